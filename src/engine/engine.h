@@ -1,0 +1,194 @@
+#pragma once
+// The event loop: one thread, one clock. A frame runs
+//   input events (and work posted from other threads) → due timers → tweens →
+//   enter-frame listeners → render.
+// The clock is real (monotonic) or manual; in manual mode advance(ms) runs
+// whole frames of 1000/60 ms, which is how tests and headless runs move time.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/display.h"
+#include "engine/services.h"
+#include "engine/timers.h"
+#include "engine/transitions.h"
+
+namespace engine {
+
+// 768 content units on the short side, the long side by the window's
+// proportions; the content is letterboxed and centred in the window.
+struct ContentArea {
+  double width = 1024, height = 768;  // content units
+  int pixelWidth = 1024, pixelHeight = 768;
+  double scale = 1;                 // window pixels per content unit
+  double offsetX = 0, offsetY = 0;  // window pixels left/above the content
+  // The window's pixel size on its long side (the "@2x" rule reads it).
+  int longSidePixels() const { return pixelWidth > pixelHeight ? pixelWidth : pixelHeight; }
+  std::pair<double, double> windowToContent(double px, double py) const;
+  std::pair<double, double> contentToWindow(double cx, double cy) const;
+  static ContentArea forWindow(int pixelWidth, int pixelHeight);
+};
+
+struct UnhandledError {
+  std::string message;
+  std::string stackTrace;
+};
+
+struct KeyEvent {
+  std::string name;  // "escape", "enter", "back", "a", "f11", ...
+  bool down = true;
+};
+
+// Random numbers from one seedable source, so a seed replays a game.
+class Random {
+ public:
+  explicit Random(uint64_t seed = 1) : gen_(seed) {}
+  void seed(uint64_t seed) { gen_.seed(seed); }
+  double uniform();                       // [0, 1)
+  int64_t between(int64_t m, int64_t n);  // m..n inclusive
+  int64_t upTo(int64_t n) { return between(1, n); }
+
+ private:
+  std::mt19937_64 gen_;
+};
+
+class Engine {
+ public:
+  enum class ClockMode { Real, Manual };
+  static constexpr double kFrameMs = 1000.0 / 60.0;
+
+  explicit Engine(ClockMode mode = ClockMode::Manual, int pixelWidth = 1366, int pixelHeight = 768);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // ---- Stage and content area
+  Group& stage() { return *stage_; }
+  const std::shared_ptr<Group>& stagePtr() const { return stage_; }
+  const ContentArea& content() const { return content_; }
+  void setWindowPixelSize(int pixelWidth, int pixelHeight);
+
+  // ---- Time
+  ClockMode clockMode() const { return mode_; }
+  double now() const { return now_; }  // engine ms since start; stands still while suspended
+  uint64_t frameCount() const { return frames_; }
+  // Manual clock: runs whole frames until at least `ms` more have passed.
+  void advance(double ms);
+  // Runs one frame at the next engine time (manual: +1000/60 ms; real: the
+  // monotonic clock's reading less any time spent suspended).
+  void runFrame();
+  // Real clock: frames until quit() (the platform layer's window loop calls
+  // runFrame itself; this is the fallback without one).
+  bool quitRequested() const { return quit_; }
+  void quit(int exitCode = 0);
+  int exitCode() const { return exitCode_; }
+
+  // ---- Timers and tweens on this engine's clock
+  TimerHandle performWithDelay(double delayMs, Timers::Callback callback, int iterations = 1);
+  bool cancelTimer(TimerHandle handle) { return timers_.cancel(handle); }
+  Timers& timers() { return timers_; }
+  TweenHandle to(const ObjectPtr& object, TweenTargets targets, TweenOptions options = {});
+  Transitions& transitions() { return transitions_; }
+  int addEnterFrameListener(std::function<void(double now)> listener);
+  void removeEnterFrameListener(int id);
+
+  // ---- Input (content coordinates); queued and handled at the next frame
+  void injectTouch(TouchEvent::Phase phase, double x, double y, int id = 0);
+  void injectTap(double x, double y);  // a began and an ended at the same point
+  void injectKey(const std::string& name, bool down = true);
+  void injectText(const std::string& text);  // as if typed into the focused field
+  // Application-wide listeners get what no object consumed.
+  int addRuntimeTouchListener(TouchListener listener);
+  void removeRuntimeTouchListener(int id);
+  int addKeyListener(std::function<bool(const KeyEvent&)> listener);
+  void removeKeyListener(int id);
+  // Typed text goes to this sink (the focused text field); nullptr: none.
+  void setTextSink(std::function<void(const std::string&)> sink);
+  // Touch focus: every later event of that touch goes to the object alone,
+  // until setFocus(nullptr). A removed focus object releases the focus.
+  void setFocus(DisplayObject* object, int touchId = 0);
+  // Objects a touch at (x, y) would reach, front to back (for tests and the dump).
+  std::vector<DisplayObject*> hitTest(double x, double y) const;
+
+  // ---- Other threads
+  // Thread-safe: runs `work` on the event thread at the next frame's input step.
+  void post(std::function<void()> work);
+  std::function<void(std::function<void()>)> poster();
+
+  // ---- Errors escaping any handler
+  // The listener returns true when it dealt with the error; otherwise the
+  // fatal handler runs (default: an alert with the message, then exit(1)).
+  void setUnhandledErrorListener(std::function<bool(const UnhandledError&)> listener);
+  void setFatalHandler(std::function<void(const UnhandledError&)> handler);
+  // Runs `fn`, catching what escapes it into the unhandled-error path.
+  void guarded(const std::function<void()>& fn);
+
+  // ---- Suspension: a minimised or unfocused window stops engine time,
+  // timers, tweens and music, and resumes them where they were.
+  void suspend();
+  void resume();
+  bool isSuspended() const { return suspended_; }
+
+  // ---- Injectable sources
+  Random& random() { return random_; }
+  void setWallClock(std::function<int64_t()> secondsSinceEpoch);
+  int64_t wallSeconds() const;
+
+  // ---- Platform services (owned elsewhere; may be null in unit tests)
+  Renderer* renderer = nullptr;
+  Audio* audio = nullptr;
+  NativeUi* ui = nullptr;
+
+ private:
+  void handleInput();
+  void dispatchTouch(TouchEvent event);
+  void stepFrame(double newNow);
+
+  ClockMode mode_;
+  ContentArea content_;
+  std::shared_ptr<Group> stage_;
+  double now_ = 0;
+  uint64_t frames_ = 0;
+  bool quit_ = false;
+  int exitCode_ = 0;
+  bool suspended_ = false;
+  double suspendedAtReal_ = 0;
+  double suspendedTotalMs_ = 0;
+  int64_t realStartNs_ = 0;
+  Timers timers_;
+  Transitions transitions_;
+  Random random_;
+  std::function<int64_t()> wallClock_;
+  std::function<bool(const UnhandledError&)> errorListener_;
+  std::function<void(const UnhandledError&)> fatalHandler_;
+
+  struct InputEvent {
+    enum class Type { Touch, Key, Text } type = Type::Touch;
+    TouchEvent touch;
+    KeyEvent key;
+    std::string text;
+  };
+  std::deque<InputEvent> input_;
+  std::mutex postedMutex_;
+  std::vector<std::function<void()>> posted_;
+
+  int nextListenerId_ = 1;
+  std::vector<std::pair<int, std::function<void(double)>>> enterFrame_;
+  std::vector<std::pair<int, TouchListener>> runtimeTouch_;
+  std::vector<std::pair<int, std::function<bool(const KeyEvent&)>>> keyListeners_;
+  std::function<void(const std::string&)> textSink_;
+  // Touch focus per touch id, and what each touch began on (for taps).
+  std::vector<std::pair<int, std::weak_ptr<DisplayObject>>> focus_;
+  std::vector<std::pair<int, std::vector<std::weak_ptr<DisplayObject>>>> touchStarts_;
+};
+
+// The stack of the current thread as text (for unhandled-error reports).
+std::string currentStackTrace();
+
+}  // namespace engine
