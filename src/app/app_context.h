@@ -1,0 +1,70 @@
+#pragma once
+// What every screen reads: the engine, the two stores, the texts, the screen
+// values and the device identities. Start-up fills one AppContext and hands a
+// reference to every scene; nothing here is a scattered mutable global.
+//
+// Names follow the game's own: `_W` and `_H` are reserved spellings in C++, so
+// they are `W_` and `H_` here (beside `screen_width` and `screen_height`,
+// which hold the same values); a scene's `new` is `newScene`.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/integrity_hash.h"
+#include "app/l10n.h"
+#include "app/settings_store.h"
+#include "engine/engine.h"
+
+namespace app {
+
+// A scene change request: the parameter record (null or an object) and the name.
+using ChangeScene = std::function<void(const nlohmann::json& params, const std::string& scene)>;
+
+struct AppContext {
+  engine::Engine* engine = nullptr;
+  SettingsStore* settings = nullptr;  // settings->db_storage() is `db_storage`
+  sqlite3* db_words = nullptr;        // the in-memory word store
+  const IntegrityHash* hashes = nullptr;
+
+  // Screen values, fixed at start-up.
+  double screen_width = 1024, screen_height = 768;
+  double W_ = 1024, H_ = 768;
+  double center_x = 512, center_y = 384;
+  std::string graphicsX2;  // "@2x" on screens over 960 pixels on the long side, else ""
+
+  std::string NEUCHA = "Neucha";
+  std::string PTSANSCAPTION = "PTSansCaptionBold";
+  int64_t userID = 0;
+  std::string appID = "brind";
+
+  const l10n::Table* translation = nullptr;
+  std::string lang = "en";
+  std::string device_id, device_id_network;
+  std::string platformName = "Linux";
+
+  std::string resourceDir, documentsDir, temporaryDir;
+
+  // Set by the scene manager; screens and the loading window ask it for changes.
+  ChangeScene changeScene;
+  // Asks the advertisement rotation for an interstitial when one is due.
+  std::function<void()> showInterBanner;
+
+  // The text of a translation key, or the key itself when it is missing.
+  const std::string& text(const std::string& key) const {
+    if (translation) {
+      auto it = translation->find(key);
+      if (it != translation->end()) return it->second;
+    }
+    return key;
+  }
+  // "images/" + name + graphicsX2 + extension.
+  std::string image(const std::string& name, const std::string& extension = ".png") const {
+    return "images/" + name + graphicsX2 + extension;
+  }
+};
+
+}  // namespace app
