@@ -1,0 +1,336 @@
+#include "engine/http_client.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <unordered_map>
+
+namespace engine {
+namespace {
+
+void ensureCurlReady() {
+  // curl counts its global set-ups, so sharing it with form encoding is harmless;
+  // it is never torn down because other threads may still be using it at exit.
+  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  if (!ready) throw std::runtime_error("libcurl could not be initialised");
+}
+
+std::string upperCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return text;
+}
+
+bool sameHeaderName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+bool hasHeader(const HttpHeaders& headers, std::string_view name) {
+  return std::any_of(headers.begin(), headers.end(),
+                     [&](const auto& h) { return sameHeaderName(h.first, name); });
+}
+
+// A line break inside a header would let a value smuggle in headers of its own.
+bool headerIsSafe(const std::pair<std::string, std::string>& header) {
+  auto clean = [](const std::string& s) { return s.find_first_of("\r\n") == std::string::npos; };
+  return !header.first.empty() && header.first.find(':') == std::string::npos &&
+         clean(header.first) && clean(header.second);
+}
+
+bool readWholeFile(const std::filesystem::path& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+size_t appendReceived(char* data, size_t size, size_t count, void* target) {
+  static_cast<std::string*>(target)->append(data, size * count);
+  return size * count;
+}
+
+struct Job {
+  HttpRequestId id = 0;
+  std::string url;
+  std::string method;
+  HttpRequestParams params;
+};
+
+// One transfer owned by the worker thread, from start to completion.
+struct Transfer {
+  HttpRequestId id = 0;
+  CURL* easy = nullptr;
+  curl_slist* headers = nullptr;
+  std::string body;
+  std::string received;
+  std::array<char, CURL_ERROR_SIZE> error{};
+
+  ~Transfer() {
+    if (easy) curl_easy_cleanup(easy);
+    curl_slist_free_all(headers);
+  }
+};
+
+}  // namespace
+
+struct HttpClient::Listeners {
+  // Touched on the event thread only: by request, cancel and the delivered replies.
+  std::unordered_map<HttpRequestId, HttpListener> byId;
+
+  void deliver(const HttpResponse& response) {
+    auto it = byId.find(response.requestId);
+    if (it == byId.end()) return;  // cancelled meanwhile
+    // Taken out first: the listener may start requests or destroy the client.
+    HttpListener listener = std::move(it->second);
+    byId.erase(it);
+    if (listener) listener(response);
+  }
+};
+
+struct HttpClient::Worker {
+  Worker(EventPoster poster, std::weak_ptr<Listeners> listeners)
+      : poster_(std::move(poster)), listeners_(std::move(listeners)) {
+    multi_ = curl_multi_init();
+    if (!multi_) throw std::runtime_error("libcurl could not create a transfer set");
+    thread_ = std::thread([this] { run(); });
+  }
+
+  ~Worker() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    curl_multi_wakeup(multi_);
+    thread_.join();
+    for (auto& [id, transfer] : active_) curl_multi_remove_handle(multi_, transfer->easy);
+    active_.clear();
+    curl_multi_cleanup(multi_);
+  }
+
+  void submit(Job job) {
+    {
+      std::lock_guard lock(mutex_);
+      incoming_.push_back(std::move(job));
+    }
+    curl_multi_wakeup(multi_);
+  }
+
+  void cancel(HttpRequestId id) {
+    {
+      std::lock_guard lock(mutex_);
+      auto waiting = std::find_if(incoming_.begin(), incoming_.end(),
+                                  [id](const Job& job) { return job.id == id; });
+      if (waiting != incoming_.end()) {
+        incoming_.erase(waiting);
+        return;
+      }
+      cancelled_.push_back(id);
+    }
+    curl_multi_wakeup(multi_);
+  }
+
+ private:
+  void run() {
+    while (takeNewWork()) {
+      int running = 0;
+      curl_multi_perform(multi_, &running);
+      collectFinished();
+      curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+    }
+  }
+
+  // Starts the submitted jobs and drops the cancelled transfers; false once the
+  // client is shutting down.
+  bool takeNewWork() {
+    std::vector<Job> jobs;
+    std::vector<HttpRequestId> cancelled;
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) return false;
+      jobs.swap(incoming_);
+      cancelled.swap(cancelled_);
+    }
+    for (HttpRequestId id : cancelled) drop(id);
+    for (Job& job : jobs) start(std::move(job));
+    return true;
+  }
+
+  void drop(HttpRequestId id) {
+    auto it = active_.find(id);
+    if (it == active_.end()) return;
+    curl_multi_remove_handle(multi_, it->second->easy);
+    active_.erase(it);
+  }
+
+  void start(Job job) {
+    auto transfer = std::make_unique<Transfer>();
+    transfer->id = job.id;
+    std::string problem = prepare(job, *transfer);
+    if (!problem.empty()) {
+      post(failure(job.id, problem));
+      return;
+    }
+    if (curl_multi_add_handle(multi_, transfer->easy) != CURLM_OK) {
+      post(failure(job.id, "the transfer could not be started"));
+      return;
+    }
+    active_.emplace(job.id, std::move(transfer));
+  }
+
+  // Sets up the easy handle; returns why the request cannot go out, or "".
+  static std::string prepare(Job& job, Transfer& t) {
+    HttpRequestParams& p = job.params;
+    if (!p.bodyFile.empty() && !readWholeFile(p.bodyFile, t.body))
+      return "cannot read " + p.bodyFile.string();
+    if (p.bodyFile.empty()) t.body = std::move(p.body);
+    for (const auto& header : p.headers) {
+      if (!headerIsSafe(header)) return "malformed header";
+      // "Name;" is curl's way of sending a header with an empty value.
+      std::string line = header.first + (header.second.empty() ? ";" : ": " + header.second);
+      t.headers = curl_slist_append(t.headers, line.c_str());
+    }
+    // Without this curl waits for "100 Continue" before sending larger bodies.
+    if (!hasHeader(p.headers, "Expect")) t.headers = curl_slist_append(t.headers, "Expect:");
+    if (!t.headers) return "out of memory";
+
+    t.easy = curl_easy_init();
+    if (!t.easy) return "the transfer could not be created";
+    CURL* e = t.easy;
+    curl_easy_setopt(e, CURLOPT_URL, job.url.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(p.connectTimeout.count()));
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(p.totalTimeout.count()));
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, p.followRedirects ? 1L : 0L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, appendReceived);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t.received);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.error.data());
+    curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+    setMethod(e, job.method.empty() ? "GET" : upperCase(job.method), t.body, !p.bodyFile.empty());
+    return {};
+  }
+
+  static void setMethod(CURL* e, const std::string& method, const std::string& body, bool hasFile) {
+    if (method == "GET") {
+      curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+      return;
+    }
+    if (method == "HEAD") {
+      curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+      return;
+    }
+    if (method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
+    if (method == "POST" || !body.empty() || hasFile) {
+      curl_easy_setopt(e, CURLOPT_POST, 1L);
+      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+      curl_easy_setopt(e, CURLOPT_POSTFIELDS, body.data());
+    }
+  }
+
+  void collectFinished() {
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      Transfer* t = nullptr;
+      curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &t);
+      HttpResponse response = outcome(*t, message->data.result);
+      drop(t->id);
+      post(std::move(response));
+    }
+  }
+
+  static HttpResponse outcome(Transfer& t, CURLcode result) {
+    if (result != CURLE_OK)
+      return failure(t.id, t.error[0] ? t.error.data() : curl_easy_strerror(result));
+    HttpResponse response;
+    response.requestId = t.id;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &response.status);
+    response.response = std::move(t.received);
+    return response;
+  }
+
+  static HttpResponse failure(HttpRequestId id, std::string why) {
+    HttpResponse response;
+    response.requestId = id;
+    response.isError = true;
+    response.errorMessage = std::move(why);
+    return response;
+  }
+
+  void post(HttpResponse response) {
+    poster_([listeners = listeners_, response = std::move(response)] {
+      if (auto alive = listeners.lock()) alive->deliver(response);
+    });
+  }
+
+  EventPoster poster_;
+  std::weak_ptr<Listeners> listeners_;
+  CURLM* multi_ = nullptr;
+  std::unordered_map<HttpRequestId, std::unique_ptr<Transfer>> active_;  // worker thread only
+
+  std::mutex mutex_;
+  std::vector<Job> incoming_;
+  std::vector<HttpRequestId> cancelled_;
+  bool stopping_ = false;
+
+  std::thread thread_;  // last: starts once everything above exists
+};
+
+HttpClient::HttpClient(EventPoster poster) : listeners_(std::make_shared<Listeners>()) {
+  if (!poster) throw std::invalid_argument("HttpClient needs a poster to the event loop");
+  ensureCurlReady();
+  worker_ = std::make_unique<Worker>(std::move(poster), listeners_);
+}
+
+HttpClient::~HttpClient() = default;
+
+HttpRequestId HttpClient::request(std::string url, std::string method, HttpRequestParams params,
+                                  HttpListener listener) {
+  const HttpRequestId id = nextId_++;
+  listeners_->byId.emplace(id, std::move(listener));
+  worker_->submit(Job{id, std::move(url), std::move(method), std::move(params)});
+  return id;
+}
+
+HttpRequestId HttpClient::postForm(std::string url, HttpHeaders headers, const FormFields& fields,
+                                   HttpListener listener) {
+  HttpRequestParams params;
+  params.headers = std::move(headers);
+  params.body = formEncode(fields);
+  return request(std::move(url), "POST", std::move(params), std::move(listener));
+}
+
+HttpRequestId HttpClient::uploadFile(std::string url, HttpHeaders headers,
+                                     std::filesystem::path file, std::string contentType,
+                                     HttpListener listener) {
+  HttpRequestParams params;
+  if (!contentType.empty() && !hasHeader(headers, "Content-Type"))
+    headers.emplace_back("Content-Type", std::move(contentType));
+  params.headers = std::move(headers);
+  params.bodyFile = std::move(file);
+  return request(std::move(url), "POST", std::move(params), std::move(listener));
+}
+
+void HttpClient::cancel(HttpRequestId id) {
+  if (listeners_->byId.erase(id) == 0) return;
+  worker_->cancel(id);
+}
+
+std::size_t HttpClient::pending() const {
+  return listeners_->byId.size();
+}
+
+}  // namespace engine
