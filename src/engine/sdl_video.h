@@ -1,0 +1,57 @@
+#pragma once
+// Drawing the display tree with SDL2's renderer: in a resizable window, or
+// headless on an off-screen surface (software renderer, no display needed).
+// Pictures are cached per file, texts per string/font/size/wrap/alignment,
+// and masked, hue-rotated or blurred looks per object until their
+// parameters change.
+#include <memory>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/services.h"
+
+struct SDL_Window;
+
+namespace engine {
+
+struct VideoConfig {
+  std::string resourceDir;  // pictures and fonts/ are looked up below it
+  bool headless = false;
+  int pixelWidth = 1366, pixelHeight = 768;
+  std::string title = "Brindlewick HD";
+  bool fullscreen = false;
+};
+
+class Video : public Renderer {
+ public:
+  // Opens the window (or the off-screen surface), sets engine.renderer and
+  // installs the engine's text measurer and image sizer. nullptr when SDL
+  // cannot give a window or a renderer (the reason goes to stderr).
+  static std::unique_ptr<Video> create(Engine& engine, const VideoConfig& config);
+  ~Video() override;
+  Video(const Video&) = delete;
+  Video& operator=(const Video&) = delete;
+
+  // Window mode: hands pending SDL events to the engine (touches in content
+  // units, keys, typed text, resizes, minimise/restore as suspend/resume).
+  // False once the window was asked to close. Headless: nothing, true.
+  bool pumpEvents();
+
+  void render(const Group& stage) override;
+  CapturedImage capture() override;
+  bool saveCapture(const std::string& path, double quality = 0.9) override;
+
+  bool isHeadless() const;
+  bool isFullscreen() const;
+  void setFullscreen(bool fullscreen);
+  // The window for dialogs and text input; nullptr when headless.
+  SDL_Window* window() const;
+
+  struct Impl;
+
+ private:
+  explicit Video(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine
