@@ -1,0 +1,147 @@
+#include "engine/device_info.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "engine/digest.h"
+
+namespace engine {
+namespace {
+
+// Keys the machine id so that this game's identifier cannot be linked to the
+// identifiers other programs derive from the same machine id.
+constexpr std::string_view kDeviceIdSalt = "Brindlewick HD device identity";
+
+constexpr std::array<std::pair<Platform, std::string_view>, 5> kPlatformNames{{
+    {Platform::Linux, "Linux"},
+    {Platform::IOS, "iOS"},
+    {Platform::Android, "Android"},
+    {Platform::Windows, "Win"},
+    {Platform::Mac, "Mac"},
+}};
+
+std::string trimmed(std::string_view text) {
+  const char* space = " \t\r\n";
+  const auto first = text.find_first_not_of(space);
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(space) - first + 1));
+}
+
+std::string firstLineOf(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::string line;
+  if (in) std::getline(in, line);
+  return trimmed(line);
+}
+
+std::string readModel(const DeviceSources& sources) {
+  std::string model = sources.modelFile.empty() ? "" : firstLineOf(sources.modelFile);
+  return model.empty() ? "PC" : model;
+}
+
+std::string hashedMachineId(const DeviceSources& sources) {
+  for (const auto& file : sources.machineIdFiles) {
+    std::string id = firstLineOf(file);
+    if (!id.empty()) return digest::hmacMd5Hex(kDeviceIdSalt, id);
+  }
+  // Without a machine id the host name is the steadiest thing left; the prefix
+  // keeps it apart from a machine id that happens to read the same.
+  std::string host = sources.hostName ? sources.hostName() : "";
+  return digest::hmacMd5Hex(kDeviceIdSalt, "host:" + host);
+}
+
+std::optional<std::string> environmentValue(const DeviceSources& sources, const char* name) {
+  if (!sources.environment) return std::nullopt;
+  auto value = sources.environment(name);
+  if (!value || value->empty()) return std::nullopt;
+  return value;
+}
+
+// The locales the environment names, most important first. LANGUAGE is a
+// colon-separated list of which the first entry counts.
+std::vector<LocaleName> preferredLocales(const DeviceSources& sources) {
+  std::vector<LocaleName> locales;
+  for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+    auto value = environmentValue(sources, name);
+    if (!value) continue;
+    std::string_view text = *value;
+    if (std::string_view(name) == "LANGUAGE") text = text.substr(0, text.find(':'));
+    if (auto locale = parseLocaleName(text)) locales.push_back(*locale);
+  }
+  return locales;
+}
+
+std::string languageCode(const std::vector<LocaleName>& locales) {
+  if (locales.empty()) return {};
+  const LocaleName& first = locales.front();
+  return first.region.empty() ? first.language : first.language + "-" + first.region;
+}
+
+std::optional<std::string> countryCode(const std::vector<LocaleName>& locales) {
+  for (const auto& locale : locales)
+    if (!locale.region.empty()) return locale.region;
+  return std::nullopt;
+}
+
+std::string systemHostName() {
+  std::array<char, 256> name{};
+  if (gethostname(name.data(), name.size() - 1) != 0) return {};
+  return name.data();
+}
+
+}  // namespace
+
+std::string_view platformName(Platform platform) {
+  for (const auto& [value, name] : kPlatformNames)
+    if (value == platform) return name;
+  return "Linux";
+}
+
+std::optional<Platform> parsePlatform(std::string_view name) {
+  for (const auto& [value, text] : kPlatformNames)
+    if (text == name) return value;
+  return std::nullopt;
+}
+
+std::optional<LocaleName> parseLocaleName(std::string_view posixLocale) {
+  // language[_territory][.codeset][@modifier]; a hyphen is accepted for the
+  // underscore because some desktops write "ru-RU".
+  std::string_view text = posixLocale.substr(0, posixLocale.find_first_of(".@"));
+  const auto split = text.find_first_of("_-");
+  LocaleName locale{std::string(text.substr(0, split)),
+                    split == std::string_view::npos ? "" : std::string(text.substr(split + 1))};
+  if (locale.language.empty() || locale.language == "C" || locale.language == "POSIX")
+    return std::nullopt;
+  return locale;
+}
+
+DeviceSources DeviceSources::system() {
+  DeviceSources sources;
+  sources.environment = [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    if (!value) return std::nullopt;
+    return std::string(value);
+  };
+  sources.machineIdFiles = {"/etc/machine-id", "/var/lib/dbus/machine-id"};
+  sources.modelFile = "/sys/devices/virtual/dmi/id/product_name";
+  sources.hostName = systemHostName;
+  return sources;
+}
+
+DeviceInfo::DeviceInfo(const DeviceOverrides& overrides, const DeviceSources& sources)
+    : platform_(overrides.platform.value_or(Platform::Linux)),
+      model_(overrides.model ? *overrides.model : readModel(sources)),
+      deviceIdentifier_(overrides.deviceIdentifier ? *overrides.deviceIdentifier
+                                                   : hashedMachineId(sources)),
+      advertisingId_(overrides.advertisingIdentifier),
+      vendorId_(overrides.vendorIdentifier) {
+  const auto locales = preferredLocales(sources);
+  language_ = overrides.language ? *overrides.language : languageCode(locales);
+  country_ = overrides.country ? overrides.country : countryCode(locales);
+}
+
+}  // namespace engine

@@ -1,0 +1,67 @@
+#pragma once
+// The folders the game reads and writes: the shipped resources, the player's
+// documents (settings and progress), caches and a temporary folder of its own.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+enum class BaseDir { Resource, Documents, Caches, Temporary };
+
+struct LocationOverrides {
+  std::optional<std::filesystem::path> resourceDir;  // --resources
+  std::optional<std::filesystem::path> dataDir;      // --data-dir
+};
+
+// Where the defaults come from; tests give their own.
+struct LocationSources {
+  std::function<std::optional<std::string>(const char* name)> environment;
+  std::filesystem::path executable;    // the running binary
+  std::filesystem::path systemTemp;    // the system's temporary folder
+  std::filesystem::path homeFallback;  // used when HOME is unset
+
+  static LocationSources system();
+};
+
+class FileLocations {
+ public:
+  // Creates the documents, caches and temporary folders when missing; throws
+  // std::filesystem::filesystem_error when one cannot be created.
+  //   resources: --resources, else <folder of the executable>/../resources
+  //   documents: --data-dir, else $XDG_DATA_HOME/brindlewick, else ~/.local/share/brindlewick
+  //   caches:    <data dir>/caches with --data-dir, so such a run touches nothing
+  //              else; otherwise $XDG_CACHE_HOME/brindlewick, else ~/.cache/brindlewick
+  //   temporary: a fresh folder under the system's temporary folder
+  explicit FileLocations(const LocationOverrides& overrides = {},
+                         const LocationSources& sources = LocationSources::system());
+  // Removes the temporary folder with everything in it.
+  ~FileLocations();
+  FileLocations(const FileLocations&) = delete;
+  FileLocations& operator=(const FileLocations&) = delete;
+
+  const std::filesystem::path& resourceDir() const { return resources_; }
+  const std::filesystem::path& documentsDir() const { return documents_; }
+  const std::filesystem::path& cachesDir() const { return caches_; }
+  const std::filesystem::path& temporaryDir() const { return temporary_; }
+  const std::filesystem::path& dir(BaseDir base) const;
+
+  // The file `name` ("images/bg1.jpg") inside one of the folders; nothing when
+  // the name would lead outside it.
+  std::optional<std::filesystem::path> pathFor(std::string_view name, BaseDir base) const;
+
+ private:
+  std::filesystem::path resources_;
+  std::filesystem::path documents_;
+  std::filesystem::path caches_;
+  std::filesystem::path temporary_;
+};
+
+// `relative` joined under `base`, or nothing when it is empty, absolute,
+// contains a NUL byte or climbs out with "..". The check is on the text only.
+std::optional<std::filesystem::path> joinInside(const std::filesystem::path& base,
+                                                std::string_view relative);
+
+}  // namespace engine

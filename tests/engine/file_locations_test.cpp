@@ -1,0 +1,137 @@
+#include "engine/file_locations.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::BaseDir;
+using engine::FileLocations;
+using engine::LocationOverrides;
+using engine::LocationSources;
+
+// Every folder the locations may touch lies under one scratch folder.
+class FileLocationsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::path(testing::TempDir()) / "file_locations_test";
+    fs::remove_all(root);
+    fs::create_directories(root / "tmp");
+    sources.environment = [this](const char* name) -> std::optional<std::string> {
+      auto it = environment.find(name);
+      if (it == environment.end()) return std::nullopt;
+      return it->second;
+    };
+    sources.executable = root / "game" / "bin" / "brindlewick";
+    sources.systemTemp = root / "tmp";
+    sources.homeFallback = root / "passwd-home";
+    environment["HOME"] = (root / "home").string();
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  FileLocations locations(const LocationOverrides& overrides = {}) {
+    return FileLocations(overrides, sources);
+  }
+
+  fs::path root;
+  std::map<std::string, std::string> environment;
+  LocationSources sources;
+};
+
+TEST_F(FileLocationsTest, XdgVariablesChooseTheDataAndCacheFolders) {
+  environment["XDG_DATA_HOME"] = (root / "xdg-data").string();
+  environment["XDG_CACHE_HOME"] = (root / "xdg-cache").string();
+  const FileLocations where = locations();
+  EXPECT_EQ(where.documentsDir(), root / "xdg-data" / "brindlewick");
+  EXPECT_EQ(where.cachesDir(), root / "xdg-cache" / "brindlewick");
+  EXPECT_TRUE(fs::is_directory(where.documentsDir()));
+  EXPECT_TRUE(fs::is_directory(where.cachesDir()));
+  EXPECT_EQ(where.resourceDir(), root / "game" / "resources");
+}
+
+TEST_F(FileLocationsTest, WithoutXdgTheHomeFolderServes) {
+  struct Case {
+    std::map<std::string, std::string> environment;
+    fs::path home;
+  };
+  const Case cases[] = {
+      {{{"HOME", (root / "home").string()}}, root / "home"},
+      // A relative XDG folder is not valid and is ignored.
+      {{{"HOME", (root / "home").string()}, {"XDG_DATA_HOME", "rel"}, {"XDG_CACHE_HOME", "rel"}},
+       root / "home"},
+      {{}, root / "passwd-home"},
+  };
+  for (const auto& c : cases) {
+    environment = c.environment;
+    const FileLocations where = locations();
+    EXPECT_EQ(where.documentsDir(), c.home / ".local/share/brindlewick");
+    EXPECT_EQ(where.cachesDir(), c.home / ".cache/brindlewick");
+    EXPECT_TRUE(fs::is_directory(where.documentsDir()));
+  }
+}
+
+TEST_F(FileLocationsTest, GivenFoldersReplaceTheDefaults) {
+  environment["XDG_DATA_HOME"] = (root / "xdg-data").string();
+  LocationOverrides overrides;
+  overrides.dataDir = root / "profile" / "nested";
+  overrides.resourceDir = root / "assets";
+  const FileLocations where = locations(overrides);
+  EXPECT_EQ(where.documentsDir(), root / "profile" / "nested");
+  EXPECT_EQ(where.cachesDir(), root / "profile" / "nested" / "caches");
+  EXPECT_EQ(where.resourceDir(), root / "assets");
+  EXPECT_TRUE(fs::is_directory(where.cachesDir()));
+  EXPECT_FALSE(fs::exists(root / "xdg-data")) << "a run with its own data folder left a trace";
+}
+
+TEST_F(FileLocationsTest, EachInstanceHasItsOwnTemporaryFolderRemovedAtTheEnd) {
+  fs::path first, second;
+  {
+    const FileLocations a = locations();
+    const FileLocations b = locations();
+    first = a.temporaryDir();
+    second = b.temporaryDir();
+    EXPECT_EQ(first.parent_path(), root / "tmp");
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(fs::is_directory(first));
+    std::ofstream(*a.pathFor("1024x768_2024519123015.jpg", BaseDir::Temporary)) << "jpeg";
+  }
+  EXPECT_FALSE(fs::exists(first));
+  EXPECT_FALSE(fs::exists(second));
+}
+
+TEST_F(FileLocationsTest, NamesMayNotLeadOutOfTheirFolder) {
+  struct Case {
+    std::string name;
+    std::optional<fs::path> inside;  // relative to the folder; nothing when refused
+  };
+  const Case cases[] = {
+      {"images/bg1.jpg", "images/bg1.jpg"},
+      {"words.db", "words.db"},
+      {"./sounds/./click.mp3", "sounds/click.mp3"},
+      {"", std::nullopt},
+      {"..", std::nullopt},
+      {"../savedata.db", std::nullopt},
+      {"images/../../savedata.db", std::nullopt},
+      {"images/..", std::nullopt},
+      {"/etc/passwd", std::nullopt},
+      {std::string("words.db\0.png", 13), std::nullopt},
+  };
+  const FileLocations where = locations();
+  for (BaseDir base :
+       {BaseDir::Resource, BaseDir::Documents, BaseDir::Caches, BaseDir::Temporary}) {
+    for (const auto& c : cases) {
+      const auto path = where.pathFor(c.name, base);
+      if (c.inside)
+        EXPECT_EQ(path, where.dir(base) / *c.inside) << c.name;
+      else
+        EXPECT_FALSE(path.has_value()) << c.name << " gave " << path->string();
+    }
+  }
+}
+
+}  // namespace
