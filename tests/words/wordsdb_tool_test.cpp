@@ -1,0 +1,127 @@
+// The tool as the build runs it: exit codes, messages and what it leaves on disk.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "words/support/temp_folder.h"
+#include "wordsdb/word_database.h"
+
+namespace {
+
+using words_test::TempFolder;
+namespace fs = std::filesystem;
+
+struct Run {
+  int exitCode = -1;
+  std::string output;
+};
+
+Run runTool(const std::string& arguments) {
+  const std::string command = std::string(WORDSDB_TOOL) + " " + arguments + " 2>&1";
+  Run run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  std::array<char, 4096> buffer{};
+  size_t n = 0;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+    run.output.append(buffer.data(), n);
+  const int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// Sources with `categories` categories of two words each.
+void writeSources(const TempFolder& folder, int categories, const std::string& extraWords = "") {
+  std::ostringstream reg;
+  std::ostringstream words;
+  for (int c = 1; c <= categories; ++c) {
+    reg << c << " | c" << c << " | Кат" << c << " | Cat" << c << '\n';
+    words << "== c" << c << '\n'
+          << "слово" << c << "а | word" << c << "a\n"
+          << "слово" << c << "б | word" << c << "b\n";
+  }
+  folder.write("categories.txt", reg.str());
+  folder.write("words.txt", words.str() + extraWords);
+}
+
+std::string fileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(WordsdbTool, BuildsAListThatPassesItsCheck) {
+  TempFolder folder;
+  writeSources(folder, 42);
+  const auto db = folder.path() / "out" / "words.db";
+  fs::create_directories(db.parent_path());
+  const auto run = runTool("build " + folder.path().string() + " " + db.string());
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const auto list = wordsdb::readWordDatabase(db);
+  EXPECT_EQ(list.categories.size(), 42u);
+  EXPECT_EQ(list.words.size(), 84u);
+  EXPECT_EQ(list.links.size(), 84u);
+  EXPECT_FALSE(fs::exists(db.string() + ".partial"));
+
+  const auto check = runTool("check " + db.string());
+  EXPECT_EQ(check.exitCode, 0) << check.output;
+  EXPECT_NE(check.output.find("\nOK\n"), std::string::npos) << check.output;
+}
+
+struct Refusal {
+  const char* what;
+  int categories;
+  std::string extraWords;
+  const char* message;
+};
+
+TEST(WordsdbTool, RefusesToBuildAndLeavesTheOldListInPlace) {
+  const Refusal cases[] = {
+      {"a bad source line", 42, "слово без перевода\n",
+       "words.txt:127: a word line needs 2 fields"},
+      {"too few categories for three boards", 41, "", "categories with 2+ usable words"},
+      {"two words with one text", 42, "слово2а | another\n", "duplicate texts"},
+  };
+  for (const auto& c : cases) {
+    TempFolder folder;
+    writeSources(folder, c.categories, c.extraWords);
+    const auto db = folder.write("words.db", "the list of the last good build");
+    const auto run = runTool("build " + folder.path().string() + " " + db.string());
+    EXPECT_EQ(run.exitCode, 1) << c.what << "\n" << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << c.what << "\n" << run.output;
+    EXPECT_NE(run.output.find("nothing written"), std::string::npos) << c.what;
+    EXPECT_EQ(fileText(db), "the list of the last good build") << c.what;
+  }
+}
+
+TEST(WordsdbTool, ChecksASourceFolderWithoutBuilding) {
+  TempFolder folder;
+  writeSources(folder, 41);
+  const auto run = runTool("check " + folder.path().string());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("\nFAILED\n"), std::string::npos) << run.output;
+}
+
+TEST(WordsdbTool, WrongArgumentsPrintTheUsage) {
+  for (const char* args : {"", "build onlyone", "check", "frobnicate x"}) {
+    const auto run = runTool(args);
+    EXPECT_EQ(run.exitCode, 2) << args;
+    EXPECT_NE(run.output.find("usage:"), std::string::npos) << args;
+  }
+}
+
+TEST(WordsdbTool, AnUnreadableDatabaseIsAnError) {
+  TempFolder folder;
+  const auto db = folder.write("words.db", "not a database");
+  const auto run = runTool("check " + db.string());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("wordsdb:"), std::string::npos) << run.output;
+}
+
+}  // namespace

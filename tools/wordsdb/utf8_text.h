@@ -1,0 +1,15 @@
+#pragma once
+// The few UTF-8 operations the word list needs; the texts are Russian and English.
+#include <string>
+#include <string_view>
+
+namespace wordsdb {
+
+bool isValidUtf8(std::string_view text);
+size_t codePointCount(std::string_view text);
+
+// The form in which two texts count as the same on a tile: letter case is
+// ignored, and "ё" counts as "е" because both spellings are in common use.
+std::string comparisonKey(std::string_view text);
+
+}  // namespace wordsdb

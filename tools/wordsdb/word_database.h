@@ -1,0 +1,21 @@
+#pragma once
+// words.db on disk: the three tables the game copies into its word store.
+#include <filesystem>
+#include <stdexcept>
+
+#include "wordsdb/word_list.h"
+
+namespace wordsdb {
+
+struct DatabaseError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Writes the list to a new file; an existing file at `path` is replaced only once
+// the new one is complete, so a failed write never leaves half a list behind.
+void writeWordDatabase(const WordList& list, const std::filesystem::path& path);
+
+// Reads the three tables of an existing words.db (rows in id order).
+WordList readWordDatabase(const std::filesystem::path& path);
+
+}  // namespace wordsdb
