@@ -220,6 +220,7 @@ class Group : public DisplayObject {
   explicit Group(Kind kind);
 
  private:
+  friend class DisplayObject;  // removeSelf detaches from the parent
   void detach(DisplayObject* child);
   std::vector<ObjectPtr> children_;
 };
@@ -328,6 +329,7 @@ class Circle : public DisplayObject {
   double width() const override { return radius * 2; }
   double height() const override { return radius * 2; }
   double* numericProperty(std::string_view name) override;
+  bool containsContentPoint(double cx, double cy) const override;  // round, not its box
 };
 
 // A polyline; its points are relative to its own position. The stroke colour
@@ -335,6 +337,7 @@ class Circle : public DisplayObject {
 class Line : public DisplayObject {
  public:
   Line(double x1, double y1, double x2, double y2);
+  // Adds a point in the same coordinates as the constructor's two points.
   void append(double px, double py);
   const std::vector<std::pair<double, double>>& points() const { return points_; }
   Bounds localBounds() const override;
@@ -342,6 +345,7 @@ class Line : public DisplayObject {
   double height() const override;
 
  private:
+  double originX_, originY_;
   std::vector<std::pair<double, double>> points_;
 };
 
@@ -353,7 +357,8 @@ struct TextSize {
 };
 class Text;
 using TextMeasurer = std::function<TextSize(const Text&)>;
-void setTextMeasurer(TextMeasurer measurer);
+void setTextMeasurer(TextMeasurer measurer);  // nullptr restores the estimate
+TextSize estimateTextSize(const Text& text);
 
 class Text : public DisplayObject {
  public:
@@ -383,6 +388,8 @@ class Text : public DisplayObject {
   double wrapWidth_;
   TextAlign align_;
   mutable bool measured_ = false;
+  mutable unsigned measuredWith_ = 0;  // which measurer the cached size came from
+  mutable double measuredWidth_ = 0, measuredHeight_ = 0;
 };
 
 // Constructors that insert into a parent when one is given (nullptr: none).

@@ -33,6 +33,9 @@ struct ContentArea {
   std::pair<double, double> windowToContent(double px, double py) const;
   std::pair<double, double> contentToWindow(double cx, double cy) const;
   static ContentArea forWindow(int pixelWidth, int pixelHeight);
+  // The same content size fitted into a window of another size (a resized
+  // desktop window): letterboxed and centred.
+  ContentArea withWindow(int pixelWidth, int pixelHeight) const;
 };
 
 struct UnhandledError {
@@ -72,6 +75,7 @@ class Engine {
   Group& stage() { return *stage_; }
   const std::shared_ptr<Group>& stagePtr() const { return stage_; }
   const ContentArea& content() const { return content_; }
+  // Keeps the content size fixed at start-up and letterboxes it anew.
   void setWindowPixelSize(int pixelWidth, int pixelHeight);
 
   // ---- Time
@@ -87,6 +91,8 @@ class Engine {
   // runFrame itself; this is the fallback without one).
   bool quitRequested() const { return quit_; }
   void quit(int exitCode = 0);
+  // Runs frames (real clock: paced at 60 a second) until quit(); the exit code.
+  int run();
   int exitCode() const { return exitCode_; }
 
   // ---- Timers and tweens on this engine's clock
@@ -146,9 +152,19 @@ class Engine {
   NativeUi* ui = nullptr;
 
  private:
+  struct PostBox;
+  struct TouchTrack;
   void handleInput();
   void dispatchTouch(TouchEvent event);
-  void stepFrame(double newNow);
+  bool deliverTouch(DisplayObject& object, TouchEvent& event);
+  void deliverTap(const TouchEvent& ended, const TouchTrack& track);
+  DisplayObject* focusFor(int touchId);
+  void stepFrame();
+  void advanceSprites(double elapsedMs);
+  double realMs() const;
+  bool runGuarded(const std::function<void()>& fn);
+  void report(UnhandledError error);
+  std::vector<ObjectPtr> hits(double x, double y) const;
 
   ClockMode mode_;
   ContentArea content_;
@@ -159,6 +175,7 @@ class Engine {
   int exitCode_ = 0;
   bool suspended_ = false;
   double suspendedAtReal_ = 0;
+  double lastSpriteStep_ = 0;
   double suspendedTotalMs_ = 0;
   int64_t realStartNs_ = 0;
   Timers timers_;
@@ -175,17 +192,22 @@ class Engine {
     std::string text;
   };
   std::deque<InputEvent> input_;
-  std::mutex postedMutex_;
-  std::vector<std::function<void()>> posted_;
+  // Shared with the posters handed to other threads, so a late reply after
+  // the engine is gone is dropped instead of touching freed memory.
+  std::shared_ptr<PostBox> postBox_;
 
   int nextListenerId_ = 1;
   std::vector<std::pair<int, std::function<void(double)>>> enterFrame_;
   std::vector<std::pair<int, TouchListener>> runtimeTouch_;
   std::vector<std::pair<int, std::function<bool(const KeyEvent&)>>> keyListeners_;
   std::function<void(const std::string&)> textSink_;
-  // Touch focus per touch id, and what each touch began on (for taps).
+  // Touch focus per touch id, and where each touch began and on what (taps).
   std::vector<std::pair<int, std::weak_ptr<DisplayObject>>> focus_;
-  std::vector<std::pair<int, std::vector<std::weak_ptr<DisplayObject>>>> touchStarts_;
+  struct TouchTrack {
+    double xStart = 0, yStart = 0;
+    std::vector<std::weak_ptr<DisplayObject>> beganOn;
+  };
+  std::vector<std::pair<int, TouchTrack>> touchStarts_;
 };
 
 // The stack of the current thread as text (for unhandled-error reports).

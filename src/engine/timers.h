@@ -50,10 +50,16 @@ class Timers {
     double delay = 0;
     int iterations = 1;
     int fired = 0;
+    uint64_t lastPass = 0;  // the fireDue call that made or last fired it
     Callback callback;
   };
+  std::map<uint64_t, Entry>::iterator nextDue(double now);
+  void fire(std::map<uint64_t, Entry>::iterator it, double now);
+
   Guard guard_;
   uint64_t nextId_ = 1;
+  uint64_t pass_ = 0;    // counts fireDue calls
+  bool firing_ = false;  // inside fireDue
   std::map<uint64_t, Entry> timers_;
 };
 

@@ -19,6 +19,7 @@ namespace engine {
 using Easing = double (*)(double t);
 Easing easingByName(std::string_view name);  // unknown names give linear
 double ease(std::string_view name, double t);
+std::vector<std::string_view> easingNames();  // every name easingByName knows
 
 struct TweenHandle {
   uint64_t id = 0;
@@ -69,6 +70,11 @@ class Transitions {
     double startTime = 0;
     TweenOptions options;
   };
+  std::vector<Tween>::iterator find(uint64_t id);
+  void guard(const std::function<void()>& fn);
+  void begin(Tween& tween, DisplayObject& object);
+  bool write(Tween& tween, DisplayObject& object, double now);
+
   Guard guard_;
   uint64_t nextId_ = 1;
   std::vector<Tween> tweens_;

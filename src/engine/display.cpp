@@ -1,0 +1,698 @@
+#include "engine/display.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+namespace engine {
+
+namespace {
+
+Bounds boundsOfPoints(const std::vector<std::pair<double, double>>& points) {
+  Bounds b{points.front().first, points.front().second, points.front().first,
+           points.front().second};
+  for (const auto& [px, py] : points) {
+    b.xMin = std::min(b.xMin, px);
+    b.yMin = std::min(b.yMin, py);
+    b.xMax = std::max(b.xMax, px);
+    b.yMax = std::max(b.yMax, py);
+  }
+  return b;
+}
+
+Bounds transformedBounds(const Bounds& local, const Affine& map) {
+  return boundsOfPoints({map.apply(local.xMin, local.yMin), map.apply(local.xMax, local.yMin),
+                         map.apply(local.xMin, local.yMax), map.apply(local.xMax, local.yMax)});
+}
+
+void unite(std::optional<Bounds>& acc, const Bounds& b) {
+  if (!acc) {
+    acc = b;
+    return;
+  }
+  acc->xMin = std::min(acc->xMin, b.xMin);
+  acc->yMin = std::min(acc->yMin, b.yMin);
+  acc->xMax = std::max(acc->xMax, b.xMax);
+  acc->yMax = std::max(acc->yMax, b.yMax);
+}
+
+// An empty group has no extent and must not pull a parent's bounds towards
+// its origin.
+bool hasExtent(const DisplayObject& object) {
+  const auto* group = dynamic_cast<const Group*>(&object);
+  return !group || object.kind() == Kind::Container || group->numChildren() > 0;
+}
+
+Bounds anchoredRect(double w, double h, double anchorX, double anchorY) {
+  double left = -anchorX * w, top = -anchorY * h;
+  return {left, top, left + w, top + h};
+}
+
+void setRemovedRecursively(DisplayObject& object, bool removed,
+                           void (*mark)(DisplayObject&, bool)) {
+  mark(object, removed);
+  if (const auto* group = dynamic_cast<const Group*>(&object)) {
+    for (const auto& child : group->children()) setRemovedRecursively(*child, removed, mark);
+  }
+}
+
+TextMeasurer& installedMeasurer() {
+  static TextMeasurer measurer;
+  return measurer;
+}
+unsigned& measurerGeneration() {
+  static unsigned generation = 1;
+  return generation;
+}
+ImageSizer& installedSizer() {
+  static ImageSizer sizer;
+  return sizer;
+}
+
+// Counts UTF-8 characters, not bytes, so Cyrillic words are estimated fairly.
+size_t characterCount(std::string_view s) {
+  return static_cast<size_t>(std::count_if(
+      s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::vector<std::string_view> splitLines(std::string_view s) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  while (true) {
+    size_t end = s.find('\n', start);
+    lines.push_back(s.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) return lines;
+    start = end + 1;
+  }
+}
+
+// Greedy word wrap of one paragraph at `perChar` units a character.
+size_t wrappedLineCount(std::string_view paragraph, double wrapWidth, double perChar) {
+  size_t lines = 1;
+  double lineWidth = 0;
+  size_t start = 0;
+  while (start <= paragraph.size()) {
+    size_t end = paragraph.find(' ', start);
+    if (end == std::string_view::npos) end = paragraph.size();
+    double word = characterCount(paragraph.substr(start, end - start)) * perChar;
+    double needed = lineWidth > 0 ? lineWidth + perChar + word : word;
+    if (lineWidth > 0 && needed > wrapWidth) {
+      ++lines;
+      lineWidth = word;
+    } else {
+      lineWidth = needed;
+    }
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+const char* kindName(Kind kind) {
+  switch (kind) {
+    case Kind::Group:
+      return "group";
+    case Kind::Image:
+      return "image";
+    case Kind::ImageRect:
+      return "imageRect";
+    case Kind::Sprite:
+      return "sprite";
+    case Kind::Rect:
+      return "rect";
+    case Kind::Circle:
+      return "circle";
+    case Kind::RoundedRect:
+      return "roundedRect";
+    case Kind::Line:
+      return "line";
+    case Kind::Container:
+      return "container";
+    case Kind::Text:
+      return "text";
+  }
+  return "unknown";
+}
+
+const char* blendName(BlendMode mode) {
+  switch (mode) {
+    case BlendMode::Normal:
+      return "normal";
+    case BlendMode::Multiply:
+      return "multiply";
+    case BlendMode::Add:
+      return "add";
+  }
+  return "normal";
+}
+
+const char* phaseName(TouchEvent::Phase phase) {
+  switch (phase) {
+    case TouchEvent::Phase::Began:
+      return "began";
+    case TouchEvent::Phase::Moved:
+      return "moved";
+    case TouchEvent::Phase::Ended:
+      return "ended";
+    case TouchEvent::Phase::Cancelled:
+      return "cancelled";
+    case TouchEvent::Phase::Completed:
+      return "completed";
+  }
+  return "unknown";
+}
+
+// ---- Affine
+
+Affine Affine::then(const Affine& o) const {
+  return {o.a * a + o.c * b, o.b * a + o.d * b,          o.a * c + o.c * d,
+          o.b * c + o.d * d, o.a * tx + o.c * ty + o.tx, o.b * tx + o.d * ty + o.ty};
+}
+
+std::optional<Affine> Affine::inverse() const {
+  double det = a * d - b * c;
+  if (std::abs(det) < 1e-12) return std::nullopt;
+  Affine inv{d / det, -b / det, -c / det, a / det, 0, 0};
+  inv.tx = -(inv.a * tx + inv.c * ty);
+  inv.ty = -(inv.b * tx + inv.d * ty);
+  return inv;
+}
+
+// ---- DisplayObject
+
+DisplayObject::DisplayObject(Kind kind) : kind_(kind) {}
+DisplayObject::~DisplayObject() = default;
+
+void DisplayObject::removeSelf() {
+  if (removed_) return;
+  // The parent may hold the last reference; stay alive until done.
+  auto keepAlive = weak_from_this().lock();
+  if (parent_) parent_->detach(this);
+  setRemovedRecursively(*this, true, [](DisplayObject& o, bool r) { o.removed_ = r; });
+}
+
+Bounds DisplayObject::localBounds() const {
+  return anchoredRect(width(), height(), anchorX, anchorY);
+}
+
+Affine DisplayObject::localTransform() const {
+  double radians = rotation * std::numbers::pi / 180.0;
+  double cs = std::cos(radians), sn = std::sin(radians);
+  return {cs * xScale, sn * xScale, -sn * yScale, cs * yScale, x, y};
+}
+
+Affine DisplayObject::contentTransform() const {
+  Affine map = localTransform();
+  for (const Group* up = parent_; up; up = up->parent()) map = map.then(up->localTransform());
+  return map;
+}
+
+std::pair<double, double> DisplayObject::localToContent(double lx, double ly) const {
+  return contentTransform().apply(lx, ly);
+}
+
+std::pair<double, double> DisplayObject::contentToLocal(double cx, double cy) const {
+  auto inverse = contentTransform().inverse();
+  if (!inverse) return {0, 0};
+  return inverse->apply(cx, cy);
+}
+
+Bounds DisplayObject::contentBounds() const {
+  return transformedBounds(localBounds(), contentTransform());
+}
+
+bool DisplayObject::containsContentPoint(double cx, double cy) const {
+  auto inverse = contentTransform().inverse();
+  if (!inverse) return false;  // scaled to nothing
+  auto [lx, ly] = inverse->apply(cx, cy);
+  return localBounds().contains(lx, ly);
+}
+
+double* DisplayObject::numericProperty(std::string_view n) {
+  if (n == "x") return &x;
+  if (n == "y") return &y;
+  if (n == "alpha") return &alpha;
+  if (n == "xScale") return &xScale;
+  if (n == "yScale") return &yScale;
+  if (n == "rotation") return &rotation;
+  if (n == "anchorX") return &anchorX;
+  if (n == "anchorY") return &anchorY;
+  if (n == "width") return &width_;
+  if (n == "height") return &height_;
+  if (n == "strokeWidth") return &strokeWidth;
+  if (n == "fillAngle") return &fillEffect.angle;
+  if (n == "blurSize") return &fillEffect.blurSize;
+  if (mask) {
+    if (n == "maskX") return &mask->x;
+    if (n == "maskY") return &mask->y;
+    if (n == "maskScaleX") return &mask->xScale;
+    if (n == "maskScaleY") return &mask->yScale;
+  }
+  return nullptr;
+}
+
+int DisplayObject::addTouchListener(TouchListener listener) {
+  int id = nextListenerId_++;
+  touchListeners_.emplace_back(id, std::move(listener));
+  return id;
+}
+
+int DisplayObject::addTapListener(TapListener listener) {
+  int id = nextListenerId_++;
+  tapListeners_.emplace_back(id, std::move(listener));
+  return id;
+}
+
+void DisplayObject::removeTouchListener(int id) {
+  std::erase_if(touchListeners_, [id](const auto& entry) { return entry.first == id; });
+}
+
+void DisplayObject::removeTapListener(int id) {
+  std::erase_if(tapListeners_, [id](const auto& entry) { return entry.first == id; });
+}
+
+// Listeners may add or remove listeners while they run, so each dispatch works
+// on a copy of the list.
+bool DisplayObject::dispatchTouch(TouchEvent& event) {
+  auto listeners = touchListeners_;
+  bool consumed = false;
+  for (auto& [id, listener] : listeners) consumed = listener(event) || consumed;
+  return consumed;
+}
+
+bool DisplayObject::dispatchTap(TapEvent& event) {
+  auto listeners = tapListeners_;
+  bool consumed = false;
+  for (auto& [id, listener] : listeners) consumed = listener(event) || consumed;
+  return consumed;
+}
+
+bool DisplayObject::dispatchToFirstTouchListener(TouchEvent& event) {
+  if (touchListeners_.empty()) return false;
+  auto first = touchListeners_.front().second;
+  return first(event);
+}
+
+// ---- Group
+
+Group::Group() : DisplayObject(Kind::Group) {}
+Group::Group(Kind kind) : DisplayObject(kind) {}
+
+Group::~Group() {
+  for (auto& child : children_) child->parent_ = nullptr;
+}
+
+void Group::insert(const ObjectPtr& object) {
+  insertAt(children_.size() + 1, object);
+}
+
+void Group::insertAt(size_t index, const ObjectPtr& object) {
+  if (!object) return;
+  for (const DisplayObject* up = this; up; up = up->parent()) {
+    if (up == object.get()) throw std::invalid_argument("a group cannot be inserted into itself");
+  }
+  ObjectPtr keep = object;  // `object` may refer to an element of a children list
+  if (keep->parent_) keep->parent_->detach(keep.get());
+  children_.insert(
+      children_.begin() + static_cast<std::ptrdiff_t>(std::min(index, children_.size())), keep);
+  keep->parent_ = this;
+  // Putting a removed object back on screen brings it back to life.
+  if (keep->removed_) {
+    setRemovedRecursively(*keep, false, [](DisplayObject& o, bool r) { o.removed_ = r; });
+  }
+}
+
+void Group::toFront(DisplayObject* child) {
+  if (auto held = shared(child)) insert(held);
+}
+
+void Group::toBack(DisplayObject* child) {
+  if (auto held = shared(child)) insertAt(0, held);
+}
+
+void Group::remove(DisplayObject* child) {
+  if (child && child->parent_ == this) child->removeSelf();
+}
+
+DisplayObject* Group::child(size_t index) const {
+  return index < children_.size() ? children_[index].get() : nullptr;
+}
+
+ObjectPtr Group::shared(DisplayObject* child) const {
+  auto it = std::find_if(children_.begin(), children_.end(),
+                         [child](const ObjectPtr& c) { return c.get() == child; });
+  return it == children_.end() ? nullptr : *it;
+}
+
+void Group::detach(DisplayObject* child) {
+  auto it = std::find_if(children_.begin(), children_.end(),
+                         [child](const ObjectPtr& c) { return c.get() == child; });
+  if (it == children_.end()) return;
+  ObjectPtr keep = *it;
+  children_.erase(it);
+  keep->parent_ = nullptr;
+}
+
+Bounds Group::localBounds() const {
+  std::optional<Bounds> acc;
+  for (const auto& child : children_) {
+    if (hasExtent(*child))
+      unite(acc, transformedBounds(child->localBounds(), child->localTransform()));
+  }
+  return acc.value_or(Bounds{});
+}
+
+double Group::width() const {
+  Bounds b = localBounds();
+  return b.xMax - b.xMin;
+}
+
+double Group::height() const {
+  Bounds b = localBounds();
+  return b.yMax - b.yMin;
+}
+
+// Each child maps its own corners, so a rotated group gives the tight box of
+// what it really shows rather than a box around a box.
+Bounds Group::contentBounds() const {
+  std::optional<Bounds> acc;
+  for (const auto& child : children_) {
+    if (hasExtent(*child)) unite(acc, child->contentBounds());
+  }
+  if (!acc) {
+    auto [cx, cy] = localToContent(0, 0);
+    return {cx, cy, cx, cy};
+  }
+  return *acc;
+}
+
+bool Group::containsContentPoint(double cx, double cy) const {
+  return std::any_of(children_.begin(), children_.end(),
+                     [&](const ObjectPtr& c) { return c->containsContentPoint(cx, cy); });
+}
+
+// ---- Container
+
+Container::Container(double w, double h) : Group(Kind::Container) {
+  width_ = w;
+  height_ = h;
+}
+
+Bounds Container::localBounds() const {
+  return anchoredRect(width_, height_, anchorX, anchorY);
+}
+
+Bounds Container::contentBounds() const {
+  return DisplayObject::contentBounds();
+}
+
+bool Container::containsContentPoint(double cx, double cy) const {
+  return DisplayObject::containsContentPoint(cx, cy);
+}
+
+// ---- Pictures
+
+Image::Image(Kind kind, std::string file, double w, double h)
+    : DisplayObject(kind), file_(std::move(file)) {
+  width_ = w;
+  height_ = h;
+}
+
+Sprite::Sprite(std::shared_ptr<const SpriteSheet> sheet, std::vector<SpriteSequence> sequences)
+    : DisplayObject(Kind::Sprite), sheet_(std::move(sheet)), sequences_(std::move(sequences)) {
+  if (!sheet_) throw std::invalid_argument("a sprite needs a sheet");
+  if (sequences_.empty()) {
+    // Without named sequences the sprite runs through the whole sheet.
+    SpriteSequence all;
+    all.count = static_cast<int>(sheet_->frames.size());
+    sequences_.push_back(all);
+  }
+}
+
+bool Sprite::setSequence(std::string_view sequenceName) {
+  auto it = std::find_if(sequences_.begin(), sequences_.end(),
+                         [&](const SpriteSequence& s) { return s.name == sequenceName; });
+  if (it == sequences_.end()) return false;
+  current_ = static_cast<size_t>(it - sequences_.begin());
+  frameInSequence_ = 1;
+  animationMs_ = 0;
+  playing_ = false;
+  return true;
+}
+
+namespace {
+int sequenceLength(const SpriteSequence& s) {
+  return s.frames.empty() ? std::max(1, s.count) : static_cast<int>(s.frames.size());
+}
+}  // namespace
+
+void Sprite::setFrame(int indexInSequence) {
+  frameInSequence_ = std::clamp(indexInSequence, 1, sequenceLength(sequences_[current_]));
+}
+
+const std::string& Sprite::sequence() const {
+  return sequences_[current_].name;
+}
+
+int Sprite::sheetFrame() const {
+  const SpriteSequence& s = sequences_[current_];
+  return s.frames.empty() ? s.start + frameInSequence_ - 1 : s.frames[frameInSequence_ - 1];
+}
+
+void Sprite::play() {
+  playing_ = true;
+}
+void Sprite::pause() {
+  playing_ = false;
+}
+
+void Sprite::advanceAnimation(double elapsedMs) {
+  const SpriteSequence& s = sequences_[current_];
+  int length = sequenceLength(s);
+  if (!playing_ || length < 2) return;
+  // Without a time a sequence shows one frame per display frame.
+  double frameMs = s.time > 0 ? s.time / length : 1000.0 / 60.0;
+  animationMs_ += elapsedMs;
+  auto step = static_cast<long long>(animationMs_ / frameMs + 1e-9);
+  if (s.loopCount > 0 && step >= static_cast<long long>(length) * s.loopCount) {
+    frameInSequence_ = length;
+    playing_ = false;
+    return;
+  }
+  frameInSequence_ = static_cast<int>(step % length) + 1;
+}
+
+double Sprite::width() const {
+  int frame = sheetFrame();
+  if (frame < 1 || frame > static_cast<int>(sheet_->frames.size())) return 0;
+  return sheet_->frames[frame - 1].width;
+}
+
+double Sprite::height() const {
+  int frame = sheetFrame();
+  if (frame < 1 || frame > static_cast<int>(sheet_->frames.size())) return 0;
+  return sheet_->frames[frame - 1].height;
+}
+
+// ---- Shapes
+
+Rect::Rect(double w, double h) : Rect(Kind::Rect, w, h) {}
+Rect::Rect(Kind kind, double w, double h) : DisplayObject(kind) {
+  width_ = w;
+  height_ = h;
+}
+
+RoundedRect::RoundedRect(double w, double h, double radius)
+    : Rect(Kind::RoundedRect, w, h), cornerRadius(radius) {}
+
+double* RoundedRect::numericProperty(std::string_view n) {
+  if (n == "cornerRadius") return &cornerRadius;
+  return DisplayObject::numericProperty(n);
+}
+
+Circle::Circle(double r) : DisplayObject(Kind::Circle), radius(r) {}
+
+double* Circle::numericProperty(std::string_view n) {
+  if (n == "radius") return &radius;
+  if (n == "width" || n == "height") return nullptr;  // follows the radius
+  return DisplayObject::numericProperty(n);
+}
+
+bool Circle::containsContentPoint(double cx, double cy) const {
+  auto inverse = contentTransform().inverse();
+  if (!inverse) return false;
+  auto [lx, ly] = inverse->apply(cx, cy);
+  Bounds box = localBounds();
+  double dx = lx - (box.xMin + radius), dy = ly - (box.yMin + radius);
+  return dx * dx + dy * dy <= radius * radius;
+}
+
+Line::Line(double x1, double y1, double x2, double y2)
+    : DisplayObject(Kind::Line), originX_(x1), originY_(y1) {
+  x = x1;
+  y = y1;
+  points_ = {{0, 0}, {x2 - x1, y2 - y1}};
+  strokeWidth = 1;
+}
+
+void Line::append(double px, double py) {
+  points_.emplace_back(px - originX_, py - originY_);
+}
+
+Bounds Line::localBounds() const {
+  return boundsOfPoints(points_);
+}
+
+double Line::width() const {
+  Bounds b = localBounds();
+  return b.xMax - b.xMin;
+}
+
+double Line::height() const {
+  Bounds b = localBounds();
+  return b.yMax - b.yMin;
+}
+
+// ---- Text
+
+void setTextMeasurer(TextMeasurer measurer) {
+  installedMeasurer() = std::move(measurer);
+  ++measurerGeneration();
+}
+
+TextSize estimateTextSize(const Text& text) {
+  double perChar = 0.5 * text.fontSize();
+  size_t lines = 0;
+  double widest = 0;
+  for (std::string_view line : splitLines(text.text())) {
+    if (text.wrapWidth() > 0) {
+      lines += wrappedLineCount(line, text.wrapWidth(), perChar);
+    } else {
+      ++lines;
+      widest = std::max(widest, characterCount(line) * perChar);
+    }
+  }
+  double width = text.wrapWidth() > 0 ? text.wrapWidth() : widest;
+  return {width, static_cast<double>(lines) * 1.2 * text.fontSize()};
+}
+
+Text::Text(std::string text, std::string font, double fontSize, double wrapWidth, TextAlign align)
+    : DisplayObject(Kind::Text),
+      text_(std::move(text)),
+      font_(std::move(font)),
+      fontSize_(fontSize),
+      wrapWidth_(wrapWidth),
+      align_(align) {}
+
+void Text::setText(std::string text) {
+  text_ = std::move(text);
+  measured_ = false;
+}
+
+void Text::setFont(std::string font) {
+  font_ = std::move(font);
+  measured_ = false;
+}
+
+void Text::setFontSize(double size) {
+  fontSize_ = size;
+  measured_ = false;
+}
+
+void Text::measure() const {
+  if (measured_ && measuredWith_ == measurerGeneration()) return;
+  const TextMeasurer& measurer = installedMeasurer();
+  TextSize size = measurer ? measurer(*this) : estimateTextSize(*this);
+  measuredWidth_ = size.width;
+  measuredHeight_ = size.height;
+  measured_ = true;
+  measuredWith_ = measurerGeneration();
+}
+
+double Text::width() const {
+  measure();
+  return measuredWidth_;
+}
+
+double Text::height() const {
+  measure();
+  return measuredHeight_;
+}
+
+double* Text::numericProperty(std::string_view n) {
+  if (n == "size" || n == "fontSize") return &fontSize_;
+  if (n == "width" || n == "height") return nullptr;  // measured, not set
+  return DisplayObject::numericProperty(n);
+}
+
+void Text::propertyChanged(std::string_view n) {
+  if (n == "size" || n == "fontSize") measured_ = false;
+}
+
+// ---- Constructors
+
+namespace {
+template <typename T>
+std::shared_ptr<T> placed(Group* parent, std::shared_ptr<T> object, double px, double py) {
+  object->x = px;
+  object->y = py;
+  if (parent) parent->insert(object);
+  return object;
+}
+}  // namespace
+
+std::shared_ptr<Group> newGroup(Group* parent) {
+  return placed(parent, std::make_shared<Group>(), 0, 0);
+}
+
+std::shared_ptr<Container> newContainer(Group* parent, double w, double h) {
+  return placed(parent, std::make_shared<Container>(w, h), 0, 0);
+}
+
+void setImageSizer(ImageSizer sizer) {
+  installedSizer() = std::move(sizer);
+}
+
+std::shared_ptr<Image> newImage(Group* parent, const std::string& file, double px, double py) {
+  double w = 0, h = 0;
+  if (const ImageSizer& sizer = installedSizer()) {
+    if (auto size = sizer(file)) std::tie(w, h) = *size;
+  }
+  return placed(parent, std::make_shared<Image>(Kind::Image, file, w, h), px, py);
+}
+
+std::shared_ptr<Image> newImageRect(Group* parent, const std::string& file, double w, double h) {
+  return placed(parent, std::make_shared<Image>(Kind::ImageRect, file, w, h), 0, 0);
+}
+
+std::shared_ptr<Sprite> newSprite(Group* parent, std::shared_ptr<const SpriteSheet> sheet,
+                                  std::vector<SpriteSequence> sequences) {
+  return placed(parent, std::make_shared<Sprite>(std::move(sheet), std::move(sequences)), 0, 0);
+}
+
+std::shared_ptr<Rect> newRect(Group* parent, double px, double py, double w, double h) {
+  return placed(parent, std::make_shared<Rect>(w, h), px, py);
+}
+
+std::shared_ptr<RoundedRect> newRoundedRect(Group* parent, double px, double py, double w, double h,
+                                            double cornerRadius) {
+  return placed(parent, std::make_shared<RoundedRect>(w, h, cornerRadius), px, py);
+}
+
+std::shared_ptr<Circle> newCircle(Group* parent, double px, double py, double radius) {
+  return placed(parent, std::make_shared<Circle>(radius), px, py);
+}
+
+std::shared_ptr<Line> newLine(Group* parent, double x1, double y1, double x2, double y2) {
+  return placed(parent, std::make_shared<Line>(x1, y1, x2, y2), x1, y1);
+}
+
+std::shared_ptr<Text> newText(Group* parent, const std::string& text, double px, double py,
+                              const std::string& font, double fontSize, double wrapWidth,
+                              TextAlign align) {
+  return placed(parent, std::make_shared<Text>(text, font, fontSize, wrapWidth, align), px, py);
+}
+
+}  // namespace engine

@@ -1,0 +1,485 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <limits>
+#include <stdexcept>
+#include <thread>
+
+namespace engine {
+
+namespace {
+
+constexpr double kShortSide = 768;
+// How far a finger may drift between press and release and still tap.
+constexpr double kTapSlop = 10;
+
+int64_t monotonicNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Front to back: a group's children from the top of its drawing order down,
+// then the group itself when any of them was hit.
+bool collectHits(const ObjectPtr& object, double x, double y, std::vector<ObjectPtr>& out) {
+  bool shown = object->isVisible && object->alpha > 0;
+  if (!shown && !object->isHitTestable) return false;
+  const auto* group = dynamic_cast<const Group*>(object.get());
+  if (!group) {
+    if (!object->containsContentPoint(x, y)) return false;
+    out.push_back(object);
+    return true;
+  }
+  // A container clips the hit area of everything inside it.
+  bool isContainer = object->kind() == Kind::Container;
+  if (isContainer && !object->containsContentPoint(x, y)) return false;
+  bool anyChild = false;
+  const auto& children = group->children();
+  for (size_t i = children.size(); i-- > 0;)
+    anyChild = collectHits(children[i], x, y, out) || anyChild;
+  if (!anyChild && !isContainer) return false;
+  out.push_back(object);
+  return true;
+}
+
+void collectPlayingSprites(const Group& group, std::vector<std::shared_ptr<Sprite>>& out) {
+  for (const auto& child : group.children()) {
+    if (child->kind() == Kind::Sprite) {
+      auto sprite = std::static_pointer_cast<Sprite>(child);
+      if (sprite->isPlaying()) out.push_back(std::move(sprite));
+    } else if (const auto* inner = dynamic_cast<const Group*>(child.get())) {
+      collectPlayingSprites(*inner, out);
+    }
+  }
+}
+
+template <typename Listeners>
+bool stillRegistered(const Listeners& listeners, int id) {
+  return std::any_of(listeners.begin(), listeners.end(),
+                     [id](const auto& entry) { return entry.first == id; });
+}
+
+}  // namespace
+
+// ---- Content area
+
+ContentArea ContentArea::forWindow(int pixelWidth, int pixelHeight) {
+  ContentArea area;
+  double w = std::max(1, pixelWidth), h = std::max(1, pixelHeight);
+  if (w >= h) {
+    area.width = kShortSide * w / h;
+    area.height = kShortSide;
+  } else {
+    area.width = kShortSide;
+    area.height = kShortSide * h / w;
+  }
+  return area.withWindow(pixelWidth, pixelHeight);
+}
+
+ContentArea ContentArea::withWindow(int pixelWidth, int pixelHeight) const {
+  ContentArea area = *this;
+  area.pixelWidth = std::max(1, pixelWidth);
+  area.pixelHeight = std::max(1, pixelHeight);
+  area.scale = std::min(area.pixelWidth / width, area.pixelHeight / height);
+  area.offsetX = (area.pixelWidth - width * area.scale) / 2;
+  area.offsetY = (area.pixelHeight - height * area.scale) / 2;
+  return area;
+}
+
+std::pair<double, double> ContentArea::windowToContent(double px, double py) const {
+  return {(px - offsetX) / scale, (py - offsetY) / scale};
+}
+
+std::pair<double, double> ContentArea::contentToWindow(double cx, double cy) const {
+  return {cx * scale + offsetX, cy * scale + offsetY};
+}
+
+// ---- Random
+
+double Random::uniform() {
+  // The top 53 bits make every double in [0, 1) on the 2^-53 grid equally likely.
+  return static_cast<double>(gen_() >> 11) * 0x1.0p-53;
+}
+
+int64_t Random::between(int64_t m, int64_t n) {
+  if (m > n) throw std::invalid_argument("random: interval is empty");
+  uint64_t range = static_cast<uint64_t>(n) - static_cast<uint64_t>(m) + 1;
+  if (range == 0) return static_cast<int64_t>(gen_());  // the whole 64-bit range
+  // Draws below the threshold would favour small results; they are redrawn.
+  uint64_t threshold = (0 - range) % range;
+  uint64_t r;
+  do {
+    r = gen_();
+  } while (r < threshold);
+  return static_cast<int64_t>(static_cast<uint64_t>(m) + r % range);
+}
+
+// ---- Engine
+
+struct Engine::PostBox {
+  std::mutex mutex;
+  std::vector<std::function<void()>> work;
+  void push(std::function<void()> fn) {
+    std::lock_guard lock(mutex);
+    work.push_back(std::move(fn));
+  }
+  std::vector<std::function<void()>> take() {
+    std::lock_guard lock(mutex);
+    return std::exchange(work, {});
+  }
+};
+
+Engine::Engine(ClockMode mode, int pixelWidth, int pixelHeight)
+    : mode_(mode),
+      content_(ContentArea::forWindow(pixelWidth, pixelHeight)),
+      stage_(std::make_shared<Group>()),
+      realStartNs_(monotonicNs()),
+      postBox_(std::make_shared<PostBox>()) {
+  stage_->name = "stage";
+  timers_.setGuard([this](const std::function<void()>& fn) { guarded(fn); });
+  transitions_.setGuard([this](const std::function<void()>& fn) { guarded(fn); });
+  fatalHandler_ = [this](const UnhandledError& error) {
+    std::fprintf(stderr, "Runtime error: %s\n%s\n", error.message.c_str(),
+                 error.stackTrace.c_str());
+    // The platform alert blocks until it is dismissed; then the game stops.
+    if (ui) ui->showAlert("Runtime error", error.message, {"OK"}, [](int) {});
+    std::exit(1);
+  };
+}
+
+Engine::~Engine() = default;
+
+void Engine::setWindowPixelSize(int pixelWidth, int pixelHeight) {
+  content_ = content_.withWindow(pixelWidth, pixelHeight);
+}
+
+double Engine::realMs() const {
+  return static_cast<double>(monotonicNs() - realStartNs_) / 1e6;
+}
+
+void Engine::advance(double ms) {
+  // Whole frames only; the tolerance keeps 200 ms at exactly 12 frames.
+  auto frames = static_cast<long long>(std::ceil(ms / kFrameMs - 1e-9));
+  for (long long i = 0; i < frames; ++i) runFrame();
+}
+
+void Engine::runFrame() {
+  stepFrame();
+}
+
+void Engine::stepFrame() {
+  if (suspended_) {
+    handleInput();  // a resume may be waiting
+    return;
+  }
+  ++frames_;
+  // Manual time is counted in frames so that it never drifts.
+  now_ = mode_ == ClockMode::Manual ? static_cast<double>(frames_) * 1000.0 / 60.0
+                                    : std::max(now_, realMs() - suspendedTotalMs_);
+  handleInput();
+  if (suspended_) return;
+  timers_.fireDue(now_);
+  transitions_.step(now_);
+  advanceSprites(now_ - lastSpriteStep_);
+  lastSpriteStep_ = now_;
+  auto listeners = enterFrame_;
+  for (auto& [id, listener] : listeners) {
+    if (stillRegistered(enterFrame_, id)) guarded([&] { listener(now_); });
+  }
+  if (renderer) guarded([&] { renderer->render(*stage_); });
+}
+
+void Engine::advanceSprites(double elapsedMs) {
+  std::vector<std::shared_ptr<Sprite>> sprites;
+  collectPlayingSprites(*stage_, sprites);
+  for (auto& sprite : sprites) sprite->advanceAnimation(elapsedMs);
+}
+
+void Engine::quit(int exitCode) {
+  quit_ = true;
+  exitCode_ = exitCode;
+}
+
+int Engine::run() {
+  auto next = std::chrono::steady_clock::now();
+  while (!quit_) {
+    runFrame();
+    if (mode_ == ClockMode::Real) {
+      next += std::chrono::microseconds(16667);
+      std::this_thread::sleep_until(next);
+    }
+  }
+  return exitCode_;
+}
+
+TimerHandle Engine::performWithDelay(double delayMs, Timers::Callback callback, int iterations) {
+  return timers_.performWithDelay(now_, delayMs, std::move(callback), iterations);
+}
+
+TweenHandle Engine::to(const ObjectPtr& object, TweenTargets targets, TweenOptions options) {
+  return transitions_.to(now_, object, std::move(targets), std::move(options));
+}
+
+int Engine::addEnterFrameListener(std::function<void(double now)> listener) {
+  int id = nextListenerId_++;
+  enterFrame_.emplace_back(id, std::move(listener));
+  return id;
+}
+
+void Engine::removeEnterFrameListener(int id) {
+  std::erase_if(enterFrame_, [id](const auto& e) { return e.first == id; });
+}
+
+// ---- Input
+
+void Engine::injectTouch(TouchEvent::Phase phase, double x, double y, int id) {
+  InputEvent event;
+  event.type = InputEvent::Type::Touch;
+  event.touch.phase = phase;
+  event.touch.x = x;
+  event.touch.y = y;
+  event.touch.id = id;
+  input_.push_back(std::move(event));
+}
+
+void Engine::injectTap(double x, double y) {
+  injectTouch(TouchEvent::Phase::Began, x, y);
+  injectTouch(TouchEvent::Phase::Ended, x, y);
+}
+
+void Engine::injectKey(const std::string& name, bool down) {
+  InputEvent event;
+  event.type = InputEvent::Type::Key;
+  event.key = KeyEvent{name, down};
+  input_.push_back(std::move(event));
+}
+
+void Engine::injectText(const std::string& text) {
+  InputEvent event;
+  event.type = InputEvent::Type::Text;
+  event.text = text;
+  input_.push_back(std::move(event));
+}
+
+int Engine::addRuntimeTouchListener(TouchListener listener) {
+  int id = nextListenerId_++;
+  runtimeTouch_.emplace_back(id, std::move(listener));
+  return id;
+}
+
+void Engine::removeRuntimeTouchListener(int id) {
+  std::erase_if(runtimeTouch_, [id](const auto& e) { return e.first == id; });
+}
+
+int Engine::addKeyListener(std::function<bool(const KeyEvent&)> listener) {
+  int id = nextListenerId_++;
+  keyListeners_.emplace_back(id, std::move(listener));
+  return id;
+}
+
+void Engine::removeKeyListener(int id) {
+  std::erase_if(keyListeners_, [id](const auto& e) { return e.first == id; });
+}
+
+void Engine::setTextSink(std::function<void(const std::string&)> sink) {
+  textSink_ = std::move(sink);
+}
+
+void Engine::setFocus(DisplayObject* object, int touchId) {
+  std::erase_if(focus_, [touchId](const auto& f) { return f.first == touchId; });
+  if (!object) return;
+  if (auto held = object->weak_from_this(); !held.expired()) focus_.emplace_back(touchId, held);
+}
+
+DisplayObject* Engine::focusFor(int touchId) {
+  auto it = std::find_if(focus_.begin(), focus_.end(),
+                         [touchId](const auto& f) { return f.first == touchId; });
+  if (it == focus_.end()) return nullptr;
+  auto object = it->second.lock();
+  if (!object || object->isRemoved()) {
+    focus_.erase(it);
+    return nullptr;
+  }
+  return object.get();
+}
+
+std::vector<ObjectPtr> Engine::hits(double x, double y) const {
+  std::vector<ObjectPtr> out;
+  collectHits(stage_, x, y, out);
+  return out;
+}
+
+std::vector<DisplayObject*> Engine::hitTest(double x, double y) const {
+  std::vector<DisplayObject*> out;
+  for (const auto& object : hits(x, y)) out.push_back(object.get());
+  return out;
+}
+
+void Engine::handleInput() {
+  // Events that handlers inject now belong to the next frame.
+  std::deque<InputEvent> events = std::exchange(input_, {});
+  for (auto& event : events) {
+    switch (event.type) {
+      case InputEvent::Type::Touch:
+        dispatchTouch(event.touch);
+        break;
+      case InputEvent::Type::Key: {
+        auto listeners = keyListeners_;
+        for (auto& [id, listener] : listeners) {
+          bool consumed = false;
+          if (!runGuarded([&] { consumed = listener(event.key); }) || consumed) break;
+        }
+        break;
+      }
+      case InputEvent::Type::Text:
+        if (textSink_) guarded([&] { textSink_(event.text); });
+        break;
+    }
+  }
+  for (auto& work : postBox_->take()) guarded(work);
+}
+
+// A handler that throws has had the event: it goes no further.
+bool Engine::deliverTouch(DisplayObject& object, TouchEvent& event) {
+  event.target = &object;
+  bool consumed = false;
+  return !runGuarded([&] { consumed = object.dispatchTouch(event); }) || consumed;
+}
+
+void Engine::dispatchTouch(TouchEvent event) {
+  auto trackIt = std::find_if(touchStarts_.begin(), touchStarts_.end(),
+                              [&](const auto& t) { return t.first == event.id; });
+  if (event.phase == TouchEvent::Phase::Began) {
+    if (trackIt == touchStarts_.end()) trackIt = touchStarts_.insert(trackIt, {event.id, {}});
+    TouchTrack& track = trackIt->second;
+    track = TouchTrack{event.x, event.y, {}};
+    for (const auto& object : hits(event.x, event.y)) track.beganOn.push_back(object);
+  }
+  TouchTrack track =
+      trackIt != touchStarts_.end() ? trackIt->second : TouchTrack{event.x, event.y, {}};
+  event.xStart = track.xStart;
+  event.yStart = track.yStart;
+
+  if (DisplayObject* focused = focusFor(event.id)) {
+    auto keep = focused->shared_from_this();
+    deliverTouch(*focused, event);
+  } else {
+    bool consumed = false;
+    for (const auto& object : hits(event.x, event.y)) {
+      // An earlier handler of this touch may have removed what lay below.
+      if (object->isRemoved() || !object->hasTouchListener()) continue;
+      if ((consumed = deliverTouch(*object, event))) break;
+    }
+    if (!consumed) {
+      event.target = nullptr;
+      auto listeners = runtimeTouch_;
+      for (auto& [id, listener] : listeners) {
+        bool taken = false;
+        if (!runGuarded([&] { taken = listener(event); }) || taken) break;
+      }
+    }
+  }
+
+  bool finished =
+      event.phase == TouchEvent::Phase::Ended || event.phase == TouchEvent::Phase::Cancelled;
+  if (event.phase == TouchEvent::Phase::Ended) deliverTap(event, track);
+  if (finished) {
+    std::erase_if(touchStarts_, [&](const auto& t) { return t.first == event.id; });
+  }
+}
+
+void Engine::deliverTap(const TouchEvent& ended, const TouchTrack& track) {
+  if (std::hypot(ended.x - track.xStart, ended.y - track.yStart) > kTapSlop) return;
+  auto beganOn = [&](const DisplayObject* object) {
+    return std::any_of(track.beganOn.begin(), track.beganOn.end(),
+                       [object](const auto& weak) { return weak.lock().get() == object; });
+  };
+  for (const auto& object : hits(ended.x, ended.y)) {
+    if (object->isRemoved() || !object->hasTapListener() || !beganOn(object.get())) continue;
+    TapEvent tap{ended.x, ended.y, 1, object.get()};
+    bool consumed = false;
+    if (!runGuarded([&] { consumed = object->dispatchTap(tap); }) || consumed) return;
+  }
+}
+
+// ---- Other threads
+
+void Engine::post(std::function<void()> work) {
+  postBox_->push(std::move(work));
+}
+
+std::function<void(std::function<void()>)> Engine::poster() {
+  return [box = postBox_](std::function<void()> work) { box->push(std::move(work)); };
+}
+
+// ---- Errors
+
+void Engine::setUnhandledErrorListener(std::function<bool(const UnhandledError&)> listener) {
+  errorListener_ = std::move(listener);
+}
+
+void Engine::setFatalHandler(std::function<void(const UnhandledError&)> handler) {
+  fatalHandler_ = std::move(handler);
+}
+
+void Engine::guarded(const std::function<void()>& fn) {
+  runGuarded(fn);
+}
+
+bool Engine::runGuarded(const std::function<void()>& fn) {
+  try {
+    fn();
+    return true;
+  } catch (const std::exception& e) {
+    report({e.what(), currentStackTrace()});
+  } catch (...) {
+    report({"unknown error", currentStackTrace()});
+  }
+  return false;
+}
+
+void Engine::report(UnhandledError error) {
+  bool handled = false;
+  if (errorListener_) {
+    try {
+      handled = errorListener_(error);
+    } catch (const std::exception& e) {
+      error.message += std::string("\n(while handling it: ") + e.what() + ")";
+    } catch (...) {
+      error.message += "\n(while handling it: unknown error)";
+    }
+  }
+  if (!handled && fatalHandler_) fatalHandler_(error);
+}
+
+// ---- Suspension
+
+void Engine::suspend() {
+  if (suspended_) return;
+  suspended_ = true;
+  suspendedAtReal_ = realMs();
+  if (audio) audio->pauseAll();
+}
+
+void Engine::resume() {
+  if (!suspended_) return;
+  suspended_ = false;
+  suspendedTotalMs_ += realMs() - suspendedAtReal_;
+  if (audio) audio->resumeAll();
+}
+
+// ---- Injectable sources
+
+void Engine::setWallClock(std::function<int64_t()> secondsSinceEpoch) {
+  wallClock_ = std::move(secondsSinceEpoch);
+}
+
+int64_t Engine::wallSeconds() const {
+  return wallClock_ ? wallClock_() : static_cast<int64_t>(std::time(nullptr));
+}
+
+}  // namespace engine

@@ -1,0 +1,44 @@
+#include <cxxabi.h>
+#include <execinfo.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/engine.h"
+
+namespace engine {
+
+namespace {
+
+// "module(_ZN6engine3fooEv+0x1c) [0x...]" -> "module(engine::foo()+0x1c) [0x...]"
+std::string demangledFrame(const std::string& frame) {
+  size_t open = frame.find('(');
+  size_t plus = frame.find('+', open == std::string::npos ? 0 : open);
+  if (open == std::string::npos || plus == std::string::npos || plus == open + 1) return frame;
+  std::string mangled = frame.substr(open + 1, plus - open - 1);
+  int status = 0;
+  std::unique_ptr<char, decltype(&std::free)> name(
+      abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status), &std::free);
+  if (status != 0 || !name) return frame;
+  return frame.substr(0, open + 1) + name.get() + frame.substr(plus);
+}
+
+}  // namespace
+
+std::string currentStackTrace() {
+  void* addresses[64];
+  int count = backtrace(addresses, 64);
+  std::unique_ptr<char*, decltype(&std::free)> symbols(backtrace_symbols(addresses, count),
+                                                       &std::free);
+  if (!symbols) return {};
+  std::string trace;
+  // Frame 0 is this function itself.
+  for (int i = 1; i < count; ++i) {
+    trace += demangledFrame(symbols.get()[i]);
+    trace += '\n';
+  }
+  return trace;
+}
+
+}  // namespace engine
