@@ -1,0 +1,74 @@
+#include "app/integrity_hash.h"
+
+#include <functional>
+#include <optional>
+
+#include "engine/digest.h"
+
+namespace app {
+namespace {
+
+constexpr const char* kStyleKey = "current_style";
+constexpr const char* kLevelKey = "current_level";
+
+// The stored number when its hash is the one `hashOf` gives for it.
+std::optional<int64_t> verifiedNumber(const SettingsStore& store, const char* key,
+                                      const std::function<std::string(int64_t)>& hashOf) {
+  const auto stored = store.getHashed(key);
+  if (!stored || !stored->hash || !stored->value.isNumber()) return std::nullopt;
+  const int64_t n = stored->value.asNumber();
+  if (*stored->hash != hashOf(n)) return std::nullopt;
+  return n;
+}
+
+}  // namespace
+
+IntegrityHash::IntegrityHash(Platform platform, ServiceKeys keys, std::string deviceId)
+    : platform_(platform), keys_(std::move(keys)), deviceId_(std::move(deviceId)) {}
+
+std::string IntegrityHash::enhash(std::string_view text) const {
+  std::string data = keys_.enhashPrefix;
+  data.append(text).append(keys_.enhashInfix).append(text).append(deviceId_);
+  if (platform_ == Platform::Win || platform_ == Platform::Mac) {
+    return engine::digest::md4Hex(data);
+  }
+  std::string key = keys_.enhashHmacKey;
+  key.append(text);
+  return engine::digest::hmacMd5Hex(key, data);
+}
+
+std::string IntegrityHash::styleText(int64_t style) const {
+  const std::string s = std::to_string(style);
+  return s + keys_.styleInfix + s;
+}
+
+std::string IntegrityHash::levelHash(int64_t level) const {
+  const std::string n = std::to_string(level);
+  const std::string data = keys_.levelPrefix + n + keys_.levelInfix + n;
+  if (platform_ == Platform::Win) return engine::digest::md4Hex(data);
+  return engine::digest::hmacMd5Hex(keys_.levelHmacKey + n, data);
+}
+
+int64_t readStyle(const SettingsStore& store, const IntegrityHash& hashes) {
+  const auto style =
+      verifiedNumber(store, kStyleKey, [&](int64_t s) { return hashes.styleHash(s); });
+  if (!style || *style < 1 || *style > kStyleCount) return kDefaultStyle;
+  return *style;
+}
+
+void writeStyle(SettingsStore& store, const IntegrityHash& hashes, int64_t style) {
+  store.setHashed(kStyleKey, style, hashes.styleHash(style));
+}
+
+int64_t readLevel(const SettingsStore& store, const IntegrityHash& hashes) {
+  const auto level =
+      verifiedNumber(store, kLevelKey, [&](int64_t n) { return hashes.levelHash(n); });
+  if (!level || *level < 0) return 0;
+  return *level;
+}
+
+void writeLevel(SettingsStore& store, const IntegrityHash& hashes, int64_t level) {
+  store.setHashed(kLevelKey, level, hashes.levelHash(level));
+}
+
+}  // namespace app

@@ -1,0 +1,176 @@
+#include "app/l10n.h"
+
+#include <optional>
+#include <stdexcept>
+
+namespace app::l10n {
+namespace {
+
+struct Translation {
+  std::string_view key;
+  std::string_view ru;
+  std::string_view en;
+};
+
+// Some texts begin or end with a space because the screens join them with numbers.
+constexpr Translation kTranslations[] = {
+    {"choose_game_type", "Выберите тип игры", "Choose game"},
+    {"campaign", "Кампания", "Campaign"},
+    {"relax", "Релакс", "Relax"},
+    {"2players_time", "2 игрока: время", "2 players: time"},
+    {"2players_error", "2 игрока: ошибка", "2 players: mistake"},
+    {"zen", "Дзен", "Zen-mode"},
+    {"menu", "Меню", "Menu"},
+    {"time", "Время", "Time"},
+    {"cleared", "пройден!", "cleared!"},
+    {"seks", "сек.", "s"},
+    {"restart", "Заново", "Restart"},
+    {"next_level", "Далее", "Next"},
+    {"level", "Уровень", "Level"},
+    {"congratulations", "Поздравляем!", "Congratulations!"},
+    {"game_over", "Игра окончена!", "Game over!"},
+    {"collected", "Вы набрали ", "You earned "},
+    {"not_collected", "Вы не набрали очков.", "You did not earn any points."},
+    {"points", " очков.", " points."},
+    {"points1", " очко.", " point."},
+    {"points2", " очка.", " points."},
+    {"fail_reason_1", "Превышено число ошибок!", "Error limit exceeded!"},
+    {"fail_reason_2", "Время истекло!", "Time is up!"},
+    {"fail_reason_3", "Нет больше пар!", "No more pairs!"},
+    {"wins_game", "победил в игре!", "wins the game!"},
+    {"draw", "Ничья!", "Draw!"},
+    {"continue", "Продолжить", "Continue"},
+    {"creators", "Создатели игры", "Development team"},
+    {"game_pref", "НАСТРОЙКИ", "SETTINGS"},
+    {"game_sounds", "Звуки", "Sounds"},
+    {"game_music", "Музыка", "Music"},
+    {"rate_please", "Пожалуйста, оцените игру", "Please rate our game"},
+    {"rate_important", "это очень важно для нас :)", "it's very important for us :)"},
+    {"rate_ok", "ОЦЕНИТЬ", "RATE"},
+    {"rate_neok", "НЕ СЕЙЧАС", "LATER"},
+    {"choose_level", "Выберите уровень", "CHOOSE LEVEL"},
+    {"errors", "ОШИБОК:", "ERRORS:"},
+    {"start_game", "НАЧАТЬ ИГРУ", "START GAME"},
+    {"slogan", "БРИНДЛВИК: СЛОВА ИЩУТ ПАРУ", "BRINDLEWICK: WORDS IN PAIRS"},
+    {"bg_choose", "Выбор фона", "Background select"},
+    {"get_ready", "приготовьтесь!", "get ready!"},
+    {"start", "Старт!", "Start!"},
+    {"versus_type1", "Игра до первой ошибки", "Play until first mistake"},
+    {"versus_type2", "Игра до окончания времени", "Play until time ends"},
+    {"player", "Игрок ", "Player "},
+    {"loading2", "Загрузка. Подождите...", "Loading. Please wait..."},
+    {"allow_notifications", "РАЗРЕШИТЬ УВЕДОМЛЕНИЯ?", "ALLOW NOTIFICATIONS?"},
+    {"know_when", "БУДЬТЕ В КУРСЕ:", "KNOW WHEN:"},
+    {"allow_notifications_item1", "Ежедневных наград", "Daily rewards"},
+    {"allow_notifications_item4", "Игровых событий", "Game events"},
+    {"allow_notifications_item5", "Акций", "Promotions"},
+    {"sure", "КОНЕЧНО", "SURE"},
+    // Kept in the table although no screen shows them.
+    {"leave_to_menu", "Вернуться в меню?", "Return to menu?"},
+    {"current_game", "Текущая игра будет завершена.", "Current game will be abandoned."},
+    {"you_lose", "Вы проиграли!", "You lose!"},
+    {"choose_game", "Вариант игры", "Game type"},
+    {"loading", "Загрузка...", "Loading..."},
+    {"not_now", "Не сейчас", "Later"},
+    {"game_rules", "Правила игры", "Game rules"},
+    {"allow_notifications_item2", "Личных сообщений", "Private messages"},
+    {"allow_notifications_item3", "Новых подарков", "New gifts"},
+    // The image of the objects drifting over background style n, under "images/";
+    // empty when that style has none.
+    {"flying_object_1", "flower1.png", "flower1.png"},
+    {"flying_object_2", "", ""},
+    {"flying_object_3", "", ""},
+    {"flying_object_4", "flower-for-bg4.png", "flower-for-bg4.png"},
+    {"flying_object_5", "leaf-for-bg5.png", "leaf-for-bg5.png"},
+    {"flying_object_6", "leaf-for-bg6.png", "leaf-for-bg6.png"},
+    {"flying_object_7", "snowflake-for-bg7-bg12.png", "snowflake-for-bg7-bg12.png"},
+    {"flying_object_8", "leaf-for-bg8.png", "leaf-for-bg8.png"},
+    {"flying_object_9", "snowflake-for-bg9-bg10.png", "snowflake-for-bg9-bg10.png"},
+    {"flying_object_10", "snowflake-for-bg9-bg10.png", "snowflake-for-bg9-bg10.png"},
+    {"flying_object_11", "", ""},
+    {"flying_object_12", "snowflake-for-bg7-bg12.png", "snowflake-for-bg7-bg12.png"},
+    {"flying_object_13", "flower-for-bg13.png", "flower-for-bg13.png"},
+    {"flying_object_14", "", ""},
+    {"flying_object_15", "", ""},
+};
+
+struct LanguageName {
+  std::string_view name;
+  std::string_view code;
+};
+
+// Platforms that report the language by its own name; compared exactly.
+constexpr LanguageName
+    kLanguageNames[] =
+        {
+            {"русский", "ru"},          {"Русский", "ru"},
+            {"Беларуская\u202C", "ru"},  // reported with a trailing pop-directional-formatting mark
+            {"українська", "ru"},       {"čeština", "cs"},
+            {"français", "fr"},         {"nederlands", "nl"},
+            {"svenska", "sv"},          {"Türkçe", "tr"},
+            {"español", "es"},          {"italiano", "it"},
+            {"português", "pt"},        {"deutsch", "de"},
+};
+
+struct Decision {
+  std::string lang;
+  std::string country;
+};
+
+std::optional<Decision>& decision() {
+  static std::optional<Decision> value;
+  return value;
+}
+
+const Decision& decided() {
+  if (!decision()) throw std::logic_error("l10n::configure must run before the language is used");
+  return *decision();
+}
+
+}  // namespace
+
+std::string languageCode(std::string_view interfaceLanguage) {
+  std::string_view code = interfaceLanguage;
+  for (const auto& entry : kLanguageNames) {
+    if (entry.name == code) {
+      code = entry.code;
+      break;
+    }
+  }
+  // "ru-RU" -> "ru"; the cut counts bytes, so an unknown Cyrillic name keeps
+  // just its first letter.
+  code = code.substr(0, 2);
+  return code == "ru" ? "ru" : "en";
+}
+
+bool configure(std::string_view interfaceLanguage, std::string_view country) {
+  if (decision()) return false;
+  decision() =
+      Decision{languageCode(interfaceLanguage), country.empty() ? "Unknown" : std::string(country)};
+  return true;
+}
+
+const std::string& lang() {
+  return decided().lang;
+}
+
+const std::string& countryLang() {
+  return decided().country;
+}
+
+const Table& init() {
+  static Table table;
+  const Decision& d = decided();
+  const bool russian = d.lang == "ru";
+  // Assigned in place rather than cleared, so texts a caller still refers to stay valid.
+  for (const auto& t : kTranslations) table[std::string(t.key)] = russian ? t.ru : t.en;
+  table["lang"] = d.lang;
+  table["country_lang"] = d.country;
+  return table;
+}
+
+void resetForTesting() {
+  decision().reset();
+}
+
+}  // namespace app::l10n

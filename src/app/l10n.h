@@ -1,0 +1,36 @@
+#pragma once
+// The game speaks Russian or English. The language is decided once per process
+// from the interface language the platform reports; `init` hands out the
+// translation table reduced to that language.
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace app::l10n {
+
+// Key -> text in the chosen language, plus "lang" and "country_lang".
+using Table = std::map<std::string, std::string, std::less<>>;
+
+// "ru" or "en" for an interface language as the platform reports it: a code
+// ("ru", "ru-RU") or the language's own name ("русский").
+std::string languageCode(std::string_view interfaceLanguage);
+
+// Fixes the language and the country for the process. Only the first call
+// decides; later calls change nothing and return false. An empty country
+// means the platform reports none.
+bool configure(std::string_view interfaceLanguage, std::string_view country);
+
+// The decided language code and country ("Unknown" when none). configure()
+// must have run; otherwise std::logic_error.
+const std::string& lang();
+const std::string& countryLang();
+
+// Rebuilds and returns the one shared flattened table, so every holder of it
+// sees the same texts. configure() must have run.
+const Table& init();
+
+// Forgets the decision so a test can configure again.
+void resetForTesting();
+
+}  // namespace app::l10n

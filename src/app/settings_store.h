@@ -1,0 +1,117 @@
+#pragma once
+// The settings store: the table `settings`(id, var, text, int, hash) of
+// savedata.db in the documents directory. One row per key is a convention the
+// writers keep, not a constraint; readers take the last matching row.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "app/sqlite_util.h"
+
+namespace app {
+
+class SettingsStoreError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// What the `int` column holds: a number, or a text that is not a number (a
+// country code, a push token), which the column's integer affinity keeps as text.
+class SettingValue {
+ public:
+  SettingValue() : value_(int64_t{0}) {}
+  SettingValue(int64_t number) : value_(number) {}
+  SettingValue(int number) : value_(int64_t{number}) {}
+  SettingValue(std::string text) : value_(std::move(text)) {}
+  SettingValue(const char* text) : value_(std::string(text)) {}
+
+  bool isNumber() const { return std::holds_alternative<int64_t>(value_); }
+  bool isText() const { return !isNumber(); }
+  // A text that is not wholly a decimal integer gives 0.
+  int64_t asNumber() const;
+  // A number in decimal.
+  std::string asText() const;
+
+  friend bool operator==(const SettingValue& a, const SettingValue& b) = default;
+  friend bool operator==(const SettingValue& a, int64_t b) { return a == SettingValue(b); }
+  friend bool operator==(const SettingValue& a, int b) { return a == SettingValue(b); }
+  friend bool operator==(const SettingValue& a, std::string_view b) {
+    return a.isText() && std::get<std::string>(a.value_) == b;
+  }
+  friend bool operator==(const SettingValue& a, const std::string& b) {
+    return a == std::string_view(b);
+  }
+  friend bool operator==(const SettingValue& a, const char* b) { return a == std::string_view(b); }
+
+ private:
+  std::variant<int64_t, std::string> value_;
+};
+
+std::ostream& operator<<(std::ostream& out, const SettingValue& value);
+
+// `int` and `hash` of one row, as written together for the checked keys.
+struct HashedSetting {
+  SettingValue value;
+  std::optional<std::string> hash;
+};
+
+class SettingsStore {
+ public:
+  // Opens (creating when missing) savedata.db in `documentsDir` and makes sure
+  // the table exists. A file that is not a database, or whose table lacks a
+  // column, is renamed to "savedata.db.broken-<nowEpochSeconds>" and replaced by
+  // a fresh one; setAside() then names the kept copy. Throws SettingsStoreError
+  // when the file cannot be opened at all.
+  static SettingsStore open(const std::filesystem::path& documentsDir, int64_t nowEpochSeconds);
+
+  // Where a damaged file was moved in open(), if that happened.
+  const std::optional<std::filesystem::path>& setAside() const { return setAside_; }
+
+  // The raw handle for code that works on the table directly (bound parameters only).
+  sqlite3* db_storage() const { return db_.get(); }
+
+  // The start-up defaults, in order, each only when its key has no row:
+  // nosound 0, nomusic 0, current_level 0, played_games 0, current_style 1, button_style 1.
+  void insertDefaultRows();
+
+  // `int` of the last row of `name`; 0 when there is none or it is NULL.
+  SettingValue getSetting(std::string_view name) const;
+  // Sets `int` of every row of `name`, or inserts one row when there is none.
+  // Never touches `text` or `hash`.
+  void setSetting(std::string_view name, const SettingValue& value);
+
+  // Adds 1 to `int` of `name` (a NULL counts as 0); inserts 1 when there is no row.
+  void incrementSetting(std::string_view name);
+
+  // `int` and `hash` of the last row of `name`, nothing when there is no row.
+  std::optional<HashedSetting> getHashed(std::string_view name) const;
+  // Writes `int` and `hash` of every row of `name` in one update (inserts when none).
+  void setHashed(std::string_view name, int64_t value, std::string_view hash);
+
+  // `text` of the last row of `name` (the board history keys); nothing when
+  // there is no row or it is NULL.
+  std::optional<std::string> getText(std::string_view name) const;
+  // Sets `text` of every row of `name`, or inserts one row (with NULL `int`).
+  void setText(std::string_view name, std::string_view text);
+
+  // How many rows `name` has; the convention is one.
+  int rowCount(std::string_view name) const;
+
+ private:
+  SettingsStore(sqlite::Connection db, std::optional<std::filesystem::path> setAside)
+      : db_(std::move(db)), setAside_(std::move(setAside)) {}
+
+  sqlite3* db() const { return db_.get(); }
+
+  sqlite::Connection db_;
+  std::optional<std::filesystem::path> setAside_;
+};
+
+}  // namespace app

@@ -1,0 +1,66 @@
+#pragma once
+// Small RAII wrappers over the SQLite C interface: an owned connection, a
+// prepared statement that is finalised on scope exit, and errors as exceptions.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace app::sqlite {
+
+class Error : public std::runtime_error {
+ public:
+  Error(int code, const std::string& what) : std::runtime_error(what), code_(code) {}
+  // The primary result code (SQLITE_NOTADB, SQLITE_CORRUPT, ...).
+  int code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+struct Closer {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Connection = std::unique_ptr<sqlite3, Closer>;
+
+// Opens `filename` with the given SQLITE_OPEN_* flags; throws Error on failure.
+Connection open(const std::string& filename, int flags);
+
+// Runs SQL without parameters (schema statements, transactions).
+void exec(sqlite3* db, const char* sql);
+
+class Statement {
+ public:
+  Statement(sqlite3* db, std::string_view sql);
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement() { sqlite3_finalize(stmt_); }
+
+  // Parameters count from 1, as in SQLite.
+  Statement& bind(int index, int64_t value);
+  Statement& bind(int index, std::string_view text);
+  Statement& bindNull(int index);
+  Statement& bindValue(int index, const sqlite3_value* value);
+
+  // True while a result row is ready; false once the statement is done.
+  bool step();
+  // Runs a statement that returns no rows.
+  void run();
+  void reset();
+
+  int columnType(int column) const { return sqlite3_column_type(stmt_, column); }
+  int64_t columnInt(int column) const { return sqlite3_column_int64(stmt_, column); }
+  std::string columnText(int column) const;
+  sqlite3_value* columnValue(int column) const { return sqlite3_column_value(stmt_, column); }
+
+ private:
+  void check(int rc) const;
+
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+}  // namespace app::sqlite
