@@ -1,6 +1,7 @@
 #include "engine/device_info.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,7 +24,10 @@ constexpr const char* kMachineId = "3d1219c7c4c5404aaa1f6d2a48adfda4";
 class DeviceInfoTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::path(testing::TempDir()) / "device_info_test";
+    dir = fs::path(testing::TempDir()) /
+          ("device_info_test-" +
+           std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+           std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     sources.environment = [this](const char* name) -> std::optional<std::string> {

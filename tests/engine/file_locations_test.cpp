@@ -1,6 +1,7 @@
 #include "engine/file_locations.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,10 @@ using engine::LocationSources;
 class FileLocationsTest : public testing::Test {
  protected:
   void SetUp() override {
-    root = fs::path(testing::TempDir()) / "file_locations_test";
+    root = fs::path(testing::TempDir()) /
+           ("file_locations_test-" +
+            std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+            std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "tmp");
     sources.environment = [this](const char* name) -> std::optional<std::string> {
