@@ -1,0 +1,293 @@
+#include "engine/sdl_audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+#include "engine/engine.h"
+
+namespace engine {
+
+namespace {
+
+std::string resolvePath(const std::string& dir, const std::string& file) {
+  std::filesystem::path path(file);
+  if (path.is_absolute() || dir.empty()) return file;
+  return (std::filesystem::path(dir) / path).string();
+}
+
+int mixerVolume(double volume) {
+  return std::clamp(static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME);
+}
+
+}  // namespace
+
+struct SdlAudio::State {
+  struct Clip {
+    std::string path;
+    bool stream = false;
+    Mix_Music* music = nullptr;
+    Mix_Chunk* chunk = nullptr;  // a sound, or a stream decoded whole when the music is taken
+  };
+  struct Slot {
+    bool active = false;
+    bool onMusic = false;
+    int clip = 0;
+    std::function<void(bool)> onComplete;
+  };
+
+  State(Engine& e, std::string dir) : engine(e), resourceDir(std::move(dir)) {
+    channelVolume.fill(1.0);
+  }
+
+  Engine& engine;
+  std::string resourceDir;
+  std::weak_ptr<State> self;
+  std::map<int, Clip> clips;
+  int nextClip = 1;
+  std::array<Slot, kAudioChannels + 1> slots;
+  // Bumped whenever a channel starts or is stopped, so that a finish report
+  // from the mixer's thread about an earlier sound on it is recognised as stale.
+  std::array<std::atomic<uint64_t>, kAudioChannels + 1> generation{};
+  std::atomic<int> musicChannel{0};
+  double master = 1;
+  std::array<double, kAudioChannels + 1> channelVolume{};
+
+  void reportFinished(int channel) {
+    if (channel < 1 || channel > kAudioChannels) return;
+    uint64_t gen = generation[channel].load();
+    engine.post([weak = self, channel, gen] {
+      if (auto state = weak.lock()) state->finishedByItself(channel, gen);
+    });
+  }
+
+  void finishedByItself(int channel, uint64_t gen) {
+    if (generation[channel].load() != gen || !slots[channel].active) return;
+    if (auto callback = release(channel)) callback(true);
+  }
+
+  // Frees the slot and hands back its completion callback.
+  std::function<void(bool)> release(int channel) {
+    Slot& slot = slots[channel];
+    if (slot.onMusic) musicChannel = 0;
+    auto callback = std::move(slot.onComplete);
+    slot = Slot{};
+    return callback;
+  }
+
+  void halt(int channel) {
+    if (!slots[channel].active) return;
+    ++generation[channel];
+    if (slots[channel].onMusic) {
+      Mix_HaltMusic();
+    } else {
+      Mix_HaltChannel(channel - 1);
+    }
+    if (auto callback = release(channel)) {
+      engine.post([callback = std::move(callback)] { callback(false); });
+    }
+  }
+
+  int firstFreeChannel() const {
+    for (int c = 1; c <= kAudioChannels; ++c) {
+      if (!slots[c].active) return c;
+    }
+    return 0;
+  }
+
+  Mix_Chunk* chunkFor(Clip& clip) {
+    if (!clip.chunk) clip.chunk = Mix_LoadWAV(clip.path.c_str());
+    if (!clip.chunk)
+      std::fprintf(stderr, "audio: cannot decode %s: %s\n", clip.path.c_str(), Mix_GetError());
+    return clip.chunk;
+  }
+
+  void applyVolume(int channel) {
+    int volume = mixerVolume(master * channelVolume[channel]);
+    Mix_Volume(channel - 1, volume);
+    if (musicChannel == channel) Mix_VolumeMusic(volume);
+  }
+
+  bool start(int channel, Clip& clip, int loops) {
+    ++generation[channel];
+    if (clip.stream && clip.music && musicChannel == 0) {
+      musicChannel = channel;
+      applyVolume(channel);
+      // Mix_PlayMusic counts plays, not repetitions.
+      if (Mix_PlayMusic(clip.music, loops < 0 ? -1 : loops + 1) == 0) return true;
+      musicChannel = 0;
+      return false;
+    }
+    Mix_Chunk* chunk = chunkFor(clip);
+    if (!chunk) return false;
+    applyVolume(channel);
+    return Mix_PlayChannel(channel - 1, chunk, loops) != -1;
+  }
+
+  void freeClip(Clip& clip) {
+    if (clip.music) Mix_FreeMusic(clip.music);
+    if (clip.chunk) Mix_FreeChunk(clip.chunk);
+    clip.music = nullptr;
+    clip.chunk = nullptr;
+  }
+};
+
+namespace {
+
+// The mixer has one set of hooks per process, so there is one open SdlAudio.
+std::atomic<SdlAudio::State*> openState{nullptr};
+
+void onChannelFinished(int mixerChannel) {
+  if (auto* state = openState.load()) state->reportFinished(mixerChannel + 1);
+}
+
+void onMusicFinished() {
+  if (auto* state = openState.load()) state->reportFinished(state->musicChannel.load());
+}
+
+}  // namespace
+
+std::unique_ptr<SdlAudio> SdlAudio::create(Engine& engine, const std::string& resourceDir) {
+  if (openState.load()) return nullptr;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::fprintf(stderr, "audio: no audio subsystem: %s\n", SDL_GetError());
+    return nullptr;
+  }
+  Mix_Init(MIX_INIT_MP3);
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
+    std::fprintf(stderr, "audio: cannot open a device: %s\n", Mix_GetError());
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
+  Mix_AllocateChannels(kAudioChannels);
+  auto state = std::make_shared<State>(engine, resourceDir);
+  state->self = state;
+  openState = state.get();
+  Mix_ChannelFinished(onChannelFinished);
+  Mix_HookMusicFinished(onMusicFinished);
+  return std::unique_ptr<SdlAudio>(new SdlAudio(std::move(state)));
+}
+
+SdlAudio::SdlAudio(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+SdlAudio::~SdlAudio() {
+  // Unhooking takes the mixer's lock, so no report is under way afterwards.
+  Mix_ChannelFinished(nullptr);
+  Mix_HookMusicFinished(nullptr);
+  openState = nullptr;
+  Mix_HaltChannel(-1);
+  Mix_HaltMusic();
+  for (auto& [id, clip] : state_->clips) state_->freeClip(clip);
+  state_->clips.clear();
+  Mix_CloseAudio();
+  Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+AudioHandle SdlAudio::loadSound(const std::string& file) {
+  State::Clip clip{resolvePath(state_->resourceDir, file), false};
+  clip.chunk = Mix_LoadWAV(clip.path.c_str());
+  if (!clip.chunk) {
+    std::fprintf(stderr, "audio: cannot load %s: %s\n", clip.path.c_str(), Mix_GetError());
+    return {};
+  }
+  int id = state_->nextClip++;
+  state_->clips.emplace(id, std::move(clip));
+  return AudioHandle{id};
+}
+
+AudioHandle SdlAudio::loadStream(const std::string& file) {
+  State::Clip clip{resolvePath(state_->resourceDir, file), true};
+  clip.music = Mix_LoadMUS(clip.path.c_str());
+  if (!clip.music) {
+    std::fprintf(stderr, "audio: cannot open %s: %s\n", clip.path.c_str(), Mix_GetError());
+    return {};
+  }
+  int id = state_->nextClip++;
+  state_->clips.emplace(id, std::move(clip));
+  return AudioHandle{id};
+}
+
+void SdlAudio::dispose(AudioHandle handle) {
+  auto it = state_->clips.find(handle.id);
+  if (it == state_->clips.end()) return;
+  for (int c = 1; c <= kAudioChannels; ++c) {
+    if (state_->slots[c].active && state_->slots[c].clip == handle.id) state_->halt(c);
+  }
+  state_->freeClip(it->second);
+  state_->clips.erase(it);
+}
+
+int SdlAudio::play(AudioHandle handle, PlayOptions options) {
+  auto it = state_->clips.find(handle.id);
+  if (it == state_->clips.end()) return 0;
+  int channel = options.channel;
+  if (channel < 0 || channel > kAudioChannels) return 0;
+  if (channel == 0) channel = state_->firstFreeChannel();
+  if (channel == 0) return 0;
+  state_->halt(channel);
+  if (!state_->start(channel, it->second, options.loops)) {
+    std::fprintf(stderr, "audio: cannot play %s: %s\n", it->second.path.c_str(), Mix_GetError());
+    return 0;
+  }
+  auto& slot = state_->slots[channel];
+  slot.active = true;
+  slot.onMusic = state_->musicChannel == channel;
+  slot.clip = handle.id;
+  slot.onComplete = std::move(options.onComplete);
+  return channel;
+}
+
+void SdlAudio::stop(int channel) {
+  if (channel == 0) {
+    for (int c = 1; c <= kAudioChannels; ++c) state_->halt(c);
+  } else if (channel > 0 && channel <= kAudioChannels) {
+    state_->halt(channel);
+  }
+}
+
+void SdlAudio::rewind(AudioHandle handle) {
+  int channel = state_->musicChannel;
+  if (channel != 0 && state_->slots[channel].clip == handle.id) Mix_RewindMusic();
+}
+
+void SdlAudio::setVolume(double volume, int channel) {
+  volume = std::clamp(volume, 0.0, 1.0);
+  if (channel == 0) {
+    state_->master = volume;
+    for (int c = 1; c <= kAudioChannels; ++c) state_->applyVolume(c);
+  } else if (channel > 0 && channel <= kAudioChannels) {
+    state_->channelVolume[channel] = volume;
+    state_->applyVolume(channel);
+  }
+}
+
+double SdlAudio::volume(int channel) const {
+  if (channel == 0) return state_->master;
+  if (channel < 0 || channel > kAudioChannels) return 0;
+  return state_->channelVolume[channel];
+}
+
+bool SdlAudio::isPlaying(int channel) const {
+  return channel >= 1 && channel <= kAudioChannels && state_->slots[channel].active;
+}
+
+void SdlAudio::pauseAll() {
+  Mix_Pause(-1);
+  Mix_PauseMusic();
+}
+
+void SdlAudio::resumeAll() {
+  Mix_Resume(-1);
+  Mix_ResumeMusic();
+}
+
+}  // namespace engine
