@@ -45,16 +45,16 @@ double polyBlep(double phase, double increment) {
 
 class Oscillators {
  public:
-  Oscillators(const std::vector<Oscillator>& specs, std::uint32_t noiseSeed)
-      : specs_(specs), phases_(specs.size(), 0.0), noise_(noiseSeed) {
-    for (const Oscillator& osc : specs) detune_.push_back(std::pow(2.0, osc.detune / 1200.0));
+  Oscillators(const std::vector<Oscillator>& settings, std::uint32_t noiseSeed)
+      : settings_(settings), phases_(settings.size(), 0.0), noise_(noiseSeed) {
+    for (const Oscillator& osc : settings) detune_.push_back(std::pow(2.0, osc.detune / 1200.0));
   }
 
   // `cycles` = the note's frequency divided by the sample rate.
   double next(double cycles) {
     double sum = 0.0;
-    for (std::size_t i = 0; i < specs_.size(); ++i) {
-      const Oscillator& osc = specs_[i];
+    for (std::size_t i = 0; i < settings_.size(); ++i) {
+      const Oscillator& osc = settings_[i];
       double increment = cycles * osc.ratio * detune_[i];
       // A partial at or above half the sample rate would fold back as a wrong
       // pitch; it is left out instead.
@@ -86,7 +86,7 @@ class Oscillators {
     return 0.0;
   }
 
-  const std::vector<Oscillator>& specs_;
+  const std::vector<Oscillator>& settings_;
   std::vector<double> detune_;
   std::vector<double> phases_;
   std::mt19937 noise_;
