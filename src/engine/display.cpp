@@ -255,13 +255,13 @@ double* DisplayObject::numericProperty(std::string_view n) {
 
 int DisplayObject::addTouchListener(TouchListener listener) {
   int id = nextListenerId_++;
-  touchListeners_.emplace_back(id, std::move(listener));
+  touchListeners_.emplace_back(id, std::make_shared<TouchListener>(std::move(listener)));
   return id;
 }
 
 int DisplayObject::addTapListener(TapListener listener) {
   int id = nextListenerId_++;
-  tapListeners_.emplace_back(id, std::move(listener));
+  tapListeners_.emplace_back(id, std::make_shared<TapListener>(std::move(listener)));
   return id;
 }
 
@@ -278,21 +278,21 @@ void DisplayObject::removeTapListener(int id) {
 bool DisplayObject::dispatchTouch(TouchEvent& event) {
   auto listeners = touchListeners_;
   bool consumed = false;
-  for (auto& [id, listener] : listeners) consumed = listener(event) || consumed;
+  for (auto& [id, listener] : listeners) consumed = (*listener)(event) || consumed;
   return consumed;
 }
 
 bool DisplayObject::dispatchTap(TapEvent& event) {
   auto listeners = tapListeners_;
   bool consumed = false;
-  for (auto& [id, listener] : listeners) consumed = listener(event) || consumed;
+  for (auto& [id, listener] : listeners) consumed = (*listener)(event) || consumed;
   return consumed;
 }
 
 bool DisplayObject::dispatchToFirstTouchListener(TouchEvent& event) {
   if (touchListeners_.empty()) return false;
   auto first = touchListeners_.front().second;
-  return first(event);
+  return (*first)(event);
 }
 
 // ---- Group

@@ -185,8 +185,10 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   Group* parent_ = nullptr;
   bool removed_ = false;
   int nextListenerId_ = 1;
-  std::vector<std::pair<int, TouchListener>> touchListeners_;
-  std::vector<std::pair<int, TapListener>> tapListeners_;
+  // Shared so that a dispatch working on a copy of the list still calls the
+  // very listener objects, with whatever state they keep.
+  std::vector<std::pair<int, std::shared_ptr<TouchListener>>> touchListeners_;
+  std::vector<std::pair<int, std::shared_ptr<TapListener>>> tapListeners_;
 };
 
 using ObjectPtr = std::shared_ptr<DisplayObject>;

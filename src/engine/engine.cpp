@@ -188,7 +188,7 @@ void Engine::stepFrame() {
   lastSpriteStep_ = now_;
   auto listeners = enterFrame_;
   for (auto& [id, listener] : listeners) {
-    if (stillRegistered(enterFrame_, id)) guarded([&] { listener(now_); });
+    if (stillRegistered(enterFrame_, id)) guarded([&] { (*listener)(now_); });
   }
   if (renderer) guarded([&] { renderer->render(*stage_); });
 }
@@ -226,7 +226,7 @@ TweenHandle Engine::to(const ObjectPtr& object, TweenTargets targets, TweenOptio
 
 int Engine::addEnterFrameListener(std::function<void(double now)> listener) {
   int id = nextListenerId_++;
-  enterFrame_.emplace_back(id, std::move(listener));
+  enterFrame_.emplace_back(id, std::make_shared<std::function<void(double)>>(std::move(listener)));
   return id;
 }
 
@@ -267,7 +267,7 @@ void Engine::injectText(const std::string& text) {
 
 int Engine::addRuntimeTouchListener(TouchListener listener) {
   int id = nextListenerId_++;
-  runtimeTouch_.emplace_back(id, std::move(listener));
+  runtimeTouch_.emplace_back(id, std::make_shared<TouchListener>(std::move(listener)));
   return id;
 }
 
@@ -277,7 +277,8 @@ void Engine::removeRuntimeTouchListener(int id) {
 
 int Engine::addKeyListener(std::function<bool(const KeyEvent&)> listener) {
   int id = nextListenerId_++;
-  keyListeners_.emplace_back(id, std::move(listener));
+  keyListeners_.emplace_back(
+      id, std::make_shared<std::function<bool(const KeyEvent&)>>(std::move(listener)));
   return id;
 }
 
@@ -331,7 +332,7 @@ void Engine::handleInput() {
         auto listeners = keyListeners_;
         for (auto& [id, listener] : listeners) {
           bool consumed = false;
-          if (!runGuarded([&] { consumed = listener(event.key); }) || consumed) break;
+          if (!runGuarded([&] { consumed = (*listener)(event.key); }) || consumed) break;
         }
         break;
       }
@@ -379,7 +380,7 @@ void Engine::dispatchTouch(TouchEvent event) {
       auto listeners = runtimeTouch_;
       for (auto& [id, listener] : listeners) {
         bool taken = false;
-        if (!runGuarded([&] { taken = listener(event); }) || taken) break;
+        if (!runGuarded([&] { taken = (*listener)(event); }) || taken) break;
       }
     }
   }

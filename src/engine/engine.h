@@ -197,9 +197,11 @@ class Engine {
   std::shared_ptr<PostBox> postBox_;
 
   int nextListenerId_ = 1;
-  std::vector<std::pair<int, std::function<void(double)>>> enterFrame_;
-  std::vector<std::pair<int, TouchListener>> runtimeTouch_;
-  std::vector<std::pair<int, std::function<bool(const KeyEvent&)>>> keyListeners_;
+  // Shared, like an object's listeners, so that copies of a list made for one
+  // dispatch call the stored listeners themselves.
+  std::vector<std::pair<int, std::shared_ptr<std::function<void(double)>>>> enterFrame_;
+  std::vector<std::pair<int, std::shared_ptr<TouchListener>>> runtimeTouch_;
+  std::vector<std::pair<int, std::shared_ptr<std::function<bool(const KeyEvent&)>>>> keyListeners_;
   std::function<void(const std::string&)> textSink_;
   // Touch focus per touch id, and where each touch began and on what (taps).
   std::vector<std::pair<int, std::weak_ptr<DisplayObject>>> focus_;

@@ -17,7 +17,7 @@ TimerHandle Timers::performWithDelay(double now, double delayMs, Callback callba
   // A timer made by a firing callback waits for the next frame even when it
   // is due already.
   entry.lastPass = firing_ ? pass_ : 0;
-  entry.callback = std::move(callback);
+  entry.callback = std::make_shared<Callback>(std::move(callback));
   uint64_t id = nextId_++;
   timers_.emplace(id, std::move(entry));
   return TimerHandle{id};
@@ -53,14 +53,14 @@ void Timers::fire(std::map<uint64_t, Entry>::iterator it, double now) {
   Entry& e = it->second;
   TimerEvent event{++e.fired, now};
   e.lastPass = pass_;
-  // The callback runs from a copy: it may cancel its own timer.
-  Callback callback = e.callback;
+  // Held here too: the callback may cancel its own timer.
+  std::shared_ptr<Callback> callback = e.callback;
   if (e.iterations != 0 && e.fired >= e.iterations) {
     timers_.erase(it);
   } else {
     e.due += e.delay;
   }
-  auto run = [&] { callback(event); };
+  auto run = [&] { (*callback)(event); };
   if (guard_) {
     guard_(run);
   } else {

@@ -50,8 +50,8 @@ class Timers {
     double delay = 0;
     int iterations = 1;
     int fired = 0;
-    uint64_t lastPass = 0;  // the fireDue call that made or last fired it
-    Callback callback;
+    uint64_t lastPass = 0;               // the fireDue call that made or last fired it
+    std::shared_ptr<Callback> callback;  // shared: it may cancel itself while running
   };
   std::map<uint64_t, Entry>::iterator nextDue(double now);
   void fire(std::map<uint64_t, Entry>::iterator it, double now);

@@ -63,6 +63,7 @@ double inBack(double t) {
   return t * t * ((kBack + 1) * t - kBack);
 }
 double outBack(double t) {
+  if (t <= 0) return 0;  // the formula leaves a rounding error here
   double u = t - 1;
   return u * u * ((kBack + 1) * u + kBack) + 1;
 }
