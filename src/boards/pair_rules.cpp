@@ -1,0 +1,67 @@
+#include "boards/pair_rules.h"
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "boards/board_generator.h"
+#include "boards/popup_layer.h"
+
+namespace boards {
+
+std::optional<int64_t> sharedCategory(const Tile& first, const Tile& second) {
+  for (const int64_t category : first.categories) {
+    if (std::ranges::find(second.categories, category) != second.categories.end()) {
+      return category;
+    }
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+const Tile& tileAt(std::span<const Tile> tiles, int number) {
+  if (number < 1 || static_cast<size_t>(number) >= tiles.size()) {
+    throw std::out_of_range("no tile " + std::to_string(number));
+  }
+  return tiles[static_cast<size_t>(number)];
+}
+
+std::string nameOf(const app::AppContext& ctx, int64_t category) {
+  const auto& names = categoryNames(ctx);
+  const auto found = names.find(category);
+  return found == names.end() ? std::string() : found->second;
+}
+
+}  // namespace
+
+int check_pair(app::AppContext& ctx, int first, int second, std::span<const Tile> tiles,
+               engine::Group& messageLayer, double centerX, double centerY) {
+  const auto category = sharedCategory(tileAt(tiles, first), tileAt(tiles, second));
+  if (!category) return 0;
+  showMessage(ctx, messageLayer, nameOf(ctx, *category), centerX, centerY);
+
+  engine::Engine& engine = *ctx.engine;
+  const std::weak_ptr<engine::Group> layer = sharedGroup(messageLayer);
+  engine.performWithDelay(kPopupCleanupMs, [&engine, layer, centerY](const engine::TimerEvent&) {
+    if (auto alive = layer.lock()) flyAway(engine, *alive, centerY - 200);
+  });
+  engine.performWithDelay(kPopupRemoveMs, [layer](const engine::TimerEvent&) {
+    if (auto alive = layer.lock()) removeChildren(*alive);
+  });
+  return 1;
+}
+
+bool check_available_pairs(std::span<const Tile> tiles) {
+  const size_t last = std::min(tiles.size(), static_cast<size_t>(kBoardTiles) + 1);
+  for (size_t i = 1; i < last; ++i) {
+    if (tiles[i].active != 1) continue;
+    for (size_t j = i + 1; j < last; ++j) {
+      if (tiles[j].active == 1 && sharedCategory(tiles[i], tiles[j])) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace boards

@@ -1,0 +1,35 @@
+#pragma once
+// What the category pop-up and the loading window share: a framed line of
+// text, and a clean-up that acts on everything in a layer at once.
+#include <memory>
+#include <string>
+
+#include "app/app_context.h"
+#include "engine/display.h"
+#include "engine/engine.h"
+
+namespace boards {
+
+inline constexpr double kMessageFrameWidth = 506;
+inline constexpr double kMessageFrameHeight = 172;
+inline constexpr double kMessageFontSize = 42;
+inline constexpr double kMessageFadeInMs = 200;
+inline constexpr double kFlyAwayMs = 200;
+
+// A plain tween of `ms` milliseconds.
+engine::TweenOptions tweenOver(double ms);
+
+// The layer as a shared pointer, for timers that must not outlive it.
+std::shared_ptr<engine::Group> sharedGroup(engine::Group& layer);
+
+// The pop-up frame centred on (x, y), fading in over 200 ms, and `text` in
+// black 10 units above its centre, fully visible at once.
+void showMessage(app::AppContext& ctx, engine::Group& layer, const std::string& text, double x,
+                 double y);
+
+// Every object now in `layer` fades out over 200 ms while moving to height `y`.
+void flyAway(engine::Engine& engine, engine::Group& layer, double y);
+
+void removeChildren(engine::Group& layer);
+
+}  // namespace boards
