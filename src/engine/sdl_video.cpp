@@ -1,0 +1,965 @@
+#include "engine/sdl_video.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <numbers>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/image_cache.h"
+#include "engine/surface_effects.h"
+#include "engine/text_renderer.h"
+
+namespace engine {
+namespace {
+
+// Cached looks that were not drawn for this many frames are let go.
+constexpr uint64_t kTextIdleFrames = 120;
+constexpr uint64_t kEffectIdleFrames = 120;
+constexpr uint64_t kPictureIdleFrames = 1800;
+
+// The Video whose measurer and sizer are installed in the engine.
+const Video* gInstalled = nullptr;
+
+// outer ∘ inner
+Affine compose(const Affine& outer, const Affine& inner) {
+  return {outer.a * inner.a + outer.c * inner.b,
+          outer.b * inner.a + outer.d * inner.b,
+          outer.a * inner.c + outer.c * inner.d,
+          outer.b * inner.c + outer.d * inner.d,
+          outer.a * inner.tx + outer.c * inner.ty + outer.tx,
+          outer.b * inner.tx + outer.d * inner.ty + outer.ty};
+}
+
+// translate(x, y) · rotate (clockwise on screen, y down) · scale
+Affine localTransformOf(const DisplayObject& o) {
+  double rad = o.rotation * std::numbers::pi / 180;
+  double c = std::cos(rad), s = std::sin(rad);
+  return {c * o.xScale, s * o.xScale, -s * o.yScale, c * o.yScale, o.x, o.y};
+}
+
+// An object's own rectangle in its local units, placed by its anchor.
+struct Box {
+  double x0 = 0, y0 = 0, w = 0, h = 0;
+};
+Box anchoredBox(const DisplayObject& o, double w, double h) {
+  return {-o.anchorX * w, -o.anchorY * h, w, h};
+}
+
+SDL_BlendMode sdlBlend(BlendMode mode) {
+  switch (mode) {
+    case BlendMode::Multiply:
+      return SDL_BLENDMODE_MUL;
+    case BlendMode::Add:
+      return SDL_BLENDMODE_ADD;
+    case BlendMode::Normal:
+      break;
+  }
+  return SDL_BLENDMODE_BLEND;
+}
+
+Uint8 toByte(double v) {
+  return Uint8(std::clamp(std::lround(v * 255), 0L, 255L));
+}
+
+// Multiply blending takes premultiplied colours (see premultiply()).
+SDL_Color vertexColor(const Color& c, double alpha, BlendMode blend) {
+  double a = c.a * alpha;
+  double k = blend == BlendMode::Multiply ? a : 1;
+  return {toByte(c.r * k), toByte(c.g * k), toByte(c.b * k), toByte(a)};
+}
+
+double roundToHalf(double v) {
+  return std::round(v * 2) / 2;
+}
+
+bool hasHue(const DisplayObject& o) {
+  return o.fillEffect.type == FillEffect::Type::HueRotate &&
+         std::fmod(std::fabs(roundToHalf(o.fillEffect.angle)), 360.0) != 0;
+}
+bool hasBlur(const DisplayObject& o) {
+  return o.fillEffect.type == FillEffect::Type::Blur && o.fillEffect.blurSize > 0;
+}
+
+// The outline of a box with rounded corners, clockwise from the top-left
+// corner; `segments` steps per corner (0: sharp corners).
+std::vector<std::pair<double, double>> roundedOutline(const Box& box, double radius, int segments) {
+  radius = std::clamp(radius, 0.0, std::min(box.w, box.h) / 2);
+  const double x1 = box.x0 + box.w, y1 = box.y0 + box.h;
+  const double centres[4][2] = {{box.x0 + radius, box.y0 + radius},
+                                {x1 - radius, box.y0 + radius},
+                                {x1 - radius, y1 - radius},
+                                {box.x0 + radius, y1 - radius}};
+  std::vector<std::pair<double, double>> points;
+  for (int corner = 0; corner < 4; ++corner) {
+    double start = std::numbers::pi * (1 + 0.5 * corner);
+    for (int i = 0; i <= segments; ++i) {
+      double angle = start + (segments ? 0.5 * std::numbers::pi * i / segments : 0);
+      points.emplace_back(centres[corner][0] + radius * std::cos(angle),
+                          centres[corner][1] + radius * std::sin(angle));
+    }
+  }
+  return points;
+}
+
+Box grown(const Box& box, double by) {
+  return {box.x0 - by, box.y0 - by, std::max(0.0, box.w + 2 * by), std::max(0.0, box.h + 2 * by)};
+}
+
+std::string keyName(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return "enter";
+    case SDLK_ESCAPE:
+      return "escape";
+    case SDLK_AC_BACK:
+      return "back";
+    case SDLK_BACKSPACE:
+      return "deleteBack";
+    case SDLK_DELETE:
+      return "deleteForward";
+    default:
+      break;
+  }
+  std::string name;
+  for (const char* p = SDL_GetKeyName(key); *p; ++p) {
+    if (*p != ' ') name += char(std::tolower(static_cast<unsigned char>(*p)));
+  }
+  return name;
+}
+
+// Keys that repeat while held: the ones that edit typed text.
+bool repeatsWhileHeld(const std::string& name) {
+  return name == "deleteBack" || name == "deleteForward" || name == "left" || name == "right";
+}
+
+struct TextKey {
+  std::string text, fontFile;
+  int pixels = 0;
+  double fontSize = 0, wrapWidth = 0;
+  TextAlign align = TextAlign::Left;
+  bool premultiplied = false;
+  bool operator==(const TextKey&) const = default;
+};
+struct TextKeyHash {
+  size_t operator()(const TextKey& k) const {
+    size_t h = std::hash<std::string>()(k.text);
+    auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+    mix(std::hash<std::string>()(k.fontFile));
+    mix(std::hash<int>()(k.pixels));
+    mix(std::hash<double>()(k.fontSize));
+    mix(std::hash<double>()(k.wrapWidth));
+    mix(size_t(k.align) * 2 + k.premultiplied);
+    return h;
+  }
+};
+
+struct TextTexture {
+  SDL_Texture* texture = nullptr;
+  int width = 0, height = 0;
+  double pixelsPerUnit = 1;
+  uint64_t lastUsed = 0;
+};
+
+// Everything that decides how an object with a mask or filter looks.
+struct EffectKey {
+  std::string source;  // picture file, or the text's own key
+  SDL_Rect sourceRect{0, 0, 0, 0};
+  double hue = 0, blurPixels = 0;
+  std::optional<Mask> mask;
+  double boxX0 = 0, boxY0 = 0, boxW = 0, boxH = 0;
+  bool premultiplied = false;
+  bool operator==(const EffectKey& o) const {
+    auto sameMask = [](const std::optional<Mask>& a, const std::optional<Mask>& b) {
+      if (a.has_value() != b.has_value()) return false;
+      return !a || (a->file == b->file && a->x == b->x && a->y == b->y && a->xScale == b->xScale &&
+                    a->yScale == b->yScale);
+    };
+    return source == o.source && SDL_RectEquals(&sourceRect, &o.sourceRect) && hue == o.hue &&
+           blurPixels == o.blurPixels && sameMask(mask, o.mask) && boxX0 == o.boxX0 &&
+           boxY0 == o.boxY0 && boxW == o.boxW && boxH == o.boxH && premultiplied == o.premultiplied;
+  }
+};
+
+struct EffectTexture {
+  EffectKey key;
+  SDL_Texture* texture = nullptr;
+  uint64_t lastUsed = 0;
+};
+
+}  // namespace
+
+struct Video::Impl {
+  Engine& engine;
+  VideoConfig config;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SurfacePtr target;  // headless frame
+  bool videoStarted = false, ttfStarted = false;
+  bool fullscreen = false;
+  std::unique_ptr<ImageCache> images;
+  std::unique_ptr<TextRenderer> text;
+  std::unordered_map<TextKey, TextTexture, TextKeyHash> texts;
+  std::unordered_map<const DisplayObject*, EffectTexture> effects;
+  std::unordered_map<std::string, bool> reported;
+  std::weak_ptr<const DisplayObject> lastStage;
+  uint64_t frame = 0;
+  // Window state behind suspend/resume.
+  bool minimized = false, focused = true, suspendedByUs = false;
+  bool mouseDown = false;
+
+  Impl(Engine& e, const VideoConfig& c) : engine(e), config(c), fullscreen(c.fullscreen) {}
+  ~Impl();
+
+  bool open();
+  bool openWindow();
+  bool openHeadless(int width, int height);
+  void dropTextures();
+  void reportOnce(const std::string& what);
+
+  // ---- Drawing
+  struct State {
+    Affine toWindow;
+    double alpha = 1;
+    std::optional<SDL_Rect> clip;
+  };
+  void drawFrame(const Group& stage);
+  void drawObject(const DisplayObject& o, const State& parent);
+  void drawChildren(const Group& g, const State& state);
+  void drawContainer(const Container& c, const State& state);
+  void drawPicture(const DisplayObject& o, const State& state);
+  void drawText(const Text& t, const State& state);
+  void drawShape(const DisplayObject& o, const State& state);
+  void drawLine(const Line& l, const State& state);
+  void drawTexture(SDL_Texture* texture, const SDL_Rect* source, const Box& box, const Affine& m,
+                   const Color& tint, double alpha, BlendMode blend);
+  void fillPolygon(const std::vector<std::pair<double, double>>& outline, const Affine& m,
+                   SDL_Color color, BlendMode blend);
+  void fillRing(const std::vector<std::pair<double, double>>& outer,
+                const std::vector<std::pair<double, double>>& inner, const Affine& m,
+                SDL_Color color, BlendMode blend);
+  void drawTriangles(const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices,
+                     BlendMode blend);
+  void blackLetterbox();
+  void sweepCaches();
+  TextTexture* textTexture(const Text& t, bool premultiplied);
+  SDL_Texture* effectTexture(const DisplayObject& o, EffectKey key,
+                             const std::function<SurfacePtr()>& source);
+
+  // ---- Events
+  void handleEvent(const SDL_Event& event, bool& keepRunning);
+  void handleWindowEvent(const SDL_WindowEvent& event);
+  void handleKey(const SDL_KeyboardEvent& event);
+  void touch(TouchEvent::Phase phase, int px, int py);
+  void updateSuspension();
+  void syncWindowSize();
+};
+
+// ---------------------------------------------------------------------------
+// Opening and closing
+
+Video::Impl::~Impl() {
+  dropTextures();
+  if (renderer) SDL_DestroyRenderer(renderer);
+  if (window) SDL_DestroyWindow(window);
+  target.reset();
+  text.reset();  // its fonts close before SDL_ttf stops
+  if (ttfStarted) TTF_Quit();
+  if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Video::Impl::dropTextures() {
+  for (auto& [key, entry] : texts) SDL_DestroyTexture(entry.texture);
+  texts.clear();
+  for (auto& [object, entry] : effects) SDL_DestroyTexture(entry.texture);
+  effects.clear();
+  if (images) images->clear();
+}
+
+void Video::Impl::reportOnce(const std::string& what) {
+  if (!reported[what]) {
+    reported[what] = true;
+    std::fprintf(stderr, "video: %s\n", what.c_str());
+  }
+}
+
+bool Video::Impl::open() {
+  if (TTF_Init() != 0) {
+    std::fprintf(stderr, "video: cannot start SDL_ttf: %s\n", TTF_GetError());
+    return false;
+  }
+  ttfStarted = true;
+  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+  bool opened =
+      config.headless ? openHeadless(config.pixelWidth, config.pixelHeight) : openWindow();
+  if (!opened) return false;
+  text = std::make_unique<TextRenderer>(FontFaces::load(config.resourceDir + "/fonts"));
+  return true;
+}
+
+bool Video::Impl::openHeadless(int width, int height) {
+  target = newArgbSurface(width, height);
+  if (!target) {
+    std::fprintf(stderr, "video: no off-screen surface: %s\n", SDL_GetError());
+    return false;
+  }
+  renderer = SDL_CreateSoftwareRenderer(target.get());
+  if (!renderer) {
+    std::fprintf(stderr, "video: no software renderer: %s\n", SDL_GetError());
+    return false;
+  }
+  images = std::make_unique<ImageCache>(renderer, config.resourceDir);
+  engine.setWindowPixelSize(width, height);
+  return true;
+}
+
+bool Video::Impl::openWindow() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "video: cannot start SDL video: %s\n", SDL_GetError());
+    return false;
+  }
+  videoStarted = true;
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            config.pixelWidth, config.pixelHeight, flags);
+  if (!window) {
+    std::fprintf(stderr, "video: cannot open a window: %s\n", SDL_GetError());
+    return false;
+  }
+  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer) {
+    std::fprintf(stderr, "video: no renderer for the window: %s\n", SDL_GetError());
+    return false;
+  }
+  images = std::make_unique<ImageCache>(renderer, config.resourceDir);
+  syncWindowSize();
+  return true;
+}
+
+void Video::Impl::syncWindowSize() {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer, &w, &h) == 0 && w > 0 && h > 0) {
+    engine.setWindowPixelSize(w, h);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The frame
+
+void Video::Impl::drawFrame(const Group& stage) {
+  const ContentArea& area = engine.content();
+  ++frame;
+  SDL_RenderSetClipRect(renderer, nullptr);
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  State root;
+  root.toWindow = {area.scale, 0, 0, area.scale, area.offsetX, area.offsetY};
+  drawObject(stage, root);
+  SDL_RenderSetClipRect(renderer, nullptr);
+  blackLetterbox();
+}
+
+void Video::Impl::blackLetterbox() {
+  const ContentArea& area = engine.content();
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer, &w, &h);
+  int left = int(std::lround(area.offsetX));
+  int top = int(std::lround(area.offsetY));
+  int right = int(std::lround(area.offsetX + area.width * area.scale));
+  int bottom = int(std::lround(area.offsetY + area.height * area.scale));
+  SDL_Rect bars[4] = {
+      {0, 0, left, h}, {right, 0, w - right, h}, {0, 0, w, top}, {0, bottom, w, h - bottom}};
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  for (const SDL_Rect& bar : bars) {
+    if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer, &bar);
+  }
+}
+
+void Video::Impl::sweepCaches() {
+  if (frame % 60 != 0) return;
+  std::erase_if(texts, [&](auto& entry) {
+    bool idle = entry.second.lastUsed + kTextIdleFrames < frame;
+    if (idle) SDL_DestroyTexture(entry.second.texture);
+    return idle;
+  });
+  std::erase_if(effects, [&](auto& entry) {
+    bool idle = entry.second.lastUsed + kEffectIdleFrames < frame;
+    if (idle) SDL_DestroyTexture(entry.second.texture);
+    return idle;
+  });
+  if (frame > kPictureIdleFrames) images->dropUnusedSince(frame - kPictureIdleFrames);
+}
+
+void Video::Impl::drawObject(const DisplayObject& o, const State& parent) {
+  if (!o.isVisible || o.alpha <= 0) return;
+  State state;
+  state.toWindow = compose(parent.toWindow, localTransformOf(o));
+  state.alpha = parent.alpha * std::min(o.alpha, 1.0);
+  state.clip = parent.clip;
+  switch (o.kind()) {
+    case Kind::Group:
+      drawChildren(static_cast<const Group&>(o), state);
+      break;
+    case Kind::Container:
+      drawContainer(static_cast<const Container&>(o), state);
+      break;
+    case Kind::Image:
+    case Kind::ImageRect:
+    case Kind::Sprite:
+      drawPicture(o, state);
+      break;
+    case Kind::Text:
+      drawText(static_cast<const Text&>(o), state);
+      break;
+    case Kind::Rect:
+    case Kind::RoundedRect:
+    case Kind::Circle:
+      drawShape(o, state);
+      break;
+    case Kind::Line:
+      drawLine(static_cast<const Line&>(o), state);
+      break;
+  }
+}
+
+void Video::Impl::drawChildren(const Group& g, const State& state) {
+  for (const ObjectPtr& child : g.children()) drawObject(*child, state);
+}
+
+void Video::Impl::drawContainer(const Container& c, const State& state) {
+  Box box = anchoredBox(c, c.width(), c.height());
+  const Affine& m = state.toWindow;
+  double xs[4], ys[4];
+  const double corners[4][2] = {{box.x0, box.y0},
+                                {box.x0 + box.w, box.y0},
+                                {box.x0, box.y0 + box.h},
+                                {box.x0 + box.w, box.y0 + box.h}};
+  for (int i = 0; i < 4; ++i) std::tie(xs[i], ys[i]) = m.apply(corners[i][0], corners[i][1]);
+  int left = int(std::floor(*std::min_element(xs, xs + 4) + 0.5));
+  int top = int(std::floor(*std::min_element(ys, ys + 4) + 0.5));
+  int right = int(std::floor(*std::max_element(xs, xs + 4) + 0.5));
+  int bottom = int(std::floor(*std::max_element(ys, ys + 4) + 0.5));
+  SDL_Rect clip{left, top, right - left, bottom - top};
+  if (state.clip && !SDL_IntersectRect(&*state.clip, &clip, &clip)) return;
+  if (clip.w <= 0 || clip.h <= 0) return;
+  State inner = state;
+  inner.clip = clip;
+  SDL_RenderSetClipRect(renderer, &clip);
+  drawChildren(c, inner);
+  SDL_RenderSetClipRect(renderer, state.clip ? &*state.clip : nullptr);
+}
+
+void Video::Impl::drawTexture(SDL_Texture* texture, const SDL_Rect* source, const Box& box,
+                              const Affine& m, const Color& tint, double alpha, BlendMode blend) {
+  double a = std::clamp(alpha, 0.0, 1.0);
+  double k = blend == BlendMode::Multiply ? a : 1;  // premultiplied for multiply
+  SDL_SetTextureBlendMode(texture, sdlBlend(blend));
+  SDL_SetTextureColorMod(texture, toByte(tint.r * k), toByte(tint.g * k), toByte(tint.b * k));
+  SDL_SetTextureAlphaMod(texture, toByte(a));
+
+  // m = rotation · (sx, sy) (a shear from skewed parents is ignored).
+  double sx = std::hypot(m.a, m.b);
+  if (sx < 1e-9) return;
+  double sy = (m.a * m.d - m.b * m.c) / sx;
+  if (std::fabs(sy) < 1e-9) return;
+  bool axisAligned = std::fabs(m.b) < 1e-9 && std::fabs(m.c) < 1e-9;
+  if (axisAligned) {
+    // Plain or mirrored, no rotation.
+    double xA = m.tx + m.a * box.x0, xB = m.tx + m.a * (box.x0 + box.w);
+    double yA = m.ty + m.d * box.y0, yB = m.ty + m.d * (box.y0 + box.h);
+    SDL_FRect dst{float(std::min(xA, xB)), float(std::min(yA, yB)), float(std::fabs(xB - xA)),
+                  float(std::fabs(yB - yA))};
+    int flip = (m.a < 0 ? SDL_FLIP_HORIZONTAL : 0) | (m.d < 0 ? SDL_FLIP_VERTICAL : 0);
+    if (flip == 0) {
+      SDL_RenderCopyF(renderer, texture, source, &dst);
+    } else {
+      SDL_RenderCopyExF(renderer, texture, source, &dst, 0, nullptr, SDL_RendererFlip(flip));
+    }
+    return;
+  }
+  double yA = sy * box.y0, yB = sy * (box.y0 + box.h);
+  double minX = sx * box.x0, minY = std::min(yA, yB);
+  SDL_FRect dst{float(m.tx + minX), float(m.ty + minY), float(sx * box.w),
+                float(std::fabs(sy) * box.h)};
+  SDL_FPoint centre{float(-minX), float(-minY)};
+  double degrees = std::atan2(m.b, m.a) * 180 / std::numbers::pi;
+  SDL_RenderCopyExF(renderer, texture, source, &dst, degrees, &centre,
+                    sy < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+}
+
+SDL_Texture* Video::Impl::effectTexture(const DisplayObject& o, EffectKey key,
+                                        const std::function<SurfacePtr()>& source) {
+  auto it = effects.find(&o);
+  if (it != effects.end() && it->second.key == key) {
+    it->second.lastUsed = frame;
+    return it->second.texture;
+  }
+  SurfacePtr pixels = source();
+  SDL_Surface* mask = nullptr;
+  if (pixels && key.mask) {
+    mask = images->surface(key.mask->file, frame);
+    if (!mask) pixels.reset();  // a missing mask hides everything
+  }
+  SDL_Texture* texture = nullptr;
+  if (pixels) {
+    if (key.hue != 0) hueRotate(pixels.get(), key.hue);
+    if (key.blurPixels > 0) gaussianBlur(pixels.get(), key.blurPixels);
+    if (mask) {
+      // The mask's centre sits at the object's centre moved by the offset.
+      auto [mw, mh] = contentSizeOf(key.mask->file, mask->w, mask->h);
+      double spanU = mw * key.mask->xScale, spanV = mh * key.mask->yScale;
+      double cx = key.boxX0 + key.boxW / 2 + key.mask->x;
+      double cy = key.boxY0 + key.boxH / 2 + key.mask->y;
+      MaskPlacement placement;
+      if (std::fabs(spanU) > 1e-9 && std::fabs(spanV) > 1e-9) {
+        placement.uScale = key.boxW / pixels->w * mask->w / spanU;
+        placement.uOffset = (key.boxX0 - cx) / spanU * mask->w + mask->w / 2.0;
+        placement.vScale = key.boxH / pixels->h * mask->h / spanV;
+        placement.vOffset = (key.boxY0 - cy) / spanV * mask->h + mask->h / 2.0;
+      } else {
+        placement.uScale = 0, placement.uOffset = -1;  // a mask of no size hides all
+      }
+      applyMask(pixels.get(), mask, placement);
+    }
+    if (key.premultiplied) premultiply(pixels.get());
+    texture = SDL_CreateTextureFromSurface(renderer, pixels.get());
+  }
+  if (it != effects.end()) {
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    it->second = {std::move(key), texture, frame};
+  } else {
+    effects.emplace(&o, EffectTexture{std::move(key), texture, frame});
+  }
+  return texture;
+}
+
+void Video::Impl::drawPicture(const DisplayObject& o, const State& state) {
+  const bool isSprite = o.kind() == Kind::Sprite;
+  const std::string& file =
+      isSprite ? static_cast<const Sprite&>(o).sheet().file : static_cast<const Image&>(o).file();
+  Picture* picture = images->get(file, frame);
+  if (!picture) return;
+
+  SDL_Rect source{0, 0, picture->pixelWidth, picture->pixelHeight};
+  if (isSprite) {
+    const auto& sprite = static_cast<const Sprite&>(o);
+    const SpriteSheet& sheet = sprite.sheet();
+    int index = sprite.sheetFrame();
+    if (index < 1 || size_t(index) > sheet.frames.size()) return;
+    const SpriteFrame& f = sheet.frames[size_t(index) - 1];
+    // Frames are in the plain sheet's units; the file may hold more pixels.
+    double across = sheet.sheetContentWidth > 0 ? sheet.sheetContentWidth : picture->contentWidth;
+    double down = sheet.sheetContentHeight > 0 ? sheet.sheetContentHeight : picture->contentHeight;
+    double kx = picture->pixelWidth / across, ky = picture->pixelHeight / down;
+    source = {int(std::lround(f.x * kx)), int(std::lround(f.y * ky)),
+              int(std::lround(f.width * kx)), int(std::lround(f.height * ky))};
+  }
+  Box box = anchoredBox(o, o.width(), o.height());
+  double alpha = state.alpha * o.fill.a;
+  const bool multiply = o.blendMode == BlendMode::Multiply;
+
+  if (o.mask || hasHue(o) || hasBlur(o)) {
+    EffectKey key;
+    key.source = file;
+    key.sourceRect = source;
+    key.hue = hasHue(o) ? roundToHalf(o.fillEffect.angle) : 0;
+    key.blurPixels = hasBlur(o) && box.w > 0 ? o.fillEffect.blurSize * source.w / box.w : 0;
+    key.mask = o.mask;
+    key.boxX0 = box.x0, key.boxY0 = box.y0, key.boxW = box.w, key.boxH = box.h;
+    key.premultiplied = multiply;
+    SDL_Texture* texture = effectTexture(o, key, [&]() -> SurfacePtr {
+      SDL_Surface* pixels = images->surface(file, frame);
+      return pixels ? cropArgb(pixels, source) : nullptr;
+    });
+    if (texture) drawTexture(texture, nullptr, box, state.toWindow, o.fill, alpha, o.blendMode);
+    return;
+  }
+  SDL_Texture* texture = multiply ? images->premultiplied(file, *picture) : picture->texture;
+  if (!texture) return;
+  drawTexture(texture, isSprite ? &source : nullptr, box, state.toWindow, o.fill, alpha,
+              o.blendMode);
+}
+
+TextTexture* Video::Impl::textTexture(const Text& t, bool premultiplied) {
+  const ContentArea& area = engine.content();
+  TextKey key{t.text(),
+              text->fontFileFor(t.font()),
+              std::max(1, int(std::lround(t.fontSize() * area.scale))),
+              t.fontSize(),
+              t.wrapWidth(),
+              t.align(),
+              premultiplied};
+  auto it = texts.find(key);
+  if (it == texts.end()) {
+    TextRenderer::Rendered rendered =
+        text->render(t.text(), t.font(), t.fontSize(), t.wrapWidth(), t.align(), area.scale);
+    TextTexture entry;
+    if (rendered.surface) {
+      if (premultiplied) premultiply(rendered.surface.get());
+      entry.texture = SDL_CreateTextureFromSurface(renderer, rendered.surface.get());
+      entry.width = rendered.surface->w;
+      entry.height = rendered.surface->h;
+      entry.pixelsPerUnit = rendered.pixelsPerUnit;
+    }
+    it = texts.emplace(std::move(key), entry).first;
+  }
+  it->second.lastUsed = frame;
+  return it->second.texture ? &it->second : nullptr;
+}
+
+void Video::Impl::drawText(const Text& t, const State& state) {
+  const bool multiply = t.blendMode == BlendMode::Multiply;
+  const bool filtered = t.mask || hasBlur(t);
+  TextTexture* rendered = textTexture(t, multiply && !filtered);
+  if (!rendered) return;
+  // Anchored on the rendered size, so the anchor point stays exact.
+  double w = rendered->width / rendered->pixelsPerUnit;
+  double h = rendered->height / rendered->pixelsPerUnit;
+  Box box = anchoredBox(t, w, h);
+  // The text is white, so rotating the fill's hue is the same as the picture's.
+  Color tint = hasHue(t) ? hueRotate(t.fill, roundToHalf(t.fillEffect.angle)) : t.fill;
+  double alpha = state.alpha * t.fill.a;
+  SDL_Texture* texture = rendered->texture;
+  if (filtered) {
+    EffectKey key;
+    key.source = "text:" + t.font() + ":" + std::to_string(t.fontSize()) + ":" + t.text();
+    key.sourceRect = {0, 0, rendered->width, rendered->height};
+    key.blurPixels = hasBlur(t) ? t.fillEffect.blurSize * rendered->pixelsPerUnit : 0;
+    key.mask = t.mask;
+    key.boxX0 = box.x0, key.boxY0 = box.y0, key.boxW = box.w, key.boxH = box.h;
+    key.premultiplied = multiply;
+    const ContentArea& area = engine.content();
+    texture = effectTexture(t, key, [&]() {
+      return text->render(t.text(), t.font(), t.fontSize(), t.wrapWidth(), t.align(), area.scale)
+          .surface;
+    });
+    if (!texture) return;
+  }
+  drawTexture(texture, nullptr, box, state.toWindow, tint, alpha, t.blendMode);
+}
+
+void Video::Impl::drawTriangles(const std::vector<SDL_Vertex>& vertices,
+                                const std::vector<int>& indices, BlendMode blend) {
+  SDL_SetRenderDrawBlendMode(renderer, sdlBlend(blend));
+  SDL_RenderGeometry(renderer, nullptr, vertices.data(), int(vertices.size()), indices.data(),
+                     int(indices.size()));
+}
+
+void Video::Impl::fillPolygon(const std::vector<std::pair<double, double>>& outline,
+                              const Affine& m, SDL_Color color, BlendMode blend) {
+  // A fan from the first point: the outlines here are all convex.
+  std::vector<SDL_Vertex> vertices;
+  vertices.reserve(outline.size());
+  for (const auto& [x, y] : outline) {
+    auto [px, py] = m.apply(x, y);
+    vertices.push_back({{float(px), float(py)}, color, {0, 0}});
+  }
+  std::vector<int> indices;
+  for (int i = 1; i + 1 < int(vertices.size()); ++i) indices.insert(indices.end(), {0, i, i + 1});
+  drawTriangles(vertices, indices, blend);
+}
+
+void Video::Impl::fillRing(const std::vector<std::pair<double, double>>& outer,
+                           const std::vector<std::pair<double, double>>& inner, const Affine& m,
+                           SDL_Color color, BlendMode blend) {
+  std::vector<SDL_Vertex> vertices;
+  for (const auto* outline : {&outer, &inner}) {
+    for (const auto& [x, y] : *outline) {
+      auto [px, py] = m.apply(x, y);
+      vertices.push_back({{float(px), float(py)}, color, {0, 0}});
+    }
+  }
+  const int n = int(outer.size());
+  std::vector<int> indices;
+  for (int i = 0; i < n; ++i) {
+    int j = (i + 1) % n;
+    indices.insert(indices.end(), {i, j, n + i, j, n + j, n + i});
+  }
+  drawTriangles(vertices, indices, blend);
+}
+
+void Video::Impl::drawShape(const DisplayObject& o, const State& state) {
+  Box box = anchoredBox(o, o.width(), o.height());
+  double radius = 0;
+  if (o.kind() == Kind::RoundedRect) radius = static_cast<const RoundedRect&>(o).cornerRadius;
+  if (o.kind() == Kind::Circle) radius = static_cast<const Circle&>(o).radius;
+  const Affine& m = state.toWindow;
+  const double unitPixels = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+  const double stroke = std::max(o.strokeWidth, 0.0);
+  const double outerRadius = radius + stroke / 2;
+  int segments =
+      outerRadius > 0 ? std::clamp(int(std::ceil(outerRadius * unitPixels / 3)), 2, 32) : 0;
+  if (o.mask || hasBlur(o)) reportOnce("masks and blur on shapes are not drawn");
+
+  Color fill = hasHue(o) ? hueRotate(o.fill, roundToHalf(o.fillEffect.angle)) : o.fill;
+  if (fill.a * state.alpha > 0) {
+    fillPolygon(roundedOutline(box, radius, segments), m,
+                vertexColor(fill, state.alpha, o.blendMode), o.blendMode);
+  }
+  if (stroke > 0 && o.strokeColor.a * state.alpha > 0) {
+    Box outerBox = grown(box, stroke / 2), innerBox = grown(box, -stroke / 2);
+    fillRing(roundedOutline(outerBox, outerRadius, segments),
+             roundedOutline(innerBox, std::max(0.0, radius - stroke / 2), segments), m,
+             vertexColor(o.strokeColor, state.alpha, o.blendMode), o.blendMode);
+  }
+}
+
+void Video::Impl::drawLine(const Line& l, const State& state) {
+  const auto& points = l.points();
+  if (points.size() < 2 || l.strokeColor.a * state.alpha <= 0) return;
+  const double half = (l.strokeWidth > 0 ? l.strokeWidth : 1) / 2;
+  SDL_Color color = vertexColor(l.strokeColor, state.alpha, l.blendMode);
+  std::vector<SDL_Vertex> vertices;
+  std::vector<int> indices;
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    auto [x1, y1] = points[i];
+    auto [x2, y2] = points[i + 1];
+    double len = std::hypot(x2 - x1, y2 - y1);
+    if (len <= 0) continue;
+    // Square caps of half the width cover the joins between segments.
+    double ux = (x2 - x1) / len * half, uy = (y2 - y1) / len * half;
+    const double corners[4][2] = {{x1 - ux - uy, y1 - uy + ux},
+                                  {x2 + ux - uy, y2 + uy + ux},
+                                  {x2 + ux + uy, y2 + uy - ux},
+                                  {x1 - ux + uy, y1 - uy - ux}};
+    int base = int(vertices.size());
+    for (const auto& c : corners) {
+      auto [px, py] = state.toWindow.apply(c[0], c[1]);
+      vertices.push_back({{float(px), float(py)}, color, {0, 0}});
+    }
+    indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  }
+  if (!vertices.empty()) drawTriangles(vertices, indices, l.blendMode);
+}
+
+// ---------------------------------------------------------------------------
+// Events
+
+void Video::Impl::touch(TouchEvent::Phase phase, int px, int py) {
+  auto [cx, cy] = engine.content().windowToContent(px, py);
+  engine.injectTouch(phase, cx, cy);
+}
+
+void Video::Impl::updateSuspension() {
+  bool away = minimized || !focused;
+  if (away && !suspendedByUs) {
+    suspendedByUs = true;
+    engine.suspend();
+  } else if (!away && suspendedByUs) {
+    suspendedByUs = false;
+    engine.resume();
+  }
+}
+
+void Video::Impl::handleWindowEvent(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      syncWindowSize();
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      minimized = true;
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SHOWN:
+      minimized = false;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      focused = false;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      focused = true;
+      break;
+    default:
+      return;
+  }
+  updateSuspension();
+}
+
+void Video::Impl::handleKey(const SDL_KeyboardEvent& event) {
+  const SDL_Keycode key = event.keysym.sym;
+  const bool down = event.type == SDL_KEYDOWN;
+  const bool toggle = key == SDLK_F11 || (key == SDLK_RETURN && (event.keysym.mod & KMOD_ALT));
+  if (toggle) {
+    if (down && !event.repeat) {
+      fullscreen = !fullscreen;
+      SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      syncWindowSize();
+    }
+    return;
+  }
+  std::string name = keyName(key);
+  if (name.empty() || (event.repeat && !repeatsWhileHeld(name))) return;
+  engine.injectKey(name, down);
+}
+
+void Video::Impl::handleEvent(const SDL_Event& event, bool& keepRunning) {
+  switch (event.type) {
+    case SDL_QUIT:
+      keepRunning = false;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.button != SDL_BUTTON_LEFT) break;
+      mouseDown = true;
+      touch(TouchEvent::Phase::Began, event.button.x, event.button.y);
+      break;
+    case SDL_MOUSEMOTION:
+      if (mouseDown) touch(TouchEvent::Phase::Moved, event.motion.x, event.motion.y);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.button != SDL_BUTTON_LEFT || !mouseDown) break;
+      mouseDown = false;
+      touch(TouchEvent::Phase::Ended, event.button.x, event.button.y);
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      handleKey(event.key);
+      break;
+    case SDL_TEXTINPUT:
+      engine.injectText(event.text.text);
+      break;
+    case SDL_WINDOWEVENT:
+      handleWindowEvent(event.window);
+      break;
+    default:
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Video
+
+Video::Video(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+std::unique_ptr<Video> Video::create(Engine& engine, const VideoConfig& config) {
+  auto impl = std::make_unique<Impl>(engine, config);
+  if (!impl->open()) return nullptr;
+  std::unique_ptr<Video> video(new Video(std::move(impl)));
+  Impl* self = video->impl_.get();
+  engine.renderer = video.get();
+  setTextMeasurer([self](const Text& t) {
+    return self->text->measure(t.text(), t.font(), t.fontSize(), t.wrapWidth());
+  });
+  setImageSizer(
+      [self](const std::string& file) { return self->images->contentSize(file, self->frame); });
+  gInstalled = video.get();
+  return video;
+}
+
+Video::~Video() {
+  if (impl_->engine.renderer == this) impl_->engine.renderer = nullptr;
+  if (gInstalled == this) {
+    setTextMeasurer({});
+    setImageSizer({});
+    gInstalled = nullptr;
+  }
+}
+
+bool Video::pumpEvents() {
+  if (impl_->config.headless) return true;
+  bool keepRunning = true;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) impl_->handleEvent(event, keepRunning);
+  return keepRunning;
+}
+
+void Video::render(const Group& stage) {
+  Impl& v = *impl_;
+  const ContentArea& area = v.engine.content();
+  if (v.config.headless && (area.pixelWidth != v.target->w || area.pixelHeight != v.target->h)) {
+    // The frame follows the engine's window size; textures belong to the old renderer.
+    v.dropTextures();
+    SDL_DestroyRenderer(v.renderer);
+    v.renderer = nullptr;
+    v.images.reset();
+    if (!v.openHeadless(area.pixelWidth, area.pixelHeight)) return;
+  }
+  v.drawFrame(stage);
+  SDL_RenderPresent(v.renderer);
+  v.sweepCaches();
+  v.lastStage = stage.weak_from_this();
+}
+
+CapturedImage Video::capture() {
+  Impl& v = *impl_;
+  CapturedImage image;
+  if (v.config.headless) {
+    SDL_RenderFlush(v.renderer);
+    SDL_Surface* s = v.target.get();
+    image.width = s->w;
+    image.height = s->h;
+    image.rgba.resize(size_t(s->w) * s->h * 4);
+    SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_RGBA32,
+                      image.rgba.data(), s->w * 4);
+    return image;
+  }
+  // A presented frame is gone from the back buffer: draw it again, unshown.
+  if (auto stage = v.lastStage.lock()) {
+    v.drawFrame(static_cast<const Group&>(*stage));
+  }
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(v.renderer, &w, &h);
+  image.width = w;
+  image.height = h;
+  image.rgba.resize(size_t(w) * h * 4);
+  if (SDL_RenderReadPixels(v.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), w * 4) !=
+      0) {
+    std::fprintf(stderr, "video: cannot read the frame: %s\n", SDL_GetError());
+    return {};
+  }
+  return image;
+}
+
+bool Video::saveCapture(const std::string& path, double quality) {
+  size_t dot = path.find_last_of('.');
+  std::string ext = dot == std::string::npos ? "" : path.substr(dot + 1);
+  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+  const bool jpeg = ext == "jpg" || ext == "jpeg";
+  if (!jpeg && ext != "png") {
+    std::fprintf(stderr, "video: cannot save a capture as .%s\n", ext.c_str());
+    return false;
+  }
+  CapturedImage image = capture();
+  if (image.width <= 0 || image.height <= 0) return false;
+  SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(
+      image.rgba.data(), image.width, image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32));
+  if (!surface) return false;
+  int result = jpeg ? IMG_SaveJPG(surface.get(), path.c_str(),
+                                  int(std::lround(std::clamp(quality, 0.0, 1.0) * 100)))
+                    : IMG_SavePNG(surface.get(), path.c_str());
+  if (result != 0)
+    std::fprintf(stderr, "video: cannot save %s: %s\n", path.c_str(), IMG_GetError());
+  return result == 0;
+}
+
+bool Video::isHeadless() const {
+  return impl_->config.headless;
+}
+bool Video::isFullscreen() const {
+  return impl_->fullscreen;
+}
+SDL_Window* Video::window() const {
+  return impl_->window;
+}
+
+void Video::setFullscreen(bool fullscreen) {
+  Impl& v = *impl_;
+  v.fullscreen = fullscreen;
+  if (!v.window) return;
+  SDL_SetWindowFullscreen(v.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  v.syncWindowSize();
+}
+
+}  // namespace engine

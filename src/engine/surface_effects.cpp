@@ -1,0 +1,229 @@
+#include "engine/surface_effects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+namespace engine {
+namespace {
+
+// ARGB8888 as a 32-bit word: A in the top byte, then R, G, B.
+inline uint32_t* row(SDL_Surface* s, int y) {
+  return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+}
+inline uint8_t chA(uint32_t p) {
+  return p >> 24;
+}
+inline uint8_t chR(uint32_t p) {
+  return (p >> 16) & 0xff;
+}
+inline uint8_t chG(uint32_t p) {
+  return (p >> 8) & 0xff;
+}
+inline uint8_t chB(uint32_t p) {
+  return p & 0xff;
+}
+inline uint32_t pack(int a, int r, int g, int b) {
+  return uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
+inline int clampByte(double v) {
+  return std::clamp(int(std::lround(v)), 0, 255);
+}
+
+class Lock {
+ public:
+  explicit Lock(SDL_Surface* s) : s_(s) {
+    if (SDL_MUSTLOCK(s_)) SDL_LockSurface(s_);
+  }
+  ~Lock() {
+    if (SDL_MUSTLOCK(s_)) SDL_UnlockSurface(s_);
+  }
+  Lock(const Lock&) = delete;
+  Lock& operator=(const Lock&) = delete;
+
+ private:
+  SDL_Surface* s_;
+};
+
+// Box widths whose three successive passes approximate a Gaussian of sigma.
+std::vector<int> boxRadii(double sigma) {
+  const int passes = 3;
+  double ideal = std::sqrt(12 * sigma * sigma / passes + 1);
+  int lower = int(std::floor(ideal));
+  if (lower % 2 == 0) lower--;
+  int upper = lower + 2;
+  double mIdeal = (12 * sigma * sigma - passes * lower * lower - 4 * passes * lower - 3 * passes) /
+                  (-4.0 * lower - 4);
+  int m = int(std::lround(mIdeal));
+  std::vector<int> radii;
+  for (int i = 0; i < passes; ++i) radii.push_back(((i < m ? lower : upper) - 1) / 2);
+  return radii;
+}
+
+// One box pass over n values spaced `stride` apart, edges repeated.
+void boxLine(const float* src, float* dst, int n, int stride, int radius) {
+  if (radius <= 0) {
+    for (int i = 0; i < n; ++i) dst[i * stride] = src[i * stride];
+    return;
+  }
+  auto at = [&](int i) { return src[std::clamp(i, 0, n - 1) * stride]; };
+  double acc = 0;
+  for (int k = -radius; k <= radius; ++k) acc += at(k);
+  const double width = 2.0 * radius + 1;
+  for (int i = 0; i < n; ++i) {
+    dst[i * stride] = float(acc / width);
+    acc += at(i + radius + 1) - at(i - radius);
+  }
+}
+
+float maskSample(const std::vector<float>& lum, int w, int h, double u, double v) {
+  double x = u - 0.5, y = v - 0.5;
+  int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+  double fx = x - x0, fy = y - y0;
+  auto at = [&](int px, int py) -> double {
+    if (px < 0 || py < 0 || px >= w || py >= h) return 0;
+    return lum[size_t(py) * w + px];
+  };
+  double top = at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx;
+  double bottom = at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx;
+  return float(top * (1 - fy) + bottom * fy);
+}
+
+}  // namespace
+
+SurfacePtr newArgbSurface(int width, int height) {
+  SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1), 32,
+                                              SDL_PIXELFORMAT_ARGB8888));
+  if (s) SDL_FillRect(s.get(), nullptr, 0);
+  return s;
+}
+
+SurfacePtr toArgb(SDL_Surface* source) {
+  if (!source) return nullptr;
+  return SurfacePtr(SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_ARGB8888, 0));
+}
+
+SurfacePtr cropArgb(SDL_Surface* source, const SDL_Rect& rect) {
+  SDL_Rect whole{0, 0, source->w, source->h}, clipped;
+  if (!SDL_IntersectRect(&whole, &rect, &clipped)) return nullptr;
+  SurfacePtr out = newArgbSurface(clipped.w, clipped.h);
+  if (!out) return nullptr;
+  Lock a(source), b(out.get());
+  for (int y = 0; y < clipped.h; ++y) {
+    std::copy_n(row(source, clipped.y + y) + clipped.x, clipped.w, row(out.get(), y));
+  }
+  return out;
+}
+
+void premultiply(SDL_Surface* surface) {
+  Lock lock(surface);
+  for (int y = 0; y < surface->h; ++y) {
+    uint32_t* p = row(surface, y);
+    for (int x = 0; x < surface->w; ++x) {
+      int a = chA(p[x]);
+      auto mul = [a](int c) { return (c * a + 127) / 255; };
+      p[x] = pack(a, mul(chR(p[x])), mul(chG(p[x])), mul(chB(p[x])));
+    }
+  }
+}
+
+HueMatrix hueMatrix(double degrees) {
+  double rad = degrees * std::numbers::pi / 180;
+  double c = std::cos(rad), s = std::sin(rad);
+  return {{0.213 + c * 0.787 - s * 0.213, 0.715 - c * 0.715 - s * 0.715,
+           0.072 - c * 0.072 + s * 0.928, 0.213 - c * 0.213 + s * 0.143,
+           0.715 + c * 0.285 + s * 0.140, 0.072 - c * 0.072 - s * 0.283,
+           0.213 - c * 0.213 - s * 0.787, 0.715 - c * 0.715 + s * 0.715,
+           0.072 + c * 0.928 + s * 0.072}};
+}
+
+Color hueRotate(const Color& color, double degrees) {
+  HueMatrix h = hueMatrix(degrees);
+  auto ch = [&](int r) {
+    return std::clamp(h.m[r * 3] * color.r + h.m[r * 3 + 1] * color.g + h.m[r * 3 + 2] * color.b,
+                      0.0, 1.0);
+  };
+  return {ch(0), ch(1), ch(2), color.a};
+}
+
+void hueRotate(SDL_Surface* surface, double degrees) {
+  HueMatrix h = hueMatrix(degrees);
+  Lock lock(surface);
+  for (int y = 0; y < surface->h; ++y) {
+    uint32_t* p = row(surface, y);
+    for (int x = 0; x < surface->w; ++x) {
+      double r = chR(p[x]), g = chG(p[x]), b = chB(p[x]);
+      p[x] = pack(chA(p[x]), clampByte(h.m[0] * r + h.m[1] * g + h.m[2] * b),
+                  clampByte(h.m[3] * r + h.m[4] * g + h.m[5] * b),
+                  clampByte(h.m[6] * r + h.m[7] * g + h.m[8] * b));
+    }
+  }
+}
+
+void gaussianBlur(SDL_Surface* surface, double sigmaPixels) {
+  if (sigmaPixels <= 0) return;
+  const int w = surface->w, h = surface->h;
+  // Blurred premultiplied, so transparent pixels do not bleed their colour.
+  std::vector<float> planes[4], scratch(size_t(w) * h);
+  for (auto& plane : planes) plane.resize(size_t(w) * h);
+  Lock lock(surface);
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* p = row(surface, y);
+    for (int x = 0; x < w; ++x) {
+      size_t i = size_t(y) * w + x;
+      float a = chA(p[x]) / 255.0f;
+      planes[0][i] = a;
+      planes[1][i] = chR(p[x]) * a;
+      planes[2][i] = chG(p[x]) * a;
+      planes[3][i] = chB(p[x]) * a;
+    }
+  }
+  for (int radius : boxRadii(sigmaPixels)) {
+    for (auto& plane : planes) {
+      for (int y = 0; y < h; ++y) {
+        boxLine(&plane[size_t(y) * w], &scratch[size_t(y) * w], w, 1, radius);
+      }
+      for (int x = 0; x < w; ++x) boxLine(&scratch[x], &plane[x], h, w, radius);
+    }
+  }
+  for (int y = 0; y < h; ++y) {
+    uint32_t* p = row(surface, y);
+    for (int x = 0; x < w; ++x) {
+      size_t i = size_t(y) * w + x;
+      float a = planes[0][i];
+      auto straight = [a](float c) { return a > 0 ? clampByte(c / a) : 0; };
+      p[x] = pack(clampByte(a * 255), straight(planes[1][i]), straight(planes[2][i]),
+                  straight(planes[3][i]));
+    }
+  }
+}
+
+void applyMask(SDL_Surface* target, SDL_Surface* mask, const MaskPlacement& placement) {
+  const int mw = mask->w, mh = mask->h;
+  std::vector<float> lum(size_t(mw) * mh);
+  {
+    Lock lock(mask);
+    for (int y = 0; y < mh; ++y) {
+      const uint32_t* p = row(mask, y);
+      for (int x = 0; x < mw; ++x) {
+        float brightness = (0.299f * chR(p[x]) + 0.587f * chG(p[x]) + 0.114f * chB(p[x])) / 255;
+        lum[size_t(y) * mw + x] = brightness * chA(p[x]) / 255;
+      }
+    }
+  }
+  Lock lock(target);
+  for (int y = 0; y < target->h; ++y) {
+    uint32_t* p = row(target, y);
+    double v = (y + 0.5) * placement.vScale + placement.vOffset;
+    for (int x = 0; x < target->w; ++x) {
+      double u = (x + 0.5) * placement.uScale + placement.uOffset;
+      float m = maskSample(lum, mw, mh, u, v);
+      int a = clampByte(chA(p[x]) * m);
+      p[x] = (p[x] & 0x00ffffffu) | uint32_t(a) << 24;
+    }
+  }
+}
+
+}  // namespace engine
