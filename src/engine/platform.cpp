@@ -1,0 +1,204 @@
+#include "engine/platform.h"
+
+#include <SDL.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <stdexcept>
+#include <string_view>
+
+#include "engine/driver.h"
+#include "engine/file_locations.h"
+#include "engine/native_ui.h"
+#include "engine/sdl_audio.h"
+#include "engine/sdl_video.h"
+#include "engine/silent_audio.h"
+
+namespace engine {
+
+namespace {
+
+template <typename T>
+bool parseWhole(std::string_view text, T& value) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+bool parseSize(std::string_view text, int& width, int& height) {
+  size_t cross = text.find('x');
+  if (cross == std::string_view::npos) return false;
+  return parseWhole(text.substr(0, cross), width) && parseWhole(text.substr(cross + 1), height) &&
+         width > 0 && height > 0;
+}
+
+std::string defaultResourceDir() {
+  auto executable = LocationSources::system().executable;
+  std::error_code ignored;
+  return std::filesystem::weakly_canonical(executable.parent_path() / ".." / "resources", ignored)
+      .string();
+}
+
+uint64_t seedFromTime() {
+  auto ticks = std::chrono::system_clock::now().time_since_epoch().count();
+  uint64_t seed =
+      static_cast<uint64_t>(ticks) ^ (static_cast<uint64_t>(std::random_device{}()) << 32);
+  return seed == 0 ? 1 : seed;
+}
+
+}  // namespace
+
+PlatformArgs parsePlatformArgs(int argc, const char* const* argv) {
+  PlatformArgs parsed;
+  PlatformOptions& options = parsed.options;
+  if (argc > 0) parsed.rest.emplace_back(argv[0]);
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    std::string_view name = arg;
+    std::optional<std::string_view> joined;
+    if (size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+      name = arg.substr(0, eq);
+      joined = arg.substr(eq + 1);
+    }
+    auto value = [&]() -> std::optional<std::string_view> {
+      if (joined) return joined;
+      if (i + 1 < argc) return std::string_view(argv[++i]);
+      return std::nullopt;
+    };
+    auto fail = [&](const char* what) {
+      if (parsed.error.empty()) parsed.error = std::string(name) + ": " + what;
+    };
+
+    bool isFlag = name == "--headless" || name == "--driver" || name == "--fullscreen";
+    if (isFlag && joined) {
+      fail("takes no value");
+    } else if (name == "--headless") {
+      options.headless = true;
+    } else if (name == "--driver") {
+      options.driver = options.headless = true;
+    } else if (name == "--fullscreen") {
+      options.fullscreen = true;
+    } else if (name == "--resources") {
+      auto dir = value();
+      if (!dir || dir->empty())
+        fail("needs a folder");
+      else
+        options.resourceDir = std::string(*dir);
+    } else if (name == "--size") {
+      auto size = value();
+      if (!size || !parseSize(*size, options.pixelWidth, options.pixelHeight)) fail("needs WxH");
+    } else if (name == "--seed") {
+      auto seed = value();
+      if (!seed || !parseWhole(*seed, options.seed)) fail("needs a whole number");
+    } else if (name == "--epoch") {
+      auto epoch = value();
+      int64_t seconds = 0;
+      if (!epoch || !parseWhole(*epoch, seconds))
+        fail("needs whole seconds");
+      else
+        options.epoch = seconds;
+    } else {
+      parsed.rest.emplace_back(arg);
+    }
+  }
+  return parsed;
+}
+
+PlatformRunner::PlatformRunner(PlatformOptions options) : options_(std::move(options)) {
+  if (options_.resourceDir.empty()) options_.resourceDir = defaultResourceDir();
+  const bool headless = options_.headless;
+  engine_ = std::make_unique<Engine>(headless ? Engine::ClockMode::Manual : Engine::ClockMode::Real,
+                                     options_.pixelWidth, options_.pixelHeight);
+
+  seed_ = options_.seed != 0 ? options_.seed : seedFromTime();
+  engine_->random().seed(seed_);
+  if (options_.epoch) {
+    Engine* engine = engine_.get();
+    engine_->setWallClock([engine, epoch = *options_.epoch] {
+      return epoch + static_cast<int64_t>(engine->now() / 1000.0);
+    });
+  }
+
+  VideoConfig video;
+  video.resourceDir = options_.resourceDir;
+  video.headless = headless;
+  video.pixelWidth = options_.pixelWidth;
+  video.pixelHeight = options_.pixelHeight;
+  video.fullscreen = options_.fullscreen;
+  video_ = Video::create(*engine_, video);
+  if (!video_ && !headless) throw std::runtime_error("no window could be opened");
+  if (!video_) std::fprintf(stderr, "platform: running without drawing\n");
+
+  if (!headless) audio_ = SdlAudio::create(*engine_, options_.resourceDir);
+  if (!audio_) audio_ = std::make_unique<SilentAudio>(*engine_, options_.resourceDir);
+
+  if (headless) {
+    ui_ = std::make_unique<HeadlessNativeUi>(*engine_);
+  } else {
+    ui_ = std::make_unique<SdlNativeUi>(*engine_, video_->window());
+  }
+  engine_->audio = audio_.get();
+  engine_->ui = ui_.get();
+}
+
+PlatformRunner::~PlatformRunner() {
+  engine_->ui = nullptr;
+  engine_->audio = nullptr;
+  engine_->renderer = nullptr;
+  ui_.reset();
+  audio_.reset();
+  video_.reset();
+}
+
+int PlatformRunner::run(std::function<nlohmann::json()> appState) {
+  if (options_.headless && options_.driver)
+    return runDriver(std::cin, std::cout, std::move(appState));
+  if (options_.headless) return runHeadless();
+  return runWindow();
+}
+
+int PlatformRunner::runDriver(std::istream& in, std::ostream& out,
+                              std::function<nlohmann::json()> appState) {
+  Driver driver(*engine_, options_.resourceDir, std::move(appState));
+  return driver.run(in, out);
+}
+
+int PlatformRunner::runWindow() {
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kFrame = std::chrono::microseconds(16667);
+  auto next = Clock::now();
+  while (!engine_->quitRequested()) {
+    if (!video_->pumpEvents()) {
+      engine_->quit(0);
+      break;
+    }
+    engine_->runFrame();
+    // Presenting waits for the display's refresh; without vsync this keeps
+    // the loop near 60 frames a second instead of spinning.
+    next += kFrame;
+    auto now = Clock::now();
+    if (next > now) {
+      SDL_Delay(static_cast<Uint32>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count()));
+    } else {
+      next = now;
+    }
+  }
+  return engine_->exitCode();
+}
+
+int PlatformRunner::runHeadless() {
+  while (!engine_->quitRequested()) {
+    if (engine_->now() >= options_.headlessLimitMs) {
+      std::fprintf(stderr, "platform: stopped after %.0f ms of game time\n", engine_->now());
+      break;
+    }
+    engine_->runFrame();
+  }
+  return engine_->exitCode();
+}
+
+}  // namespace engine
