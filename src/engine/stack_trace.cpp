@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/engine.h"
 
@@ -32,9 +33,15 @@ std::string currentStackTrace() {
   std::unique_ptr<char*, decltype(&std::free)> symbols(backtrace_symbols(addresses, count),
                                                        &std::free);
   if (!symbols) return {};
+  // Start below this function (a sanitiser may add a frame above it).
+  int first = 1;
+  for (int i = 0; i < count && i < 4; ++i) {
+    if (std::string_view(symbols.get()[i]).find("currentStackTrace") != std::string_view::npos) {
+      first = i + 1;
+    }
+  }
   std::string trace;
-  // Frame 0 is this function itself.
-  for (int i = 1; i < count; ++i) {
+  for (int i = first; i < count; ++i) {
     trace += demangledFrame(symbols.get()[i]);
     trace += '\n';
   }

@@ -258,6 +258,19 @@ TEST(UnhandledErrors, AHandledErrorLetsTheLoopGoOn) {
   }
 }
 
+TEST(UnhandledErrors, TheStackTraceNamesItsFrames) {
+  Engine engine;
+  std::string trace;
+  engine.setUnhandledErrorListener([&](const UnhandledError& e) {
+    trace = e.stackTrace;
+    return true;
+  });
+  engine.post([] { throw std::runtime_error("boom"); });
+  engine.runFrame();
+  EXPECT_NE(trace.find("engine::Engine::runFrame"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("currentStackTrace"), std::string::npos) << trace;
+}
+
 TEST(UnhandledErrors, AnUnhandledErrorGoesToTheFatalHandler) {
   for (bool withListener : {false, true}) {
     Engine engine;
