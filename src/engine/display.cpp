@@ -239,8 +239,14 @@ double* DisplayObject::numericProperty(std::string_view n) {
   if (n == "rotation") return &rotation;
   if (n == "anchorX") return &anchorX;
   if (n == "anchorY") return &anchorY;
-  if (n == "width") return &width_;
-  if (n == "height") return &height_;
+  if (n == "width" || n == "height") {
+    // Only kinds whose size is stored can have it tweened; the others derive
+    // it (groups, sprites, lines, texts, circles).
+    bool stored = kind_ == Kind::Image || kind_ == Kind::ImageRect || kind_ == Kind::Rect ||
+                  kind_ == Kind::RoundedRect || kind_ == Kind::Container;
+    if (!stored) return nullptr;
+    return n == "width" ? &width_ : &height_;
+  }
   if (n == "strokeWidth") return &strokeWidth;
   if (n == "fillAngle") return &fillEffect.angle;
   if (n == "blurSize") return &fillEffect.blurSize;

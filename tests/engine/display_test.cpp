@@ -259,6 +259,11 @@ TEST(Properties, TweenableNamesReachTheRightFields) {
   *circle->numericProperty("radius") = 8;
   EXPECT_DOUBLE_EQ(circle->width(), 16);
   EXPECT_EQ(circle->numericProperty("width"), nullptr);  // follows the radius
+
+  // Sizes that are derived cannot be tweened; a stored one can.
+  EXPECT_EQ(newGroup()->numericProperty("width"), nullptr);
+  EXPECT_EQ(newLine(nullptr, 0, 0, 1, 1)->numericProperty("height"), nullptr);
+  EXPECT_NE(newContainer(nullptr, 5, 5)->numericProperty("height"), nullptr);
 }
 
 class TextMeasuring : public ::testing::Test {
