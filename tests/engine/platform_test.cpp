@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -143,6 +145,27 @@ TEST(PlatformRunnerTest, AHeadlessRunThatNeverQuitsStopsAtItsLimit) {
   EXPECT_EQ(runner.run(), 0);
   EXPECT_GE(runner.engine().now(), 1000);
   EXPECT_LT(runner.engine().now(), 1000 + engine::Engine::kFrameMs);
+}
+
+// SDL's dummy video driver gives a window without a display, so the window
+// loop itself runs here, on the real clock.
+TEST(PlatformRunnerTest, AWindowRunEndsWithTheGamesExitCode) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  auto options = headless();
+  options.headless = false;
+  std::unique_ptr<engine::PlatformRunner> runner;
+  try {
+    runner = std::make_unique<engine::PlatformRunner>(options);
+  } catch (const std::runtime_error& error) {
+    GTEST_SKIP() << error.what();
+  }
+  EXPECT_EQ(runner->engine().clockMode(), engine::Engine::ClockMode::Real);
+  EXPECT_NE(dynamic_cast<engine::SdlNativeUi*>(&runner->ui()), nullptr);
+  runner->engine().performWithDelay(100,
+                                    [&](const engine::TimerEvent&) { runner->engine().quit(5); });
+  EXPECT_EQ(runner->run(), 5);
+  EXPECT_GE(runner->engine().now(), 100);
 }
 
 }  // namespace
