@@ -1,0 +1,312 @@
+#include "boards/board_generator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <set>
+
+#include "app/sqlite_util.h"
+#include "boards/board_history.h"
+#include "boards/support/board_context.h"
+
+namespace {
+
+using boards::BoardEntry;
+using boards_test::BoardContext;
+using boards_test::WordRows;
+
+std::set<int64_t> drawnFor(const std::vector<BoardEntry>& entries) {
+  std::set<int64_t> categories;
+  for (const auto& entry : entries) categories.insert(entry.correct_cat);
+  return categories;
+}
+
+std::set<int64_t> intersection(const std::set<int64_t>& a, const std::set<int64_t>& b) {
+  std::set<int64_t> both;
+  std::ranges::set_intersection(a, b, std::inserter(both, both.begin()));
+  return both;
+}
+
+// A fresh invisible group per board, as a board screen makes it.
+std::vector<BoardEntry> nextBoard(BoardContext& board) {
+  auto group = engine::newGroup();
+  return boards::generateWords(board.ctx, *group);
+}
+
+std::vector<BoardEntry> storedLastBoard(BoardContext& board) {
+  return boards::boardFromJson(
+      nlohmann::json::parse(board.settings().getText("last_words").value_or("null")));
+}
+
+// The invariants every board keeps, whatever the word list.
+void expectWellFormed(const std::vector<BoardEntry>& drawingOrder) {
+  ASSERT_EQ(drawingOrder.size(), 28u);
+  std::set<std::string> words;
+  std::map<int64_t, int> perCategory;
+  for (size_t i = 0; i < drawingOrder.size(); ++i) {
+    const BoardEntry& entry = drawingOrder[i];
+    EXPECT_EQ(entry.index, static_cast<int>(i) + 1);
+    EXPECT_FALSE(entry.word.empty());
+    EXPECT_TRUE(words.insert(entry.word).second) << entry.word << " stands twice";
+    EXPECT_NE(std::ranges::find(entry.categories, entry.correct_cat), entry.categories.end());
+    EXPECT_NE(entry.correct_cat, 0);
+    ++perCategory[entry.correct_cat];
+    if (i % 2 == 1) {
+      EXPECT_EQ(entry.correct_cat, drawingOrder[i - 1].correct_cat);
+    }
+  }
+  EXPECT_EQ(perCategory.size(), 14u);
+}
+
+TEST(BoardHistoryWindow, ThreeBoardsShareNoCategoryAndTheFourthReturnsToTheFirst) {
+  // 42 categories are exactly three boards' worth: the third board must take
+  // the 14 left over, and the fourth, with boards two and three excluded, can
+  // only take the first board's again.
+  BoardContext board(WordRows::numbered(42, 3));
+  std::vector<std::set<int64_t>> drawn;
+  for (int i = 0; i < 4; ++i) {
+    const auto entries = nextBoard(board);
+    expectWellFormed(storedLastBoard(board));
+    drawn.push_back(drawnFor(entries));
+  }
+  EXPECT_TRUE(intersection(drawn[0], drawn[1]).empty());
+  EXPECT_TRUE(intersection(drawn[2], drawn[0]).empty());
+  EXPECT_TRUE(intersection(drawn[2], drawn[1]).empty());
+  EXPECT_EQ(drawn[3], drawn[0]);
+}
+
+TEST(BoardHistoryWindow, PrevWordsTakesTheLastBoardsTextAndEachKeyKeepsOneRow) {
+  BoardContext board;
+  nextBoard(board);
+  EXPECT_EQ(board.settings().getText("prev_words"), "");  // no board before the first
+
+  // Stray duplicate rows, and a last board that does not decode.
+  board.settings().setText("last_words", "not json");
+  sqlite3* db = board.settings().db_storage();
+  app::sqlite::exec(db,
+                    "INSERT INTO settings (var, text) VALUES ('last_words', 'not json');"
+                    "INSERT INTO settings (var, text) VALUES ('prev_words', '[]')");
+  nextBoard(board);
+  EXPECT_EQ(board.settings().rowCount("prev_words"), 1);
+  EXPECT_EQ(board.settings().rowCount("last_words"), 1);
+  EXPECT_EQ(board.settings().getText("prev_words"), "not json");
+
+  const std::string second = board.settings().getText("last_words").value();
+  nextBoard(board);
+  EXPECT_EQ(board.settings().getText("prev_words"), second);
+}
+
+TEST(BoardHistoryWindow, StoredCategoriesAreReadFromBothBoards) {
+  EXPECT_EQ(boards::drawnCategories(R"([{"correct_cat": 4}, {"correct_cat": 9, "word": "x"}])"),
+            (std::set<int64_t>{4, 9}));
+  for (const char* unreadable : {"", "{}", "[1, \"a\", {\"correct_cat\": \"7\"}]", "[{"}) {
+    EXPECT_TRUE(boards::drawnCategories(unreadable).empty()) << unreadable;
+  }
+}
+
+TEST(BoardCarriers, TwentyEightInvisibleCarriersMatchTheStoredBoard) {
+  BoardContext board;
+  auto group = engine::newGroup();
+  const auto playOrder = boards::generateWords(board.ctx, *group);
+
+  ASSERT_EQ(group->numChildren(), 28u);
+  for (const auto& child : group->children()) {
+    ASSERT_EQ(child->kind(), engine::Kind::Text);
+    const auto& text = static_cast<const engine::Text&>(*child);
+    EXPECT_EQ(text.text(), std::to_string(child->fields["index"].get<int>()));
+    EXPECT_EQ(text.fontSize(), 1);
+    EXPECT_EQ(text.x, -100);
+    EXPECT_EQ(text.y, -100);
+    EXPECT_FALSE(text.isVisible);
+  }
+  EXPECT_EQ(boards::readCarriers(*group), playOrder);
+
+  // The stored board lists the same entries in drawing order, pairs adjacent.
+  const auto stored = storedLastBoard(board);
+  expectWellFormed(stored);
+  auto sorted = playOrder;
+  std::ranges::sort(sorted, {}, &BoardEntry::index);
+  EXPECT_EQ(sorted, stored);
+  EXPECT_NE(playOrder, stored) << "the carriers were not shuffled";
+
+  const auto json = nlohmann::json::parse(board.settings().getText("last_words").value());
+  for (const auto& entry : json) {
+    EXPECT_EQ(entry.size(), 4u);
+    for (const char* member : {"word", "categories", "correct_cat", "index"}) {
+      EXPECT_TRUE(entry.contains(member)) << member;
+    }
+  }
+}
+
+TEST(BoardWords, AWordOfSeveralCategoriesCarriesThemAllAndStandsOnceOnly) {
+  // Sixteen categories of two words, and one word linked to every category.
+  WordRows rows = WordRows::numbered(16, 2);
+  std::vector<int64_t> all;
+  for (int64_t c = 16; c >= 1; --c) all.push_back(c);  // link order differs from id order
+  rows.addWord("общее", "shared", all);
+  BoardContext board(rows);
+
+  for (uint64_t seed = 1; seed <= 30; ++seed) {
+    board.engine.random().seed(seed);
+    auto& lookup = boards::wordLookupFor(board.words());
+    const auto entries = boards::drawPairs(lookup, {}, "en", board.engine.random());
+    expectWellFormed(entries);
+    const auto shared = std::ranges::find(entries, std::string("shared"), &BoardEntry::word);
+    if (shared != entries.end()) {
+      EXPECT_EQ(shared->categories, all);
+    }
+  }
+}
+
+TEST(BoardWords, ExcludedCategoriesStillShowInTheCategoriesAWordCarries) {
+  // Sixteen categories of two words; category 5's second word is x, which is
+  // linked to 5, then to 1 and 2, the categories of the last board.
+  WordRows rows;
+  for (int64_t c = 1; c <= 16; ++c) {
+    const std::string n = std::to_string(c);
+    rows.categories.push_back({c, "Кат " + n, "Cat " + n});
+    rows.addWord("с" + n, "w" + n, {c});
+    if (c != 5) rows.addWord("с" + n + "b", "w" + n + "b", {c});
+  }
+  rows.addWord("икс", "x", {5, 1, 2});
+  BoardContext board(rows);
+  board.settings().setText("last_words", R"([{"correct_cat": 1}, {"correct_cat": 2}])");
+
+  // 14 categories remain, so 5 and with it x must be drawn.
+  const auto entries = nextBoard(board);
+  const auto found = std::ranges::find(entries, std::string("x"), &BoardEntry::word);
+  ASSERT_NE(found, entries.end());
+  EXPECT_EQ(found->categories, (std::vector<int64_t>{5, 1, 2}));
+  EXPECT_EQ(found->correct_cat, 5);
+}
+
+struct LanguageCase {
+  const char* lang;
+  bool shortCategoryMayShow;
+};
+
+class BoardLanguage : public testing::TestWithParam<LanguageCase> {};
+
+TEST_P(BoardLanguage, OnlyWordsWithATextInThePlayersLanguageAreDrawn) {
+  // Category 99 has three Russian words but only one English one.
+  WordRows rows = WordRows::numbered(15, 2);
+  rows.categories.push_back({99, "Кат 99", "Cat 99"});
+  rows.addWord("р1", "e1", {99});
+  rows.addWord("р2", std::nullopt, {99});
+  rows.addWord("р3", "", {99});
+  BoardContext board(rows, GetParam().lang);
+
+  bool shortCategoryShown = false;
+  for (uint64_t seed = 1; seed <= 8; ++seed) {
+    board.engine.random().seed(seed);
+    const auto entries = boards::drawPairs(boards::wordLookupFor(board.words()), {},
+                                           GetParam().lang, board.engine.random());
+    expectWellFormed(entries);
+    // Russian words here start with a Cyrillic letter, English ones with ASCII.
+    const bool russian = std::string(GetParam().lang) == "ru";
+    for (const auto& entry : entries) {
+      EXPECT_EQ(static_cast<unsigned char>(entry.word[0]) >= 0x80, russian) << entry.word;
+    }
+    shortCategoryShown = shortCategoryShown || drawnFor(entries).contains(99);
+  }
+  EXPECT_EQ(shortCategoryShown, GetParam().shortCategoryMayShow);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, BoardLanguage,
+                         testing::Values(LanguageCase{"en", false}, LanguageCase{"ru", true}),
+                         [](const auto& info) { return std::string(info.param.lang); });
+
+TEST(BoardShortOfCategories, TheHistoryGivesWayOldestFirst) {
+  // 30 categories: the third board cannot avoid both earlier boards, but it
+  // can still avoid the last one.
+  BoardContext board(WordRows::numbered(30, 2));
+  std::vector<std::set<int64_t>> drawn;
+  for (int i = 0; i < 3; ++i) drawn.push_back(drawnFor(nextBoard(board)));
+  expectWellFormed(storedLastBoard(board));
+  EXPECT_TRUE(intersection(drawn[2], drawn[1]).empty());
+  EXPECT_FALSE(intersection(drawn[2], drawn[0]).empty());
+}
+
+TEST(BoardShortOfCategories, FifteenCategoriesStillGiveFullBoardsEveryTime) {
+  BoardContext board(WordRows::numbered(15, 2));
+  for (int i = 0; i < 3; ++i) {
+    nextBoard(board);
+    expectWellFormed(storedLastBoard(board));
+  }
+}
+
+TEST(BoardShortOfCategories, AWordListThatCannotFillABoardFailsAndKeepsTheHistory) {
+  // Thirteen usable categories, and one whose words have no English text.
+  WordRows rows = WordRows::numbered(13, 3);
+  rows.categories.push_back({14, "Кат 14", "Cat 14"});
+  rows.addWord("а", std::nullopt, {14});
+  rows.addWord("б", "", {14});
+  BoardContext board(rows);
+  board.settings().setText("last_words", "[]");
+  auto group = engine::newGroup();
+  EXPECT_THROW(boards::generateWords(board.ctx, *group), boards::BoardGenerationError);
+  EXPECT_EQ(group->numChildren(), 0u);
+  EXPECT_EQ(board.settings().getText("last_words"), "[]");
+  EXPECT_EQ(board.settings().rowCount("prev_words"), 0);
+}
+
+TEST(BoardShuffle, UnchosenCarriersStayInFrontInDrawingOrder) {
+  auto group = engine::newGroup();
+  std::vector<BoardEntry> entries;
+  for (int i = 1; i <= 28; ++i) entries.push_back({"w" + std::to_string(i), {1}, 1, i});
+  const auto carriers = boards::addCarriers(*group, entries, "Neucha");
+
+  // Only 5, 9 and 12 are ever chosen; their last choices come 12, 5, 9.
+  std::vector<int64_t> picks;
+  for (int i = 0; i < 497; ++i) picks.push_back(std::array<int64_t, 3>{5, 9, 12}[i % 3]);
+  picks.insert(picks.end(), {12, 5, 9});
+  size_t next = 0;
+  boards::shuffleBoard(*group, carriers, [&](int64_t lo, int64_t hi) {
+    EXPECT_EQ(lo, 1);
+    EXPECT_EQ(hi, 28);
+    return picks.at(next++);
+  });
+  EXPECT_EQ(next, 500u);
+
+  std::vector<int> order;
+  for (const auto& entry : boards::readCarriers(*group)) order.push_back(entry.index);
+  std::vector<int> expected;
+  for (int i = 1; i <= 28; ++i) {
+    if (i != 5 && i != 9 && i != 12) expected.push_back(i);
+  }
+  expected.insert(expected.end(), {12, 5, 9});
+  EXPECT_EQ(order, expected);
+}
+
+TEST(BoardJson, StoredBoardsReadBackWhateverTheMemberOrder) {
+  const auto json = nlohmann::json::parse(R"([
+    {"index": 2, "correct_cat": 7, "categories": [7, 3], "word": "b"},
+    {"word": "no index", "categories": [7], "correct_cat": 7},
+    {"word": "a", "categories": [7], "correct_cat": 7, "index": 1}
+  ])");
+  const std::vector<BoardEntry> expected{{"b", {7, 3}, 7, 2}, {"a", {7}, 7, 1}};
+  EXPECT_EQ(boards::boardFromJson(json), expected);
+  EXPECT_EQ(boards::boardFromJson(boards::boardToJson(expected)), expected);
+}
+
+TEST(CategoryNames, NamesComeInThePlayersLanguageAndNullNamesAreLeftOut) {
+  WordRows rows = WordRows::numbered(2, 2);
+  rows.categories.push_back({7, std::nullopt, "Seven"});
+  rows.categories.push_back({8, "Восемь", ""});
+  struct Case {
+    const char* lang;
+    std::map<int64_t, std::string> names;
+  };
+  const Case cases[] = {
+      {"en", {{1, "Cat 1"}, {2, "Cat 2"}, {7, "Seven"}, {8, ""}}},
+      {"ru", {{1, "Кат 1"}, {2, "Кат 2"}, {8, "Восемь"}}},
+  };
+  for (const auto& c : cases) {
+    BoardContext board(rows, c.lang);
+    EXPECT_EQ(boards::categoryNames(board.ctx), c.names) << c.lang;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#include "boards/support/board_context.h"
+
+#include <stdlib.h>
+
+#include <stdexcept>
+
+#include "app/sqlite_util.h"
+
+namespace boards_test {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "boards-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+WordRows WordRows::numbered(int categoryCount, int perCategory) {
+  WordRows rows;
+  for (int c = 1; c <= categoryCount; ++c) {
+    const std::string n = std::to_string(c);
+    rows.categories.push_back({c, "Кат " + n, "Cat " + n});
+    for (int k = 1; k <= perCategory; ++k) {
+      const std::string suffix = n + "." + std::to_string(k);
+      rows.addWord("с" + suffix, "w" + suffix, {c});
+    }
+  }
+  return rows;
+}
+
+int64_t WordRows::addWord(std::optional<std::string> ru, std::optional<std::string> en,
+                          const std::vector<int64_t>& linkedTo) {
+  const auto id = static_cast<int64_t>(words.size()) + 1;
+  words.push_back({id, std::move(ru), std::move(en)});
+  for (const int64_t category : linkedTo) links.push_back({id, category});
+  return id;
+}
+
+namespace {
+
+void bindText(app::sqlite::Statement& statement, int index,
+              const std::optional<std::string>& text) {
+  if (text) {
+    statement.bind(index, *text);
+  } else {
+    statement.bindNull(index);
+  }
+}
+
+}  // namespace
+
+void WordRows::writeTo(sqlite3* db) const {
+  app::sqlite::exec(db, "BEGIN");
+  app::sqlite::Statement category(db, "INSERT INTO categories VALUES (?1, ?2, ?3)");
+  for (const auto& c : categories) {
+    category.bind(1, c.id);
+    bindText(category, 2, c.ru);
+    bindText(category, 3, c.en);
+    category.run();
+    category.reset();
+  }
+  app::sqlite::Statement link(db, "INSERT INTO word_links VALUES (?1, ?2, ?3)");
+  int64_t linkId = 0;
+  for (const auto& l : links) {
+    link.bind(1, ++linkId).bind(2, l.word).bind(3, l.category).run();
+    link.reset();
+  }
+  app::sqlite::Statement word(db, "INSERT INTO words VALUES (?1, ?2, ?3)");
+  for (const auto& w : words) {
+    word.bind(1, w.id);
+    bindText(word, 2, w.ru);
+    bindText(word, 3, w.en);
+    word.run();
+    word.reset();
+  }
+  app::sqlite::exec(db, "COMMIT");
+}
+
+namespace {
+
+app::ServiceKeys testKeys() {
+  app::ServiceKeys keys;
+  keys.enhashPrefix = "abcdefghi";
+  keys.enhashInfix = "0123456789";
+  keys.enhashHmacKey = "ABCDEFGHIJKLMN";
+  keys.styleInfix = "wxyz";
+  keys.levelPrefix = "lvlpr";
+  keys.levelInfix = "lvlinf";
+  keys.levelHmacKey = "0123456789abcdef";
+  return keys;
+}
+
+}  // namespace
+
+BoardContext::BoardContext(const WordRows& rows, const std::string& lang) {
+  settings_.emplace(app::SettingsStore::open(dir_.path(), 0));
+  settings_->insertDefaultRows();
+  rows.writeTo(words_.db_words());
+  hashes_.emplace(app::Platform::Linux, testKeys(), "test-device");
+
+  app::l10n::resetForTesting();
+  app::l10n::configure(lang, "US");
+  ctx.translation = &app::l10n::init();
+  ctx.lang = app::l10n::lang();
+
+  ctx.engine = &engine;
+  ctx.settings = &*settings_;
+  ctx.db_words = words_.db_words();
+  ctx.hashes = &*hashes_;
+  ctx.screen_width = ctx.W_ = engine.content().width;
+  ctx.screen_height = ctx.H_ = engine.content().height;
+  ctx.center_x = ctx.W_ / 2;
+  ctx.center_y = ctx.H_ / 2;
+}
+
+BoardContext::~BoardContext() {
+  app::l10n::resetForTesting();
+}
+
+}  // namespace boards_test
