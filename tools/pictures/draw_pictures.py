@@ -978,34 +978,47 @@ def game_logo(title):
 
 
 def brush_stroke(w, h, seed, tone):
-    """A broad ink stroke under a menu label, drawn with multiply blending."""
+    """A broad ink stroke under a menu label, drawn with multiply blending: a
+    loaded brush at the left that runs dry into bristle trails at the right."""
     rng = random.Random(seed)
     p = f"bs{seed}"
     top, bot = [], []
-    for i in range(25):
-        t = i / 24
-        x = 10 + (w - 20) * t
-        taper = math.sin(math.pi * min(1, t * 1.15 + 0.02)) ** 0.35
-        half = (h / 2 - 8) * (0.55 + 0.45 * taper)
-        top.append((x, h / 2 - half + rng.uniform(-2, 2)))
-        bot.append((x, h / 2 + half + rng.uniform(-2, 2)))
-    pts = top + bot[::-1]
-    d = smooth_closed(pts)
-    defs = (rough_edge_filter(f"{p}e", 7, 0.06, seed)
-            + linear(f"{p}g", [(0, tone[0]), (0.5, tone[1]), (1, tone[0])])
-            + f'<clipPath id="{p}c"><path d="{d}"/></clipPath>')
+    body_end = w - 46
+    for i in range(31):
+        t = i / 30
+        x = 14 + (body_end - 14) * t
+        # Round at the loaded start, slightly waisted in the middle.
+        start = math.sin(math.pi / 2 * min(1, t * 5)) ** 0.45
+        half = (h / 2 - 9) * start * (0.92 + 0.08 * math.cos(2 * math.pi * t))
+        top.append((x, h / 2 - half + rng.uniform(-1.2, 1.2) - 2 * t))
+        bot.append((x, h / 2 + half + rng.uniform(-1.2, 1.2) - 2 * t))
+    d = smooth_closed(top + bot[::-1])
+    defs = rough_edge_filter(f"{p}e", 4, 0.08, seed)
+    trails = ""
+    # Bristles carry the paint on past the body, thinning and breaking up.
+    rows = int((h - 24) / 2.6)
+    phase = rng.uniform(0, 6.28)
+    for k in range(rows):
+        y = 12 + k * 2.6 + rng.uniform(-0.6, 0.6) - 2
+        edge = abs(2 * k / max(1, rows - 1) - 1)  # 0 in the middle, 1 at the edges
+        length = (30 + 14 * math.sin(k * 0.45 + phase)) * (1 - 0.6 * edge ** 2) + rng.uniform(-5, 5)
+        width = rng.uniform(3.2, 5.2)
+        trails += (f'<path d="M{fmt(body_end - 30)},{fmt(y)} Q{fmt(body_end + length / 2)},{fmt(y + rng.uniform(-1, 1))} '
+                   f'{fmt(body_end + length)},{fmt(y + rng.uniform(-1.5, 1.5))}" stroke="{tone[0]}" stroke-width="{fmt(width)}" '
+                   f'stroke-linecap="round" fill="none"/>')
     streaks = ""
-    for _ in range(int(h / 4)):
-        y = rng.uniform(10, h - 10)
-        streaks += (f'<path d="M{fmt(rng.uniform(0, w * 0.3))},{fmt(y)} Q{fmt(w / 2)},{fmt(y + rng.uniform(-3, 3))} {fmt(rng.uniform(w * 0.7, w))},{fmt(y + rng.uniform(-2, 2))}" '
-                    f'stroke="{tone[2]}" stroke-width="{fmt(rng.uniform(0.8, 2.2))}" stroke-opacity="{fmt(rng.uniform(0.25, 0.6))}" fill="none"/>')
-    body = (f'<g filter="url(#{p}e)"><path d="{d}" fill="url(#{p}g)"/>'
-            f'<g clip-path="url(#{p}c)">{streaks}</g></g>')
+    for _ in range(int(h / 7)):
+        y = rng.uniform(16, h - 16)
+        x0 = rng.uniform(30, w * 0.4)
+        streaks += (f'<path d="M{fmt(x0)},{fmt(y)} L{fmt(rng.uniform(w * 0.6, body_end))},{fmt(y + rng.uniform(-1.5, 1.5))}" '
+                    f'stroke="{tone[2]}" stroke-width="{fmt(rng.uniform(0.6, 1.4))}" stroke-opacity="{fmt(rng.uniform(0.12, 0.3))}" '
+                    f'stroke-linecap="round"/>')
+    body = f'<g filter="url(#{p}e)"><path d="{d}" fill="{tone[0]}"/>{trails}{streaks}</g>'
     return svg(w, h, body, defs)
 
 
-STROKE_BROWN = ("#4a3626", "#5e4632", "#8a6e54")
-STROKE_PLUM = ("#4a2f40", "#5f3c52", "#8c6a7e")
+STROKE_BROWN = ("#54402e", "#5e4632", "#8a6e54")
+STROKE_PLUM = ("#553548", "#5f3c52", "#8c6a7e")
 
 
 def round_blot(w, h, seed, symbol):
