@@ -653,8 +653,16 @@ void Video::Impl::drawText(const Text& t, const State& state) {
 void Video::Impl::drawTriangles(const std::vector<SDL_Vertex>& vertices,
                                 const std::vector<int>& indices, BlendMode blend) {
   SDL_SetRenderDrawBlendMode(renderer, sdlBlend(blend));
-  SDL_RenderGeometry(renderer, nullptr, vertices.data(), int(vertices.size()), indices.data(),
-                     int(indices.size()));
+  if (blend == BlendMode::Normal) {
+    SDL_RenderGeometry(renderer, nullptr, vertices.data(), int(vertices.size()), indices.data(),
+                       int(indices.size()));
+    return;
+  }
+  // The software renderer fills two triangles that form an upright rectangle
+  // as one rectangle with plain blending; one triangle at a time keeps the mode.
+  for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+    SDL_RenderGeometry(renderer, nullptr, vertices.data(), int(vertices.size()), &indices[i], 3);
+  }
 }
 
 void Video::Impl::fillPolygon(const std::vector<std::pair<double, double>>& outline,

@@ -238,15 +238,28 @@ TEST_F(VideoTest, BlendModesOverAWhiteOrGreenGround) {
        0.5,
        kWhite,
        {191, 191, 191}},
-      {"multiply keeps hue", "images/red.png", BlendMode::Multiply, 1, kWhite, kRed},
+      {"multiply keeps the ground's hue",
+       "images/grey.png",
+       BlendMode::Multiply,
+       1,
+       {255, 255, 0},
+       {128, 128, 0}},
+      // No file: a grey rectangle instead of the picture.
+      {"multiply on a shape", nullptr, BlendMode::Multiply, 0.5, {255, 255, 0}, {191, 191, 0}},
+      {"additive on a shape", nullptr, BlendMode::Add, 1, {0, 0, 255}, {128, 128, 255}},
       {"additive brightens", "images/red.png", BlendMode::Add, 1, {0, 255, 0}, {255, 255, 0}},
   };
   double x = 10;
   for (const Case& c : cases) {
     rect(stage(), x, 10, 60, 60, {c.ground.r / 255.0, c.ground.g / 255.0, c.ground.b / 255.0, 1});
-    auto image = picture(c.file, x + 10, 20, 40, 40);
-    image->blendMode = c.blend;
-    image->alpha = c.alpha;
+    std::shared_ptr<DisplayObject> top;
+    if (c.file) {
+      top = picture(c.file, x + 10, 20, 40, 40);
+    } else {
+      top = rect(stage(), x + 10, 20, 40, 40, {128 / 255.0, 128 / 255.0, 128 / 255.0, 1});
+    }
+    top->blendMode = c.blend;
+    top->alpha = c.alpha;
     x += 80;
   }
   CapturedImage image = frame();
