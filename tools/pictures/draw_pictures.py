@@ -923,7 +923,7 @@ def korvanti(w, h, ring, face, ink, word, word_edge, sub):
 
 def korvanti_intro():
     defs = linear("kvw", [(0, "#ffe9a8"), (0.5, GOLD), (1, "#d08a22")])
-    return svg(568, 320, korvanti(568, 320, GOLD, "#2b2f3a", "#10131a", "url(#kvw)", "#3a220e", "#f4ecd2"), defs)
+    return svg(568, 320, korvanti(568, 320, GOLD, "#f4ecd2", "#1c1f28", "url(#kvw)", "#3a220e", "#f4ecd2"), defs)
 
 
 def korvanti_tr():
