@@ -71,6 +71,8 @@ class Resources {
     savePng(stoneSheet(), dir_ / "images/stone.png");
     savePng(gradient(50, 50, true), dir_ / "images/leaf.png");
     savePng(gradient(kWidth, 90), dir_ / "images/bar.png");
+    savePng(gradient(1136, 640), dir_ / "images/logo@2x.png");
+    savePng(stripe(), dir_ / "images/logo_mask.png");
   }
   ~Resources() { fs::remove_all(dir_); }
   std::string dir() const { return dir_.string(); }
@@ -89,6 +91,14 @@ class Resources {
             a << 24 | uint32_t(x * 255 / w) << 16 | uint32_t(y * 255 / h) << 8 | 0x80;
       }
     }
+    return s.release();
+  }
+  // A white upright stripe on black, the shape of the intro's sweeping masks.
+  static SDL_Surface* stripe() {
+    SurfacePtr s = newArgbSurface(600, 340);
+    SDL_FillRect(s.get(), nullptr, 0xff000000);
+    SDL_Rect white{250, 0, 100, 340};
+    SDL_FillRect(s.get(), &white, 0xffffffff);
     return s.release();
   }
   // Two 246 × 105 frames with a soft transparent rim, like the stone tiles.
@@ -291,6 +301,25 @@ void BM_FrameRatio(benchmark::State& state) {
   state.counters["engine_over_raw"] = rawSeconds > 0 ? engineSeconds / rawSeconds : 0;
 }
 BENCHMARK(BM_FrameRatio)->Unit(benchmark::kMillisecond);
+
+// The intro's masked logo: a double-resolution picture whose mask moves every
+// frame, so its masked look is composed anew each time.
+void BM_MovingMaskFrame(benchmark::State& state) {
+  Engine engine(Engine::ClockMode::Manual, kWidth, kHeight);
+  VideoConfig config;
+  config.resourceDir = resources().dir();
+  config.headless = true;
+  auto video = Video::create(engine, config);
+  auto logo = newImageRect(&engine.stage(), "images/logo@2x.png", 568, 320);
+  logo->x = kWidth / 2.0;
+  logo->y = kHeight / 2.0;
+  logo->mask = Mask{"images/logo_mask.png", -510, 0, 1, 1};
+  for (auto _ : state) {
+    logo->mask->x = logo->mask->x > 550 ? -510 : logo->mask->x + 8;
+    video->render(engine.stage());
+  }
+}
+BENCHMARK(BM_MovingMaskFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

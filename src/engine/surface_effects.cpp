@@ -78,17 +78,21 @@ void boxLine(const float* src, float* dst, int n, int stride, int radius) {
   }
 }
 
-float maskSample(const std::vector<float>& lum, int w, int h, double u, double v) {
-  double x = u - 0.5, y = v - 0.5;
-  int x0 = int(std::floor(x)), y0 = int(std::floor(y));
-  double fx = x - x0, fy = y - y0;
-  auto at = [&](int px, int py) -> double {
-    if (px < 0 || py < 0 || px >= w || py >= h) return 0;
-    return lum[size_t(py) * w + px];
-  };
-  double top = at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx;
-  double bottom = at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx;
-  return float(top * (1 - fy) + bottom * fy);
+// Where one target row or column falls between two mask texels: the lower
+// texel and the weight of the upper one. Texels outside the mask are -1.
+struct Tap {
+  int lower, upper;
+  float weight;
+};
+std::vector<Tap> taps(int count, double scale, double offset, int maskSize) {
+  std::vector<Tap> result(size_t(std::max(count, 0)));
+  for (int i = 0; i < count; ++i) {
+    double at = (i + 0.5) * scale + offset - 0.5;
+    int lower = int(std::floor(at));
+    auto inside = [maskSize](int t) { return t >= 0 && t < maskSize ? t : -1; };
+    result[size_t(i)] = {inside(lower), inside(lower + 1), float(at - lower)};
+  }
+  return result;
 }
 
 }  // namespace
@@ -213,13 +217,21 @@ void applyMask(SDL_Surface* target, SDL_Surface* mask, const MaskPlacement& plac
       }
     }
   }
+  // Bilinear between the four nearest mask texels; outside the mask is black.
+  const std::vector<Tap> columns = taps(target->w, placement.uScale, placement.uOffset, mw);
+  const std::vector<Tap> rows = taps(target->h, placement.vScale, placement.vOffset, mh);
+  auto texel = [&](int tx, int ty) -> float {
+    return tx < 0 || ty < 0 ? 0.0f : lum[size_t(ty) * mw + tx];
+  };
   Lock lock(target);
   for (int y = 0; y < target->h; ++y) {
     uint32_t* p = row(target, y);
-    double v = (y + 0.5) * placement.vScale + placement.vOffset;
+    const Tap& v = rows[size_t(y)];
     for (int x = 0; x < target->w; ++x) {
-      double u = (x + 0.5) * placement.uScale + placement.uOffset;
-      float m = maskSample(lum, mw, mh, u, v);
+      const Tap& u = columns[size_t(x)];
+      float top = texel(u.lower, v.lower) * (1 - u.weight) + texel(u.upper, v.lower) * u.weight;
+      float bottom = texel(u.lower, v.upper) * (1 - u.weight) + texel(u.upper, v.upper) * u.weight;
+      float m = top * (1 - v.weight) + bottom * v.weight;
       int a = clampByte(chA(p[x]) * m);
       p[x] = (p[x] & 0x00ffffffu) | uint32_t(a) << 24;
     }

@@ -635,6 +635,15 @@ TEST(VideoWindow, EventsReachTheEngine) {
   video->pumpEvents();
   EXPECT_FALSE(engine.isSuspended());
 
+  // The window's frame can be captured after it was shown.
+  auto red = newRect(&engine.stage(), 683, 384, 100, 100);
+  red->fill = {1, 0, 0, 1};
+  video->render(engine.stage());
+  CapturedImage shot = video->capture();
+  ASSERT_GT(shot.width, 0);
+  EXPECT_TRUE(near(pixelAt(shot, shot.width / 2, shot.height / 2), kRed));
+  EXPECT_TRUE(near(pixelAt(shot, 2, 2), kBlack));
+
   e = {};
   e.type = SDL_QUIT;
   SDL_PushEvent(&e);
