@@ -17,6 +17,7 @@
 #include "app/integrity_hash.h"
 #include "app/l10n.h"
 #include "app/settings_store.h"
+#include "engine/device_info.h"
 #include "engine/engine.h"
 
 namespace app {
@@ -45,6 +46,7 @@ struct AppContext {
   std::string lang = "en";
   std::string device_id, device_id_network;
   std::string platformName = "Linux";
+  const engine::DeviceInfo* device = nullptr;  // model, identifiers, language, country
 
   std::string resourceDir, documentsDir, temporaryDir;
 
@@ -52,6 +54,8 @@ struct AppContext {
   ChangeScene changeScene;
   // Asks the advertisement rotation for an interstitial when one is due.
   std::function<void()> showInterBanner;
+  // The rotation's own show(period); empty until the rotation exists.
+  std::function<void(int period)> showAdvertisement;
 
   // The text of a translation key, or the key itself when it is missing.
   const std::string& text(const std::string& key) const {

@@ -1,0 +1,31 @@
+#include "app/global_operations.h"
+
+namespace app {
+
+namespace {
+constexpr int kInterstitialPeriod = 420;
+constexpr double kNarrowWidth = 1024;  // 4:3
+constexpr double kWideWidth = 1536;    // 2:1
+}  // namespace
+
+void showInterBanner(const AppContext& ctx) {
+  if (!ctx.settings || !ctx.showAdvertisement) return;
+  if (ctx.settings->getSetting("session_game_played").asNumber() >= 1) {
+    ctx.showAdvertisement(kInterstitialPeriod);
+  }
+}
+
+double calculateAdaptivePosition(double width, double min, double max) {
+  if (width <= kNarrowWidth) return min;
+  if (width >= kWideWidth) return max;
+  return min + (max - min) * (width - kNarrowWidth) / (kWideWidth - kNarrowWidth);
+}
+
+double calculateAdaptivePosition(const AppContext& ctx, double min, double max) {
+  return calculateAdaptivePosition(ctx.W_, min, max);
+}
+
+void sendStatistics(std::string_view /*provider*/, std::string_view /*eventType*/, bool /*isClick*/,
+                    std::string_view /*destination*/) {}
+
+}  // namespace app

@@ -1,0 +1,35 @@
+#pragma once
+// Small operations many screens call: the interstitial rule, a coordinate that
+// follows the screen width, a one-level copy and the usage-statistics hook.
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/app_context.h"
+
+namespace app {
+
+// Asks the advertisement rotation for an interstitial (period 420) once a
+// scene other than the menu was entered in this launch; the result is ignored.
+void showInterBanner(const AppContext& ctx);
+
+// `min` up to a 4:3 width (1024), `max` from a 2:1 width (1536), linear between.
+double calculateAdaptivePosition(const AppContext& ctx, double min, double max);
+double calculateAdaptivePosition(double width, double min, double max);
+
+// A copy one level deep. JSON values have no shared inner tables, so a copy of
+// an object or array is already independent; any other value is returned as is.
+inline nlohmann::json shallowcopy(const nlohmann::json& value) {
+  return value;
+}
+template <typename T>
+std::vector<T> shallowcopy(const std::vector<T>& values) {
+  return values;
+}
+
+// A hook for usage statistics; it has no effect.
+void sendStatistics(std::string_view provider, std::string_view eventType, bool isClick = false,
+                    std::string_view destination = {});
+
+}  // namespace app

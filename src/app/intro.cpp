@@ -1,0 +1,89 @@
+#include "app/intro.h"
+
+#include "tinkerloom/display_extensions.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* kLogo = "images/korvanti.png";
+constexpr double kLogoWidth = 568, kLogoHeight = 320;
+constexpr double kLogoRight = 20, kLogoUp = 30;  // from the centre of the content area
+constexpr double kLogoFadeMs = 1200;
+
+engine::TweenOptions over(double timeMs) {
+  engine::TweenOptions options;
+  options.time = timeMs;
+  return options;
+}
+
+// One copy of the logo under a mask that lets a stripe through; the mask
+// starts off to one side and sweeps across to the other.
+struct Sweep {
+  const char* mask;
+  double scale;
+  double maskFrom, maskTo;
+  double timeMs;
+};
+constexpr Sweep kSweeps[3] = {
+    {"images/logo_mask2.png", 1.2, -510, 550, 1300},
+    {"images/logo_mask3.png", 0.9, -510, 550, 2600},
+    {"images/logo_mask4.png", 1.0, 510, -550, 2300},
+};
+
+}  // namespace
+
+Intro::Intro(AppContext& ctx, std::shared_ptr<engine::Group> logoGroup,
+             std::function<void()> onFinished)
+    : ctx_(ctx), logoGroup_(std::move(logoGroup)), onFinished_(std::move(onFinished)) {}
+
+std::shared_ptr<engine::Image> Intro::newLogo(double scale) {
+  auto logo = tinkerloom::newImageRect(logoGroup_.get(), kLogo, kLogoWidth, kLogoHeight);
+  logo->x = ctx_.center_x + kLogoRight;
+  logo->y = ctx_.center_y - kLogoUp;
+  tinkerloom::setScale(*logo, scale);
+  return logo;
+}
+
+void Intro::start() {
+  black_ = tinkerloom::newRect(logoGroup_.get(), ctx_.center_x, ctx_.center_y, ctx_.W_, ctx_.H_);
+  tinkerloom::setColor(*black_, 0, 0, 0);
+  black_->alpha = 0;
+  black_->name = "introBlack";
+
+  logo_ = newLogo(1);
+  logo_->alpha = 0;
+  logo_->name = "introLogo";
+  for (size_t i = 0; i < std::size(kSweeps); ++i) {
+    sweeps_[i] = newLogo(kSweeps[i].scale);
+    sweeps_[i]->mask = engine::Mask{kSweeps[i].mask, kSweeps[i].maskFrom, 0};
+    sweeps_[i]->name = "introSweep" + std::to_string(i + 2);
+  }
+
+  engine::Engine& engine = *ctx_.engine;
+  engine.to(logo_, {{"alpha", 1}}, over(kLogoFadeMs));
+  engine::TweenOptions toBlack = over(kLengthMs);
+  toBlack.onComplete = [this](engine::DisplayObject&) { finish(); };
+  engine.to(black_, {{"alpha", 1}}, std::move(toBlack));
+  engine.performWithDelay(kSweepAtMs, [this](const engine::TimerEvent&) { sweepMasks(); });
+  engine.performWithDelay(kFadeOutAtMs, [this](const engine::TimerEvent&) { fadeOutLogo(); });
+}
+
+void Intro::sweepMasks() {
+  for (size_t i = 0; i < std::size(kSweeps); ++i) {
+    ctx_.engine->to(sweeps_[i], {{"maskX", kSweeps[i].maskTo}}, over(kSweeps[i].timeMs));
+  }
+}
+
+void Intro::fadeOutLogo() {
+  logoGroup_->toFront(logo_.get());
+  ctx_.engine->to(logo_, {{"alpha", 0}}, over(kLogoFadeMs));
+}
+
+void Intro::finish() {
+  finished_ = true;
+  logoGroup_->removeSelf();
+  if (onFinished_) onFinished_();
+}
+
+}  // namespace app

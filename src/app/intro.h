@@ -1,0 +1,43 @@
+#pragma once
+// The maker's logo intro, which always plays and cannot be skipped: the logo
+// fades in, three masked copies sweep a stripe of light across it, the logo
+// fades out while the screen goes black, and at 6200 ms the game moves on.
+#include <functional>
+#include <memory>
+
+#include "app/app_context.h"
+#include "engine/display.h"
+
+namespace app {
+
+class Intro {
+ public:
+  static constexpr double kLengthMs = 6200;
+  static constexpr double kSweepAtMs = 2000;
+  static constexpr double kFadeOutAtMs = 4000;
+
+  // `logoGroup` is emptied into and removed when the intro ends, just before
+  // `onFinished` runs.
+  Intro(AppContext& ctx, std::shared_ptr<engine::Group> logoGroup,
+        std::function<void()> onFinished);
+
+  // Builds the logo and sets up every tween and timer; returns at once.
+  void start();
+  bool isFinished() const { return finished_; }
+
+ private:
+  std::shared_ptr<engine::Image> newLogo(double scale);
+  void sweepMasks();
+  void fadeOutLogo();
+  void finish();
+
+  AppContext& ctx_;
+  std::shared_ptr<engine::Group> logoGroup_;
+  std::function<void()> onFinished_;
+  std::shared_ptr<engine::Rect> black_;
+  std::shared_ptr<engine::Image> logo_;
+  std::shared_ptr<engine::Image> sweeps_[3];
+  bool finished_ = false;
+};
+
+}  // namespace app

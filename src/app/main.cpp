@@ -1,0 +1,112 @@
+// The game binary: parses the options, puts the engine together, runs
+// start-up and then the window loop, the automation driver or a headless run.
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+#include "app/command_line.h"
+#include "app/placeholder_menu.h"
+#include "app/startup.h"
+#include "engine/device_info.h"
+#include "engine/file_locations.h"
+#include "engine/platform.h"
+
+// Each area with screens offers scene_registration.h with its registerScenes;
+// an area that is not built yet has no header and registers nothing.
+#if __has_include("boards/scene_registration.h")
+#include "boards/scene_registration.h"
+#define BRIND_BOARD_SCENES 1
+#endif
+#if __has_include("screens/scene_registration.h")
+#include "screens/scene_registration.h"
+#define BRIND_SCREEN_SCENES 1
+#endif
+#if __has_include("menu/scene_registration.h")
+#include "menu/scene_registration.h"
+#define BRIND_MENU_SCENES 1
+#endif
+
+namespace {
+
+app::SceneRegistry allScenes() {
+  app::SceneRegistry registry;
+  app::registerPlaceholderMenu(registry);  // replaced once the menu registers its own
+#ifdef BRIND_BOARD_SCENES
+  boards::registerScenes(registry);
+#endif
+#ifdef BRIND_SCREEN_SCENES
+  screens::registerScenes(registry);
+#endif
+#ifdef BRIND_MENU_SCENES
+  menu::registerScenes(registry);
+#endif
+  return registry;
+}
+
+// The build lays resources out in build/<preset>/resources and the binary in
+// build/<preset>/src/app; an installed game keeps them beside its bin folder.
+std::filesystem::path defaultResourceDir() {
+  const auto executableDir = engine::LocationSources::system().executable.parent_path();
+  for (const char* relative : {"../../resources", "../resources"}) {
+    std::error_code ignored;
+    auto candidate = std::filesystem::weakly_canonical(executableDir / relative, ignored);
+    if (std::filesystem::is_directory(candidate, ignored)) return candidate;
+  }
+  return std::filesystem::weakly_canonical(executableDir / "../../resources");
+}
+
+std::string sceneNames(const app::SceneRegistry& registry) {
+  std::string names;
+  for (const auto& name : registry.names()) names += (names.empty() ? "" : ", ") + name;
+  return names;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* program = argc > 0 ? argv[0] : "brindlewick";
+  app::CommandLine options = app::parseCommandLine(argc, argv);
+  if (options.help) {
+    std::cout << app::usage(program);
+    return 0;
+  }
+  if (!options.error.empty()) {
+    std::cerr << "brindlewick: " << options.error << '\n' << app::usage(program);
+    return 2;
+  }
+  app::SceneRegistry scenes = allScenes();
+  if (options.scene && !scenes.has(*options.scene)) {
+    std::cerr << "brindlewick: --scene: no scene \"" << *options.scene
+              << "\"; there are: " << sceneNames(scenes) << '\n';
+    return 2;
+  }
+  if (!options.locations.resourceDir) {
+    options.locations.resourceDir = defaultResourceDir();
+    options.platform.resourceDir = options.locations.resourceDir->string();
+  }
+
+  try {
+    engine::FileLocations locations(options.locations);
+    engine::PlatformRunner runner(options.platform);
+
+    app::StartupOptions startup;
+    startup.resourceDir = locations.resourceDir();
+    startup.documentsDir = locations.documentsDir();
+    startup.temporaryDir = locations.temporaryDir();
+    startup.device = engine::DeviceInfo(options.device);
+    if (options.scene) startup.firstScene = *options.scene;
+    startup.firstSceneParams = options.params;
+
+    app::Application game(runner.engine(), std::move(scenes), std::move(startup));
+    try {
+      game.start();
+    } catch (const app::StartupError& e) {
+      runner.ui().showAlert(app::Application::kAlertTitle, e.what(), {"OK"}, [](int) {});
+      return 1;
+    }
+    return runner.run([&game] { return game.appState(); });
+  } catch (const std::exception& e) {
+    std::cerr << "brindlewick: " << e.what() << '\n';
+    return 1;
+  }
+}

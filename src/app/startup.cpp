@@ -1,0 +1,194 @@
+#include "app/startup.h"
+
+#include <iostream>
+#include <utility>
+
+#include "app/device_identity.h"
+#include "app/global_operations.h"
+#include "app/intro.h"
+#include "app/l10n.h"
+
+namespace app {
+
+namespace {
+
+// Screens more than this many pixels on the long side get the "@2x" pictures.
+constexpr int kPlainImagesUpTo = 960;
+
+// words.db must open read-only and hold the three tables the word store copies;
+// checked before anything is written, so a broken install changes nothing.
+sqlite::Connection openWordList(const std::filesystem::path& wordsDb) {
+  try {
+    if (!std::filesystem::is_regular_file(wordsDb)) throw WordStoreError(wordsDb);
+    auto db = sqlite::open(wordsDb.string(), SQLITE_OPEN_READONLY);
+    for (const char* probe : {"SELECT id, name_ru, name_en FROM categories LIMIT 1",
+                              "SELECT id, word, category FROM word_links LIMIT 1",
+                              "SELECT id, word_ru, word_en FROM words LIMIT 1"}) {
+      sqlite::Statement(db.get(), probe).step();
+    }
+    return db;
+  } catch (const sqlite::Error&) {
+    throw WordStoreError(wordsDb);
+  }
+}
+
+DeviceIdentifiers identifiersOf(const engine::DeviceInfo& device) {
+  return {device.deviceIdentifier(), device.advertisingIdentifier().value_or(""),
+          device.vendorIdentifier().value_or("")};
+}
+
+}  // namespace
+
+Application::Application(engine::Engine& engine, SceneRegistry scenes, StartupOptions options)
+    : engine_(engine), registry_(std::move(scenes)), options_(std::move(options)) {}
+
+Application::~Application() = default;
+
+nlohmann::json Application::appState() const {
+  if (!scenes_) return {{"scene", SceneManager::kNoScene}};
+  return scenes_->appState();
+}
+
+void Application::call(const std::function<void(AppContext&)>& hook) {
+  if (hook) hook(ctx_);
+}
+
+void Application::start() {
+  // The game's sounds mix with the player's own audio.
+  if (engine_.audio) engine_.audio->setAmbientMixing(true);
+  setScreenValues();
+  loadServices();
+  ctx_.NEUCHA = "Neucha";
+  ctx_.PTSANSCAPTION = "PTSansCaptionBold";
+  openStores();
+  loadSceneManager();
+  call(options_.hooks.loadPromoCodes);
+  settings_->insertDefaultRows();
+
+  l10n::configure(options_.device.language(), options_.device.country().value_or(""));
+  ctx_.translation = &l10n::init();
+  ctx_.lang = l10n::lang();
+
+  mainGroup_ = engine::newGroup(&engine_.stage());
+  mainGroup_->name = "main";
+  if (engine_.ui) engine_.ui->setStatusBarHidden(true);
+  logoGroup_ = engine::newGroup(mainGroup_.get());
+  logoGroup_->name = "logo";
+
+  storeDeviceValues();
+  sendStatistics("", "game_start");
+  startOnlineServices();
+  settings_->setSetting("session_game_played", 0);
+
+  mainGroup_->insert(scenes_->rootView());
+  runIntro();
+}
+
+void Application::setScreenValues() {
+  const engine::ContentArea& content = engine_.content();
+  ctx_.engine = &engine_;
+  ctx_.device = &options_.device;
+  ctx_.platformName = std::string(options_.device.platformName());
+  ctx_.screen_width = ctx_.W_ = content.width;
+  ctx_.screen_height = ctx_.H_ = content.height;
+  ctx_.center_x = content.width / 2;
+  ctx_.center_y = content.height / 2;
+  ctx_.graphicsX2 = content.longSidePixels() > kPlainImagesUpTo ? "@2x" : "";
+  ctx_.userID = 0;
+  ctx_.appID = "brind";
+  ctx_.resourceDir = options_.resourceDir.string();
+  ctx_.documentsDir = options_.documentsDir.string();
+  ctx_.temporaryDir = options_.temporaryDir.string();
+}
+
+// The display extensions are part of every object the game constructs, so
+// there is nothing to load for them; error reporting and the popups are.
+void Application::loadServices() {
+  try {
+    services_ =
+        ServiceConfig::load(options_.resourceDir / "config" / "services.ini", options_.environment);
+  } catch (const ServiceConfigError& e) {
+    throw StartupError(e.what());
+  }
+  call(options_.hooks.loadErrorReporting);
+  call(options_.hooks.loadPopups);
+}
+
+void Application::openStores() {
+  const auto wordsDb = options_.resourceDir / "words.db";
+  try {
+    wordsDb_ = openWordList(wordsDb);
+  } catch (const WordStoreError& e) {
+    throw StartupError(e.what());
+  }
+  try {
+    settings_.emplace(SettingsStore::open(options_.documentsDir, engine_.wallSeconds()));
+  } catch (const SettingsStoreError& e) {
+    throw StartupError(e.what());
+  }
+  if (settings_->setAside()) {
+    std::cerr << "savedata.db was damaged and is kept as " << settings_->setAside()->string()
+              << '\n';
+  }
+  words_.emplace();
+  ctx_.settings = &*settings_;
+  ctx_.db_words = words_->db_words();
+}
+
+void Application::loadSceneManager() {
+  scenes_ = std::make_unique<SceneManager>(ctx_, std::move(registry_));
+  const Platform platform = platformFromName(ctx_.platformName);
+  if (platform != Platform::Win) call(options_.hooks.loadPushService);
+  if (platform == Platform::Android) call(options_.hooks.startAndroidServices);
+}
+
+void Application::storeDeviceValues() {
+  const Platform platform = platformFromName(ctx_.platformName);
+  const DeviceIdentities ids =
+      deriveDeviceIdentities(platform, identifiersOf(options_.device), services_->keys());
+  ctx_.device_id = ids.deviceId;
+  ctx_.device_id_network = ids.deviceIdNetwork;
+  hashes_.emplace(platform, services_->keys(), ctx_.device_id);
+  ctx_.hashes = &*hashes_;
+
+  if (settings_->getSetting("selected_country") == 0) {
+    settings_->setSetting("selected_country", l10n::countryLang());
+  }
+  if (settings_->getSetting("user_id") == 0) settings_->setSetting("user_id", 0);
+  ctx_.userID = settings_->getSetting("user_id").asNumber();
+}
+
+void Application::startOnlineServices() {
+  ctx_.showAdvertisement = options_.hooks.showAdvertisement;
+  ctx_.showInterBanner = [this] { showInterBanner(ctx_); };
+  call(options_.hooks.loadAdRotation);
+  engine_.performWithDelay(kAdRotationDelayMs, [this](const engine::TimerEvent&) {
+    call(options_.hooks.initAdRotation);
+  });
+  call(options_.hooks.startRegistration);
+  engine_.performWithDelay(kNotificationDelayMs, [this](const engine::TimerEvent&) {
+    call(options_.hooks.sendNotificationSchedule);
+  });
+}
+
+void Application::runIntro() {
+  intro_ = std::make_unique<Intro>(ctx_, logoGroup_, [this] {
+    if (options_.firstSceneParams.is_object()) {
+      scenes_->changeScene(options_.firstSceneParams, options_.firstScene);
+    } else {
+      scenes_->changeScene(options_.firstScene);
+    }
+  });
+  intro_->start();
+  fillWordStore();
+}
+
+void Application::fillWordStore() {
+  try {
+    words_->fillFrom(options_.resourceDir / "words.db");
+  } catch (const WordStoreError& e) {
+    throw StartupError(e.what());
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,112 @@
+#pragma once
+// The application's entry: fixes the screen values, opens the settings store
+// and the word store, inserts the default settings, derives the device
+// identities, starts the online services, plays the logo intro (during which
+// the word store is filled) and hands over to the first scene. Everything it
+// opens lives for the whole process.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/app_context.h"
+#include "app/integrity_hash.h"
+#include "app/scene_manager.h"
+#include "app/service_config.h"
+#include "app/settings_store.h"
+#include "app/sqlite_util.h"
+#include "app/word_store.h"
+#include "engine/device_info.h"
+#include "engine/engine.h"
+
+namespace app {
+
+class Intro;
+
+// The online parts of start-up. Each is filled in by the feature that owns it
+// (error reporting, the gateway client, the advertisement rotation, the push
+// service, the promotional codes); until then it is empty and start-up skips it.
+struct StartupHooks {
+  std::function<void(AppContext&)> loadErrorReporting;  // asks its server whether to report
+  std::function<void(AppContext&)> loadPopups;
+  std::function<void(AppContext&)> loadPushService;       // every platform but the Windows desktop
+  std::function<void(AppContext&)> startAndroidServices;  // analytics and crash reports
+  std::function<void(AppContext&)> loadPromoCodes;
+  std::function<void(AppContext&)> loadAdRotation;
+  std::function<void(AppContext&)> initAdRotation;  // 2000 ms after start-up
+  std::function<void(AppContext&)> startRegistration;
+  std::function<void(AppContext&)> sendNotificationSchedule;  // 5000 ms after start-up
+  std::function<void(int period)> showAdvertisement;          // the rotation's show
+};
+
+struct StartupOptions {
+  std::filesystem::path resourceDir, documentsDir, temporaryDir;
+  engine::DeviceInfo device;
+  EnvLookup environment = processEnvironment;  // overrides of the service settings
+  // Where the intro hands over; "menu" unless a developer asks for another.
+  std::string firstScene = "menu";
+  nlohmann::json firstSceneParams;
+  StartupHooks hooks;
+};
+
+// Start-up cannot go on; what() is the text of the alert the player sees.
+class StartupError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Application {
+ public:
+  static constexpr double kAdRotationDelayMs = 2000;
+  static constexpr double kNotificationDelayMs = 5000;
+  static constexpr const char* kAlertTitle = "Brindlewick HD";
+
+  Application(engine::Engine& engine, SceneRegistry scenes, StartupOptions options);
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // Every step of start-up, the intro set up and the word store filled; it
+  // returns before the first frame. Throws StartupError when words.db or the
+  // service settings are missing or unreadable: then no setting was touched.
+  void start();
+
+  AppContext& context() { return ctx_; }
+  const AppContext& context() const { return ctx_; }
+  SceneManager& scenes() { return *scenes_; }
+  SettingsStore& settings() { return *settings_; }
+  sqlite3* db_words() const { return words_ ? words_->db_words() : nullptr; }
+
+  // The "app" member of the automation dump: the current scene's name.
+  nlohmann::json appState() const;
+
+ private:
+  void setScreenValues();
+  void loadServices();
+  void openStores();
+  void loadSceneManager();
+  void storeDeviceValues();
+  void startOnlineServices();
+  void runIntro();
+  void fillWordStore();
+  void call(const std::function<void(AppContext&)>& hook);
+
+  engine::Engine& engine_;
+  SceneRegistry registry_;
+  StartupOptions options_;
+  AppContext ctx_;
+  std::optional<ServiceConfig> services_;
+  sqlite::Connection wordsDb_;  // words.db, read-only, open for the whole process
+  std::optional<SettingsStore> settings_;
+  std::optional<WordStore> words_;
+  std::optional<IntegrityHash> hashes_;
+  std::unique_ptr<SceneManager> scenes_;
+  std::shared_ptr<engine::Group> mainGroup_, logoGroup_;
+  std::unique_ptr<Intro> intro_;
+};
+
+}  // namespace app
