@@ -34,15 +34,27 @@ void ImageCache::clear() {
   surfaces_.clear();
 }
 
+void ImageCache::useRenderer(SDL_Renderer* renderer) {
+  clear();
+  renderer_ = renderer;
+}
+
 void ImageCache::reportMissing(const std::string& file, const char* why) {
-  if (missing_.insert(file).second) {
+  missingUntil_[file] = now_ + kRetryFrames;
+  if (reported_.insert(file).second) {
     std::fprintf(stderr, "video: cannot load picture %s: %s\n", file.c_str(), why);
   }
 }
 
 SurfacePtr ImageCache::loadSurface(const std::string& file) {
-  if (missing_.count(file)) return nullptr;
-  SurfacePtr raw(IMG_Load((dir_ + "/" + file).c_str()));
+  auto missing = missingUntil_.find(file);
+  if (missing != missingUntil_.end()) {
+    if (now_ < missing->second) return nullptr;
+    missingUntil_.erase(missing);
+  }
+  const bool absolute =
+      !file.empty() && (file[0] == '/' || file[0] == '\\' || (file.size() > 1 && file[1] == ':'));
+  SurfacePtr raw(IMG_Load((absolute ? file : dir_ + "/" + file).c_str()));
   if (!raw) {
     reportMissing(file, IMG_GetError());
     return nullptr;
@@ -51,6 +63,7 @@ SurfacePtr ImageCache::loadSurface(const std::string& file) {
 }
 
 SDL_Surface* ImageCache::surface(const std::string& file, uint64_t frame) {
+  now_ = frame;
   auto it = surfaces_.find(file);
   if (it == surfaces_.end()) {
     SurfacePtr loaded = loadSurface(file);
@@ -68,6 +81,7 @@ SDL_Texture* ImageCache::makeTexture(SDL_Surface* surface) {
 }
 
 Picture* ImageCache::get(const std::string& file, uint64_t frame) {
+  now_ = frame;
   auto it = pictures_.find(file);
   if (it != pictures_.end()) {
     it->second.lastUsed = frame;

@@ -1,6 +1,8 @@
 #pragma once
 // Pictures by file name, loaded once and kept as textures of one renderer.
-// A missing or unreadable file is reported once and then drawn as nothing.
+// Names are relative to the resource directory unless they are absolute (a
+// downloaded picture). A missing or unreadable file is reported once and drawn
+// as nothing; it is looked for again now and then, since downloads arrive late.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,6 +46,8 @@ class ImageCache {
   // Drops pictures not drawn since `oldestFrame`.
   void dropUnusedSince(uint64_t oldestFrame);
   void clear();
+  // Textures belong to one renderer: a new one starts the cache afresh.
+  void useRenderer(SDL_Renderer* renderer);
 
  private:
   SurfacePtr loadSurface(const std::string& file);
@@ -58,7 +62,10 @@ class ImageCache {
     uint64_t lastUsed = 0;
   };
   std::unordered_map<std::string, Pixels> surfaces_;
-  std::unordered_set<std::string> missing_;
+  static constexpr uint64_t kRetryFrames = 300;
+  uint64_t now_ = 0;
+  std::unordered_map<std::string, uint64_t> missingUntil_;  // file: frame of the next try
+  std::unordered_set<std::string> reported_;
 };
 
 }  // namespace engine

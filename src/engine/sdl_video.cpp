@@ -316,7 +316,11 @@ bool Video::Impl::openHeadless(int width, int height) {
     std::fprintf(stderr, "video: no software renderer: %s\n", SDL_GetError());
     return false;
   }
-  images = std::make_unique<ImageCache>(renderer, config.resourceDir);
+  if (images) {
+    images->useRenderer(renderer);
+  } else {
+    images = std::make_unique<ImageCache>(renderer, config.resourceDir);
+  }
   engine.setWindowPixelSize(width, height);
   return true;
 }
@@ -634,7 +638,9 @@ void Video::Impl::drawText(const Text& t, const State& state) {
   SDL_Texture* texture = rendered->texture;
   if (filtered) {
     EffectKey key;
-    key.source = "text:" + t.font() + ":" + std::to_string(t.fontSize()) + ":" + t.text();
+    key.source = "text:" + t.font() + ":" + std::to_string(t.fontSize()) + ":" +
+                 std::to_string(t.wrapWidth()) + ":" + std::to_string(int(t.align())) + ":" +
+                 t.text();
     key.sourceRect = {0, 0, rendered->width, rendered->height};
     key.blurPixels = hasBlur(t) ? t.fillEffect.blurSize * rendered->pixelsPerUnit : 0;
     key.mask = t.mask;
@@ -709,7 +715,7 @@ void Video::Impl::drawShape(const DisplayObject& o, const State& state) {
   const double outerRadius = radius + stroke / 2;
   int segments =
       outerRadius > 0 ? std::clamp(int(std::ceil(outerRadius * unitPixels / 3)), 2, 32) : 0;
-  if (o.mask || hasBlur(o)) reportOnce("masks and blur on shapes are not drawn");
+  if (o.mask || hasBlur(o)) reportOnce("shapes are drawn without their mask or blur");
 
   Color fill = hasHue(o) ? hueRotate(o.fill, roundToHalf(o.fillEffect.angle)) : o.fill;
   if (fill.a * state.alpha > 0) {
@@ -891,7 +897,6 @@ void Video::render(const Group& stage) {
     v.dropTextures();
     SDL_DestroyRenderer(v.renderer);
     v.renderer = nullptr;
-    v.images.reset();
     if (!v.openHeadless(area.pixelWidth, area.pixelHeight)) return;
   }
   v.drawFrame(stage);

@@ -47,9 +47,8 @@ class Video : public Renderer {
   // The window for dialogs and text input; nullptr when headless.
   SDL_Window* window() const;
 
-  struct Impl;
-
  private:
+  struct Impl;
   explicit Video(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };

@@ -511,6 +511,29 @@ TEST_F(VideoTest, ImageSizerGivesContentUnitsHalvingDoubleFiles) {
   }
 }
 
+TEST_F(VideoTest, AbsoluteNamesAreUsedAsTheyStand) {
+  const std::string file = (dir_ / "images" / "white@2x.png").string();
+  auto image = newImage(&stage(), file);
+  EXPECT_DOUBLE_EQ(image->width(), 20);
+  image->anchorX = image->anchorY = 0;
+  image->xScale = image->yScale = 2;
+  EXPECT_TRUE(near(pixelAt(frame(), 20, 10), kWhite));
+}
+
+TEST_F(VideoTest, APictureThatArrivesLaterIsDrawnOnceFound) {
+  fs::remove(dir_ / "images" / "late.png");
+  open(342, 192);  // a quarter of the content, to keep the many frames cheap
+  picture("images/late.png", 0, 0, 200, 100);
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(near(pixelAt(frame(), 20, 10), kBlack));
+  writeBands(dir_ / "images" / "late.png", 20, 10, {0xffffffff});
+  int frames = 1;
+  while (frames < 1000 && near(pixelAt(frame(), 20, 10), kBlack)) ++frames;
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(near(pixelAt(frame(), 20, 10), kWhite));
+  EXPECT_GT(frames, 10);  // not looked for on every frame
+}
+
 TEST_F(VideoTest, MissingPictureDrawsNothingAndIsReportedOnce) {
   picture("images/not_there.png", 10, 10, 50, 50);
   auto masked = picture("images/white.png", 100, 10, 50, 50);
