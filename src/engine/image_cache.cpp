@@ -18,8 +18,17 @@ std::pair<double, double> contentSizeOf(const std::string& file, int pixelWidth,
   return {pixelWidth * factor, pixelHeight * factor};
 }
 
-ImageCache::ImageCache(SDL_Renderer* renderer, std::string resourceDir)
-    : renderer_(renderer), dir_(std::move(resourceDir)) {}
+SDL_Texture* makeTexture(SDL_Renderer* renderer, SDL_Surface* surface, SDL_ScaleMode scaleMode) {
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+  if (texture) {
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, scaleMode);
+  }
+  return texture;
+}
+
+ImageCache::ImageCache(SDL_Renderer* renderer, std::string resourceDir, SDL_ScaleMode scaleMode)
+    : renderer_(renderer), scaleMode_(scaleMode), dir_(std::move(resourceDir)) {}
 
 ImageCache::~ImageCache() {
   clear();
@@ -74,12 +83,6 @@ SDL_Surface* ImageCache::surface(const std::string& file, uint64_t frame) {
   return it->second.surface.get();
 }
 
-SDL_Texture* ImageCache::makeTexture(SDL_Surface* surface) {
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
-  if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  return texture;
-}
-
 Picture* ImageCache::get(const std::string& file, uint64_t frame) {
   now_ = frame;
   auto it = pictures_.find(file);
@@ -90,7 +93,7 @@ Picture* ImageCache::get(const std::string& file, uint64_t frame) {
   SurfacePtr surface = loadSurface(file);
   if (!surface) return nullptr;
   Picture picture;
-  picture.texture = makeTexture(surface.get());
+  picture.texture = makeTexture(renderer_, surface.get(), scaleMode_);
   if (!picture.texture) {
     reportMissing(file, SDL_GetError());
     return nullptr;
@@ -108,7 +111,7 @@ SDL_Texture* ImageCache::premultiplied(const std::string& file, Picture& picture
   SurfacePtr surface = loadSurface(file);
   if (!surface) return nullptr;
   premultiply(surface.get());
-  picture.premultiplied = makeTexture(surface.get());
+  picture.premultiplied = makeTexture(renderer_, surface.get(), scaleMode_);
   return picture.premultiplied;
 }
 

@@ -21,6 +21,9 @@ namespace engine {
 bool isDoubleResolution(const std::string& file);
 std::pair<double, double> contentSizeOf(const std::string& file, int pixelWidth, int pixelHeight);
 
+// A texture of the surface, blending normally, scaled as asked.
+SDL_Texture* makeTexture(SDL_Renderer* renderer, SDL_Surface* surface, SDL_ScaleMode scaleMode);
+
 struct Picture {
   SDL_Texture* texture = nullptr;
   SDL_Texture* premultiplied = nullptr;  // made on first multiply-blended draw
@@ -31,7 +34,8 @@ struct Picture {
 
 class ImageCache {
  public:
-  ImageCache(SDL_Renderer* renderer, std::string resourceDir);
+  // Textures are scaled smoothly (linear) or by nearest pixel.
+  ImageCache(SDL_Renderer* renderer, std::string resourceDir, SDL_ScaleMode scaleMode);
   ~ImageCache();
   ImageCache(const ImageCache&) = delete;
   ImageCache& operator=(const ImageCache&) = delete;
@@ -51,10 +55,10 @@ class ImageCache {
 
  private:
   SurfacePtr loadSurface(const std::string& file);
-  SDL_Texture* makeTexture(SDL_Surface* surface);
   void reportMissing(const std::string& file, const char* why);
 
   SDL_Renderer* renderer_;
+  SDL_ScaleMode scaleMode_;
   std::string dir_;
   std::unordered_map<std::string, Picture> pictures_;
   struct Pixels {

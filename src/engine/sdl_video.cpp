@@ -224,6 +224,11 @@ struct Video::Impl {
   bool openHeadless(int width, int height);
   void dropTextures();
   void reportOnce(const std::string& what);
+  // Smooth in a window; headless frames stay on the software renderer's
+  // fast path of nearest pixels.
+  SDL_ScaleMode scaleMode() const {
+    return config.headless ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
+  }
 
   // ---- Drawing
   struct State {
@@ -319,7 +324,7 @@ bool Video::Impl::openHeadless(int width, int height) {
   if (images) {
     images->useRenderer(renderer);
   } else {
-    images = std::make_unique<ImageCache>(renderer, config.resourceDir);
+    images = std::make_unique<ImageCache>(renderer, config.resourceDir, scaleMode());
   }
   engine.setWindowPixelSize(width, height);
   return true;
@@ -331,7 +336,6 @@ bool Video::Impl::openWindow() {
     return false;
   }
   videoStarted = true;
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             config.pixelWidth, config.pixelHeight, flags);
@@ -345,7 +349,7 @@ bool Video::Impl::openWindow() {
     std::fprintf(stderr, "video: no renderer for the window: %s\n", SDL_GetError());
     return false;
   }
-  images = std::make_unique<ImageCache>(renderer, config.resourceDir);
+  images = std::make_unique<ImageCache>(renderer, config.resourceDir, scaleMode());
   syncWindowSize();
   return true;
 }
@@ -538,7 +542,7 @@ SDL_Texture* Video::Impl::effectTexture(const DisplayObject& o, EffectKey key,
       applyMask(pixels.get(), mask, placement);
     }
     if (key.premultiplied) premultiply(pixels.get());
-    texture = SDL_CreateTextureFromSurface(renderer, pixels.get());
+    texture = makeTexture(renderer, pixels.get(), scaleMode());
   }
   if (it != effects.end()) {
     if (it->second.texture) SDL_DestroyTexture(it->second.texture);
@@ -612,7 +616,7 @@ TextTexture* Video::Impl::textTexture(const Text& t, bool premultiplied) {
     TextTexture entry;
     if (rendered.surface) {
       if (premultiplied) premultiply(rendered.surface.get());
-      entry.texture = SDL_CreateTextureFromSurface(renderer, rendered.surface.get());
+      entry.texture = makeTexture(renderer, rendered.surface.get(), scaleMode());
       entry.width = rendered.surface->w;
       entry.height = rendered.surface->h;
       entry.pixelsPerUnit = rendered.pixelsPerUnit;
