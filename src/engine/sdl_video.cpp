@@ -122,10 +122,6 @@ std::string keyName(SDL_Keycode key) {
       return "escape";
     case SDLK_AC_BACK:
       return "back";
-    case SDLK_BACKSPACE:
-      return "deleteBack";
-    case SDLK_DELETE:
-      return "deleteForward";
     default:
       break;
   }
@@ -138,7 +134,7 @@ std::string keyName(SDL_Keycode key) {
 
 // Keys that repeat while held: the ones that edit typed text.
 bool repeatsWhileHeld(const std::string& name) {
-  return name == "deleteBack" || name == "deleteForward" || name == "left" || name == "right";
+  return name == "backspace" || name == "delete" || name == "left" || name == "right";
 }
 
 struct TextKey {
