@@ -190,7 +190,7 @@ void Engine::stepFrame() {
   for (auto& [id, listener] : listeners) {
     if (stillRegistered(enterFrame_, id)) guarded([&] { (*listener)(now_); });
   }
-  if (renderer) guarded([&] { renderer->render(*stage_); });
+  if (renderer && renderEveryFrame) guarded([&] { renderer->render(*stage_); });
 }
 
 void Engine::advanceSprites(double elapsedMs) {

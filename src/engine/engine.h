@@ -148,6 +148,9 @@ class Engine {
 
   // ---- Platform services (owned elsewhere; may be null in unit tests)
   Renderer* renderer = nullptr;
+  // Headless runs draw only when a picture is asked for (a screenshot), not
+  // at every frame: nobody looks at the frames in between.
+  bool renderEveryFrame = true;
   Audio* audio = nullptr;
   NativeUi* ui = nullptr;
 

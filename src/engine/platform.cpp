@@ -142,6 +142,7 @@ PlatformRunner::PlatformRunner(PlatformOptions options) : options_(std::move(opt
   }
   engine_->audio = audio_.get();
   engine_->ui = ui_.get();
+  engine_->renderEveryFrame = !headless;
 }
 
 PlatformRunner::~PlatformRunner() {
