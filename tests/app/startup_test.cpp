@@ -1,0 +1,359 @@
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/global_operations.h"
+#include "app/l10n.h"
+#include "app/sqlite_util.h"
+#include "app/support/game_fixture.h"
+#include "engine/digest.h"
+
+namespace {
+
+using brind_test::GameInstall;
+using brind_test::LaunchedGame;
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override { app::l10n::resetForTesting(); }
+  void TearDown() override { app::l10n::resetForTesting(); }
+
+  // A launch on the same install, as the next start of the game.
+  std::unique_ptr<LaunchedGame> launch(
+      const std::function<void(app::StartupOptions&)>& adjust = {}) {
+    app::l10n::resetForTesting();
+    auto game = std::make_unique<LaunchedGame>(install_, 1366, 768, app::SceneRegistry{}, adjust);
+    game->game->start();
+    return game;
+  }
+
+  // Writes rows as an earlier launch would have left them.
+  void seed(const std::vector<std::pair<std::string, app::SettingValue>>& values) {
+    auto store = app::SettingsStore::open(install_.data, 1700000000);
+    for (const auto& [key, value] : values) store.setSetting(key, value);
+  }
+
+  static std::string readFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  GameInstall install_;
+};
+
+struct DefaultRow {
+  const char* key;
+  app::SettingValue value;
+};
+
+TEST_F(StartupTest, AFreshInstallGetsEachDefaultRowOnceAcrossLaunches) {
+  const DefaultRow expected[] = {
+      {"nosound", 0},
+      {"nomusic", 0},
+      {"current_level", 0},
+      {"played_games", 0},
+      {"current_style", 1},
+      {"button_style", 1},
+      {"user_id", 0},
+      {"selected_country", "RU"},
+      {"session_game_played", 0},
+  };
+  for (int launchNumber = 1; launchNumber <= 2; ++launchNumber) {
+    SCOPED_TRACE(launchNumber);
+    auto game = launch();
+    auto& store = game->game->settings();
+    for (const auto& row : expected) {
+      SCOPED_TRACE(row.key);
+      EXPECT_EQ(store.rowCount(row.key), 1);
+      EXPECT_EQ(store.getSetting(row.key), row.value);
+    }
+    EXPECT_EQ(game->ctx().userID, 0);
+  }
+}
+
+TEST_F(StartupTest, ARelaunchKeepsWhatThePlayerHadButResetsTheSessionFlag) {
+  seed({{"nosound", 1},
+        {"played_games", 5},
+        {"selected_country", "DE"},
+        {"user_id", 4242},
+        {"session_game_played", 1}});
+  auto game = launch();  // the device now reports RU
+  auto& store = game->game->settings();
+  EXPECT_EQ(store.getSetting("nosound"), 1);
+  EXPECT_EQ(store.getSetting("played_games"), 5);
+  EXPECT_EQ(store.getSetting("selected_country"), "DE");
+  EXPECT_EQ(store.getSetting("session_game_played"), 0);
+  EXPECT_EQ(game->ctx().userID, 4242);
+  EXPECT_EQ(store.rowCount("user_id"), 1);
+}
+
+TEST_F(StartupTest, WithoutALocaleCountryTheCountryIsStoredAsUnknown) {
+  install_.device.country = "";  // the locale names no region
+  auto game = launch();
+  EXPECT_EQ(game->game->settings().getSetting("selected_country"), "Unknown");
+}
+
+TEST_F(StartupTest, LanguageAndTextsComeFromTheDevice) {
+  install_.device.language = "en-GB";
+  auto game = launch();
+  EXPECT_EQ(game->ctx().lang, "en");
+  EXPECT_EQ(game->ctx().text("menu"), "Menu");
+}
+
+struct ScreenCase {
+  int pixelWidth, pixelHeight;
+  const char* graphicsX2;
+  double width;
+};
+
+TEST_F(StartupTest, ScreenValuesFollowTheWindow) {
+  const ScreenCase cases[] = {
+      {960, 640, "", 1152},
+      {961, 640, "@2x", 768.0 * 961 / 640},
+      {1024, 768, "@2x", 1024},
+      {2048, 1536, "@2x", 1024},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pixelWidth);
+    app::l10n::resetForTesting();
+    LaunchedGame game(install_, c.pixelWidth, c.pixelHeight);
+    game.game->start();
+    const auto& ctx = game.ctx();
+    EXPECT_EQ(ctx.graphicsX2, c.graphicsX2);
+    EXPECT_DOUBLE_EQ(ctx.W_, c.width);
+    EXPECT_DOUBLE_EQ(ctx.screen_width, c.width);
+    EXPECT_DOUBLE_EQ(ctx.H_, 768);
+    EXPECT_DOUBLE_EQ(ctx.screen_height, 768);
+    EXPECT_DOUBLE_EQ(ctx.center_x, c.width / 2);
+    EXPECT_DOUBLE_EQ(ctx.center_y, 384);
+    EXPECT_EQ(ctx.image("bg1", ".jpg"), std::string("images/bg1") + c.graphicsX2 + ".jpg");
+    EXPECT_EQ(ctx.NEUCHA, "Neucha");
+    EXPECT_EQ(ctx.PTSANSCAPTION, "PTSansCaptionBold");
+    EXPECT_EQ(ctx.appID, "brind");
+  }
+}
+
+struct AdaptiveCase {
+  int pixelWidth;
+  double expected;
+};
+
+TEST_F(StartupTest, AdaptivePositionsFollowTheScreenWidth) {
+  // min 100, max 300; the window is 768 pixels high, so W is its width.
+  const AdaptiveCase cases[] = {
+      {900, 100}, {1024, 100}, {1280, 200}, {1408, 250}, {1536, 300}, {2048, 300},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pixelWidth);
+    app::l10n::resetForTesting();
+    LaunchedGame game(install_, c.pixelWidth, 768);
+    game.game->start();
+    EXPECT_DOUBLE_EQ(app::calculateAdaptivePosition(game.ctx(), 100, 300), c.expected);
+  }
+}
+
+struct IdentityCase {
+  engine::Platform platform;
+  std::optional<std::string> advertising, vendor;
+  const char* hashed;  // what the HMAC is taken of; nullptr: the identifier as it is
+};
+
+TEST_F(StartupTest, DeviceIdentitiesFollowThePlatform) {
+  const std::string id = "0123456789abcdef";
+  const IdentityCase cases[] = {
+      {engine::Platform::Android, std::nullopt, std::nullopt, "0123456789abcdef"},
+      {engine::Platform::Windows, std::nullopt, std::nullopt, nullptr},
+      {engine::Platform::Mac, std::nullopt, std::nullopt, nullptr},
+      {engine::Platform::IOS, "ad-id", "vendor-id", "ad-id"},
+      {engine::Platform::IOS, std::nullopt, "vendor-id", "vendor-id"},
+      {engine::Platform::IOS, std::nullopt, std::nullopt, "0123456789abcdef"},
+      {engine::Platform::Linux, std::nullopt, std::nullopt, "0123456789abcdef"},
+  };
+  const app::ServiceKeys keys = install_.keys();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(engine::platformName(c.platform)) + " " + c.advertising.value_or("-") +
+                 " " + c.vendor.value_or("-"));
+    install_.device.platform = c.platform;
+    install_.device.advertisingIdentifier = c.advertising;
+    install_.device.vendorIdentifier = c.vendor;
+    auto game = launch();
+    const auto& ctx = game->ctx();
+    if (c.hashed) {
+      EXPECT_EQ(ctx.device_id, engine::digest::hmacMd5Hex(keys.deviceIdKey, c.hashed));
+      EXPECT_EQ(ctx.device_id_network,
+                engine::digest::hmacMd5Hex(keys.deviceIdNetworkKey, c.hashed));
+    } else {
+      EXPECT_EQ(ctx.device_id, id);
+      EXPECT_EQ(ctx.device_id_network, id);
+    }
+    EXPECT_EQ(ctx.platformName, engine::platformName(c.platform));
+  }
+}
+
+TEST_F(StartupTest, TheStoredStyleHashUsesThisDevicesIdentity) {
+  auto first = launch();
+  app::writeStyle(first->game->settings(), *first->ctx().hashes, 5);
+  EXPECT_EQ(app::readStyle(first->game->settings(), *first->ctx().hashes), 5);
+  first.reset();
+
+  install_.device.deviceIdentifier = "another-device";
+  auto second = launch();
+  EXPECT_EQ(app::readStyle(second->game->settings(), *second->ctx().hashes), 1);
+}
+
+// ---- Online parts: called in start-up's order, each on its own platforms.
+
+struct HookCase {
+  engine::Platform platform;
+  std::vector<std::string> expected;
+};
+
+TEST_F(StartupTest, OnlineHooksRunInOrderAndOnTheirPlatforms) {
+  const HookCase cases[] = {
+      {engine::Platform::Windows,
+       {"errorReporting", "popups", "promoCodes", "adRotation", "registration"}},
+      {engine::Platform::Mac,
+       {"errorReporting", "popups", "push", "promoCodes", "adRotation", "registration"}},
+      {engine::Platform::Android,
+       {"errorReporting", "popups", "push", "android", "promoCodes", "adRotation", "registration"}},
+      {engine::Platform::IOS,
+       {"errorReporting", "popups", "push", "promoCodes", "adRotation", "registration"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(engine::platformName(c.platform));
+    install_.device.platform = c.platform;
+    std::vector<std::string> calls;
+    std::vector<std::pair<std::string, double>> timed;
+    auto game = launch([&](app::StartupOptions& options) {
+      auto record = [&calls](const char* name) {
+        return [&calls, name](app::AppContext&) { calls.emplace_back(name); };
+      };
+      auto& hooks = options.hooks;
+      hooks.loadErrorReporting = record("errorReporting");
+      hooks.loadPopups = record("popups");
+      hooks.loadPushService = record("push");
+      hooks.startAndroidServices = record("android");
+      hooks.loadPromoCodes = record("promoCodes");
+      hooks.loadAdRotation = record("adRotation");
+      hooks.startRegistration = record("registration");
+      hooks.initAdRotation = [&timed](app::AppContext& ctx) {
+        timed.emplace_back("initAdRotation", ctx.engine->now());
+      };
+      hooks.sendNotificationSchedule = [&timed](app::AppContext& ctx) {
+        timed.emplace_back("notifications", ctx.engine->now());
+      };
+    });
+    EXPECT_EQ(calls, c.expected);
+    game->engine.advance(1980);  // the last frame before 2000 ms
+    EXPECT_TRUE(timed.empty());
+    game->engine.advance(3100);
+    ASSERT_EQ(timed.size(), 2u);
+    EXPECT_EQ(timed[0].first, "initAdRotation");
+    EXPECT_NEAR(timed[0].second, 2000, engine::Engine::kFrameMs);
+    EXPECT_EQ(timed[1].first, "notifications");
+    EXPECT_NEAR(timed[1].second, 5000, engine::Engine::kFrameMs);
+  }
+}
+
+TEST_F(StartupTest, InterstitialsAreAskedForOnlyOnceAGameWasEntered) {
+  std::vector<int> shown;
+  auto game = launch([&](app::StartupOptions& options) {
+    options.hooks.showAdvertisement = [&shown](int period) { shown.push_back(period); };
+  });
+  auto& ctx = game->ctx();
+  game->engine.advance(6300);  // the intro ends in the menu
+  ctx.showInterBanner();
+  EXPECT_TRUE(shown.empty());
+
+  ctx.changeScene(nullptr, "game");
+  game->engine.advance(100);
+  ctx.showInterBanner();
+  EXPECT_EQ(shown, std::vector<int>{420});
+}
+
+// ---- Stores
+
+TEST_F(StartupTest, TheWordStoreIsFilledBeforeTheFirstFrame) {
+  auto game = launch();
+  EXPECT_EQ(game->engine.frameCount(), 0u);
+  auto count = [&](const char* table) {
+    app::sqlite::Statement select(game->game->db_words(),
+                                  std::string("SELECT count(*) FROM ") + table);
+    select.step();
+    return static_cast<size_t>(select.columnInt(0));
+  };
+  EXPECT_EQ(count("categories"), install_.words.categories.size());
+  EXPECT_EQ(count("word_links"), install_.words.links.size());
+  EXPECT_EQ(count("words"), install_.words.words.size());
+  EXPECT_EQ(game->ctx().db_words, game->game->db_words());
+}
+
+TEST_F(StartupTest, ADamagedSettingsFileIsKeptAsideAndTheGameStillStarts) {
+  const std::string garbage = "this is not a database, just some bytes that were left here";
+  std::ofstream(install_.savedata(), std::ios::binary) << garbage;
+  auto game = launch();
+  const auto& aside = game->game->settings().setAside();
+  ASSERT_TRUE(aside.has_value());
+  EXPECT_EQ(readFile(*aside), garbage);
+  EXPECT_EQ(game->game->settings().getSetting("current_style"), 1);
+  game->engine.advance(6300);
+  EXPECT_EQ(game->game->scenes().currentName(), "menu");
+}
+
+struct BrokenInstallCase {
+  const char* label;
+  std::function<void(const GameInstall&)> damage;
+  bool wordList;  // the alert names words.db; otherwise the service settings
+};
+
+TEST_F(StartupTest, AMissingOrBrokenInstallStopsBeforeAnySettingIsTouched) {
+  const BrokenInstallCase cases[] = {
+      {"no words.db", [](const GameInstall& i) { std::filesystem::remove(i.wordsDb()); }, true},
+      {"words.db is not a database",
+       [](const GameInstall& i) {
+         std::ofstream(i.wordsDb(), std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
+       },
+       true},
+      {"words.db without its words table",
+       [](const GameInstall& i) {
+         app::sqlite::exec(app::sqlite::open(i.wordsDb().string(), SQLITE_OPEN_READWRITE).get(),
+                           "DROP TABLE words");
+       },
+       true},
+      {"words.db is a folder",
+       [](const GameInstall& i) {
+         std::filesystem::remove(i.wordsDb());
+         std::filesystem::create_directory(i.wordsDb());
+       },
+       true},
+      {"no service settings",
+       [](const GameInstall& i) {
+         std::filesystem::remove(i.resources / "config" / "services.ini");
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    GameInstall install;
+    c.damage(install);
+    app::l10n::resetForTesting();
+    LaunchedGame game(install);
+    try {
+      game.game->start();
+      ADD_FAILURE() << "start-up went on";
+    } catch (const app::StartupError& e) {
+      const std::string expected =
+          c.wordList ? "The word list is missing or damaged: " + install.wordsDb().string()
+                     : "services.ini";
+      EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(install.savedata()));
+  }
+}
+
+}  // namespace
