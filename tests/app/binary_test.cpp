@@ -1,0 +1,249 @@
+// The game binary: its options, and the real program run headless through the
+// automation driver.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/command_line.h"
+#include "app/support/game_fixture.h"
+#include "app/support/temp_dir.h"
+
+namespace {
+
+using nlohmann::json;
+
+// ---- Options
+
+app::CommandLine parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "brindlewick");
+  std::vector<const char*> argv;
+  for (const auto& arg : args) argv.push_back(arg.c_str());
+  return app::parseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+struct GoodOptions {
+  std::vector<std::string> args;
+  std::function<void(const app::CommandLine&)> check;
+};
+
+TEST(CommandLine, EveryOptionLandsWhereTheGameReadsIt) {
+  const GoodOptions cases[] = {
+      {{},
+       [](const app::CommandLine& cl) {
+         EXPECT_FALSE(cl.platform.headless);
+         EXPECT_FALSE(cl.platform.driver);
+         EXPECT_FALSE(cl.scene);
+         EXPECT_FALSE(cl.locations.resourceDir);
+       }},
+      {{"--headless"},
+       [](const app::CommandLine& cl) {
+         EXPECT_TRUE(cl.platform.headless);
+         EXPECT_FALSE(cl.platform.driver);
+       }},
+      {{"--driver"},
+       [](const app::CommandLine& cl) {
+         EXPECT_TRUE(cl.platform.headless);
+         EXPECT_TRUE(cl.platform.driver);
+       }},
+      {{"--data-dir", "/tmp/d", "--resources=/tmp/r"},
+       [](const app::CommandLine& cl) {
+         EXPECT_EQ(cl.locations.dataDir, "/tmp/d");
+         EXPECT_EQ(cl.locations.resourceDir, "/tmp/r");
+         EXPECT_EQ(cl.platform.resourceDir, "/tmp/r");
+       }},
+      {{"--platform", "Win", "--language", "ru-RU", "--country", "RU"},
+       [](const app::CommandLine& cl) {
+         EXPECT_EQ(cl.device.platform, engine::Platform::Windows);
+         EXPECT_EQ(cl.device.language, "ru-RU");
+         EXPECT_EQ(cl.device.country, "RU");
+       }},
+      {{"--platform=iOS"},
+       [](const app::CommandLine& cl) { EXPECT_EQ(cl.device.platform, engine::Platform::IOS); }},
+      {{"--seed", "42", "--epoch", "1700000000", "--window", "1280x720"},
+       [](const app::CommandLine& cl) {
+         EXPECT_EQ(cl.platform.seed, 42u);
+         EXPECT_EQ(cl.platform.epoch, 1700000000);
+         EXPECT_EQ(cl.platform.pixelWidth, 1280);
+         EXPECT_EQ(cl.platform.pixelHeight, 720);
+       }},
+      {{"--scene", "game", "--params", R"({"level": 3})"},
+       [](const app::CommandLine& cl) {
+         EXPECT_EQ(cl.scene, "game");
+         EXPECT_EQ(cl.params, (json{{"level", 3}}));
+       }},
+      {{"--help"}, [](const app::CommandLine& cl) { EXPECT_TRUE(cl.help); }},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const auto& arg : c.args) joined += arg + " ";
+    SCOPED_TRACE(joined);
+    auto cl = parse(c.args);
+    EXPECT_EQ(cl.error, "");
+    c.check(cl);
+  }
+}
+
+struct BadOption {
+  std::vector<std::string> args;
+  const char* error;  // the start of the message
+};
+
+TEST(CommandLine, MalformedOptionsAreNamed) {
+  const BadOption cases[] = {
+      {{"--bogus"}, "--bogus: unknown option"},
+      {{"game"}, "game: unknown option"},
+      {{"--headless=yes"}, "--headless: takes no value"},
+      {{"--seed"}, "--seed: needs a value"},
+      {{"--seed", "-1"}, "--seed: needs a whole number"},
+      {{"--seed", "12abc"}, "--seed: needs a whole number"},
+      {{"--epoch", "soon"}, "--epoch: needs whole seconds"},
+      {{"--window", "1280"}, "--window: needs WxH"},
+      {{"--window", "0x768"}, "--window: needs WxH"},
+      {{"--window", "1280x-1"}, "--window: needs WxH"},
+      {{"--platform", "Amiga"}, "--platform: needs one of"},
+      {{"--platform", "windows"}, "--platform: needs one of"},
+      {{"--data-dir="}, "--data-dir: needs a folder"},
+      {{"--scene", "game", "--params", "[1, 2]"}, "--params: needs a JSON object"},
+      {{"--scene", "game", "--params", "{level"}, "--params: needs a JSON object"},
+      {{"--params", "{}"}, "--params: needs --scene"},
+      {{"--bogus", "--seed", "x"}, "--bogus"},  // the first problem is the one told
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    auto cl = parse(c.args);
+    EXPECT_TRUE(cl.error.starts_with(c.error)) << cl.error;
+  }
+}
+
+// ---- The real binary
+
+struct GameRun {
+  int exitCode = -1;
+  std::string out, err;
+  // The driver's answers, one JSON value per line.
+  std::vector<json> answers() const {
+    std::vector<json> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty()) lines.push_back(json::parse(line));
+    }
+    return lines;
+  }
+};
+
+std::string quoted(const std::string& arg) {
+  std::string q = "'";
+  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string readFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+GameRun runGame(const std::vector<std::string>& args, const std::string& input) {
+  brind_test::TempDir io;
+  std::ofstream(io / "in.txt") << input;
+  std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
+                        quoted(std::string(BRIND_BINARY_DIR) + "/src/app/brindlewick");
+  for (const auto& arg : args) command += " " + quoted(arg);
+  command += " < " + quoted((io / "in.txt").string()) + " > " + quoted((io / "out.txt").string()) +
+             " 2> " + quoted((io / "err.txt").string());
+  GameRun run;
+  const int status = std::system(command.c_str());
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = readFile(io / "out.txt");
+  run.err = readFile(io / "err.txt");
+  return run;
+}
+
+std::vector<std::string> driverArgs(const std::filesystem::path& data,
+                                    const std::filesystem::path& resources) {
+  return {"--headless",       "--driver", "--data-dir", data.string(), "--resources",
+          resources.string(), "--epoch",  "1700000000", "--seed",      "7"};
+}
+
+// Whether any node of a dumped tree satisfies `test`.
+bool anyNode(const json& node, const std::function<bool(const json&)>& test) {
+  if (test(node)) return true;
+  for (const auto& child : node.value("children", json::array())) {
+    if (anyNode(child, test)) return true;
+  }
+  return false;
+}
+
+TEST(Binary, TheIntroHandsOverToTheMenuThroughTheDriver) {
+  brind_test::GameInstall install;
+  const GameRun run = runGame(driverArgs(install.data, install.resources),
+                          "advance 6100\ndump\nadvance 200\ndump\nquit\n");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto answers = run.answers();
+  ASSERT_EQ(answers.size(), 5u) << run.out;
+  EXPECT_EQ(answers[1]["app"]["scene"], "main");
+  const json& menu = answers[3];
+  EXPECT_EQ(menu["app"]["scene"], "menu");
+  EXPECT_TRUE(anyNode(menu["root"],
+                      [](const json& node) { return node.value("text", "") == "Brindlewick HD"; }));
+  EXPECT_TRUE(anyNode(menu["root"], [](const json& node) {
+    return node.value("file", "") == "images/bg1@2x.jpg";
+  }));
+  // The logo group is gone with the intro.
+  EXPECT_FALSE(
+      anyNode(menu["root"], [](const json& node) { return node.value("name", "") == "logo"; }));
+  EXPECT_TRUE(std::filesystem::exists(install.savedata()));
+}
+
+TEST(Binary, RunsOnTheResourcesTheBuildLaysOut) {
+  const std::filesystem::path resources = BRIND_RESOURCE_DIR;
+  if (!std::filesystem::exists(resources / "words.db") ||
+      !std::filesystem::exists(resources / "config" / "services.ini")) {
+    GTEST_SKIP() << "the build has not laid out words.db and config/services.ini yet";
+  }
+  brind_test::TempDir data;
+  const GameRun run = runGame(driverArgs(data.path(), resources), "advance 6300\ndump\nquit\n");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto answers = run.answers();
+  ASSERT_GE(answers.size(), 2u) << run.out;
+  EXPECT_EQ(answers[1]["app"]["scene"], "menu");
+}
+
+TEST(Binary, WithoutTheWordListItAlertsAndExitsWithoutTouchingSettings) {
+  brind_test::GameInstall install;
+  std::filesystem::remove(install.wordsDb());
+  const GameRun run = runGame(driverArgs(install.data, install.resources), "advance 100\nquit\n");
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_NE(run.err.find("The word list is missing or damaged: " + install.wordsDb().string()),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(std::filesystem::exists(install.savedata()));
+}
+
+struct RefusedRun {
+  std::vector<std::string> args;
+  const char* err;
+};
+
+TEST(Binary, RefusesBadOptionsAndUnknownScenes) {
+  const RefusedRun cases[] = {
+      {{"--headless", "--window", "big"}, "usage:"},
+      {{"--headless", "--scene", "nosuch"}, "no scene \"nosuch\"; there are: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    const GameRun run = runGame(c.args, "");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+  }
+}
+
+}  // namespace
