@@ -37,6 +37,13 @@ Intro::Intro(AppContext& ctx, std::shared_ptr<engine::Group> logoGroup,
              std::function<void()> onFinished)
     : ctx_(ctx), logoGroup_(std::move(logoGroup)), onFinished_(std::move(onFinished)) {}
 
+Intro::~Intro() {
+  engine::Engine& engine = *ctx_.engine;
+  engine.cancelTimer(sweepTimer_);
+  engine.cancelTimer(fadeOutTimer_);
+  if (black_) engine.transitions().cancelObject(black_.get());
+}
+
 std::shared_ptr<engine::Image> Intro::newLogo(double scale) {
   auto logo = tinkerloom::newImageRect(logoGroup_.get(), kLogo, kLogoWidth, kLogoHeight);
   logo->x = ctx_.center_x + kLogoRight;
@@ -65,8 +72,10 @@ void Intro::start() {
   engine::TweenOptions toBlack = over(kLengthMs);
   toBlack.onComplete = [this](engine::DisplayObject&) { finish(); };
   engine.to(black_, {{"alpha", 1}}, std::move(toBlack));
-  engine.performWithDelay(kSweepAtMs, [this](const engine::TimerEvent&) { sweepMasks(); });
-  engine.performWithDelay(kFadeOutAtMs, [this](const engine::TimerEvent&) { fadeOutLogo(); });
+  sweepTimer_ =
+      engine.performWithDelay(kSweepAtMs, [this](const engine::TimerEvent&) { sweepMasks(); });
+  fadeOutTimer_ =
+      engine.performWithDelay(kFadeOutAtMs, [this](const engine::TimerEvent&) { fadeOutLogo(); });
 }
 
 void Intro::sweepMasks() {

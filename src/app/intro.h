@@ -20,6 +20,9 @@ class Intro {
   // `onFinished` runs.
   Intro(AppContext& ctx, std::shared_ptr<engine::Group> logoGroup,
         std::function<void()> onFinished);
+  ~Intro();
+  Intro(const Intro&) = delete;
+  Intro& operator=(const Intro&) = delete;
 
   // Builds the logo and sets up every tween and timer; returns at once.
   void start();
@@ -38,6 +41,7 @@ class Intro {
   std::shared_ptr<engine::Image> logo_;
   std::shared_ptr<engine::Image> sweeps_[3];
   bool finished_ = false;
+  engine::TimerHandle sweepTimer_, fadeOutTimer_;
 };
 
 }  // namespace app

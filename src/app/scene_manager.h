@@ -37,7 +37,10 @@ using SceneBuilder =
     std::function<std::shared_ptr<engine::Group>(AppContext& ctx, const nlohmann::json& params)>;
 
 // Scenes by name. Each area that has screens registers them from its own
-// registration function; the shell knows none of them.
+// registration function; the shell knows none of them. An area offers
+// src/<area>/scene_registration.h declaring
+//   namespace <area> { void registerScenes(app::SceneRegistry& registry); }
+// and the game binary calls it when the header exists.
 class SceneRegistry {
  public:
   // A later registration under the same name replaces the earlier one.

@@ -42,7 +42,12 @@ DeviceIdentifiers identifiersOf(const engine::DeviceInfo& device) {
 Application::Application(engine::Engine& engine, SceneRegistry scenes, StartupOptions options)
     : engine_(engine), registry_(std::move(scenes)), options_(std::move(options)) {}
 
-Application::~Application() = default;
+// Timers still pending when the game goes away (only in tests, which end a
+// game before its engine) must not call into it.
+Application::~Application() {
+  engine_.cancelTimer(adRotationTimer_);
+  engine_.cancelTimer(notificationTimer_);
+}
 
 nlohmann::json Application::appState() const {
   if (!scenes_) return {{"scene", SceneManager::kNoScene}};
@@ -162,13 +167,13 @@ void Application::startOnlineServices() {
   ctx_.showAdvertisement = options_.hooks.showAdvertisement;
   ctx_.showInterBanner = [this] { showInterBanner(ctx_); };
   call(options_.hooks.loadAdRotation);
-  engine_.performWithDelay(kAdRotationDelayMs, [this](const engine::TimerEvent&) {
-    call(options_.hooks.initAdRotation);
-  });
+  adRotationTimer_ = engine_.performWithDelay(
+      kAdRotationDelayMs,
+      [this](const engine::TimerEvent&) { call(options_.hooks.initAdRotation); });
   call(options_.hooks.startRegistration);
-  engine_.performWithDelay(kNotificationDelayMs, [this](const engine::TimerEvent&) {
-    call(options_.hooks.sendNotificationSchedule);
-  });
+  notificationTimer_ = engine_.performWithDelay(
+      kNotificationDelayMs,
+      [this](const engine::TimerEvent&) { call(options_.hooks.sendNotificationSchedule); });
 }
 
 void Application::runIntro() {

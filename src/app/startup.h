@@ -107,6 +107,7 @@ class Application {
   std::unique_ptr<SceneManager> scenes_;
   std::shared_ptr<engine::Group> mainGroup_, logoGroup_;
   std::unique_ptr<Intro> intro_;
+  engine::TimerHandle adRotationTimer_, notificationTimer_;
 };
 
 }  // namespace app
