@@ -131,10 +131,11 @@ std::vector<BoardEntry> readCarriers(const engine::Group& container) {
 
 std::vector<BoardEntry> generateWords(app::AppContext& ctx, engine::Group& container) {
   engine::Random& random = ctx.engine->random();
-  const BoardHistory history = readBoardHistory(*ctx.settings);
-  const auto drawn =
-      drawBoard(wordLookupFor(ctx.db_words), history.older, history.last, ctx.lang, random);
-  advanceBoardHistory(*ctx.settings, history.lastText, boardToJson(drawn).dump());
+  std::vector<BoardEntry> drawn;
+  advanceBoardHistory(*ctx.settings, [&](const BoardHistory& history) {
+    drawn = drawBoard(wordLookupFor(ctx.db_words), history.older, history.last, ctx.lang, random);
+    return boardToJson(drawn).dump();
+  });
   shuffleBoard(container, addCarriers(container, drawn, ctx.NEUCHA), pickFrom(random));
   return readCarriers(container);
 }

@@ -4,6 +4,7 @@
 // `last_words` holds the last board and `prev_words` the board before it,
 // both as the JSON text of their entries, in the `text` column.
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -29,5 +30,11 @@ BoardHistory readBoardHistory(const app::SettingsStore& settings);
 // transaction.
 void advanceBoardHistory(app::SettingsStore& settings, std::string_view lastText,
                          std::string_view newBoardText);
+
+// Reads the history, lets `drawNext` draw the next board from it (its JSON
+// text is the result) and stores the advanced history, all in one transaction
+// of the settings file. When `drawNext` throws, the history stays as it was.
+void advanceBoardHistory(app::SettingsStore& settings,
+                         const std::function<std::string(const BoardHistory&)>& drawNext);
 
 }  // namespace boards

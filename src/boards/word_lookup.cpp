@@ -81,11 +81,11 @@ int64_t WordLookup::randomLinkCategory(const std::set<int64_t>& excluded, engine
   // A link drawn from all of them and kept only when it qualifies is a link
   // drawn from the qualifying ones: the same chances, at a lookup a draw.
   for (int attempt = 0; attempt < kRejectionTries; ++attempt) {
-    pickByTotal_.reset();
     pickByTotal_.bind(1, random.between(1, totalLinks_));
-    if (!pickByTotal_.step()) continue;
-    const int64_t category = pickByTotal_.columnInt(0);
-    if (!excluded.contains(category)) return category;
+    const bool found = pickByTotal_.step();
+    const int64_t category = found ? pickByTotal_.columnInt(0) : 0;
+    pickByTotal_.reset();  // a statement left mid-row would lock the copies
+    if (found && !excluded.contains(category)) return category;
   }
   return exactLinkCategory(excluded, random);
 }

@@ -1,0 +1,312 @@
+// Board drawing on the shipped word list and on one ten times larger (the
+// shipped list copied ten times under fresh ids), in the same run; at the end
+// the ratio of the medians. Without a built words.db a stand-in list of 150
+// categories of 10 words takes the shipped list's place, and the output says so.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/app_context.h"
+#include "app/settings_store.h"
+#include "app/sqlite_util.h"
+#include "app/word_store.h"
+#include "boards/board_generator.h"
+#include "boards/board_history.h"
+#include "boards/word_lookup.h"
+#include "engine/engine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Text = std::optional<std::string>;
+
+struct Rows {
+  std::vector<std::tuple<int64_t, Text, Text>> categories, words;
+  std::vector<std::array<int64_t, 3>> links;
+};
+
+Text textAt(const app::sqlite::Statement& select, int column) {
+  if (select.columnType(column) == SQLITE_NULL) return std::nullopt;
+  return select.columnText(column);
+}
+
+Rows readRows(sqlite3* db) {
+  Rows rows;
+  app::sqlite::Statement categories(db, "SELECT id, name_ru, name_en FROM categories");
+  while (categories.step()) {
+    rows.categories.emplace_back(categories.columnInt(0), textAt(categories, 1),
+                                 textAt(categories, 2));
+  }
+  app::sqlite::Statement words(db, "SELECT id, word_ru, word_en FROM words");
+  while (words.step()) {
+    rows.words.emplace_back(words.columnInt(0), textAt(words, 1), textAt(words, 2));
+  }
+  app::sqlite::Statement links(db, "SELECT id, word, category FROM word_links");
+  while (links.step()) {
+    rows.links.push_back({links.columnInt(0), links.columnInt(1), links.columnInt(2)});
+  }
+  return rows;
+}
+
+// 150 categories of 10 words; every fifth word also belongs to the next category.
+Rows standIn() {
+  Rows rows;
+  int64_t word = 0, link = 0;
+  for (int64_t c = 1; c <= 150; ++c) {
+    rows.categories.emplace_back(c, "Категория " + std::to_string(c),
+                                 "Category " + std::to_string(c));
+    for (int k = 1; k <= 10; ++k) {
+      ++word;
+      const std::string n = std::to_string(word);
+      rows.words.emplace_back(word, "слово " + n, "word " + n);
+      rows.links.push_back({++link, word, c});
+      if (k % 5 == 0) rows.links.push_back({++link, word, c % 150 + 1});
+    }
+  }
+  return rows;
+}
+
+int64_t maxId(const auto& rows) {
+  int64_t id = 0;
+  for (const auto& row : rows) id = std::max(id, std::get<0>(row));
+  return id;
+}
+
+// `times` copies of `base`, ids shifted so that no copy meets another.
+Rows scaled(const Rows& base, int times) {
+  const int64_t categoryStep = maxId(base.categories), wordStep = maxId(base.words);
+  int64_t linkStep = 0;
+  for (const auto& link : base.links) linkStep = std::max(linkStep, link[0]);
+  Rows rows;
+  for (int r = 0; r < times; ++r) {
+    std::string tag;
+    if (r > 0) tag.append(" ").append(std::to_string(r));
+    auto tagged = [&](const Text& t) { return t && !t->empty() ? Text(*t + tag) : t; };
+    for (const auto& [id, ru, en] : base.categories) {
+      rows.categories.emplace_back(id + r * categoryStep, tagged(ru), tagged(en));
+    }
+    for (const auto& [id, ru, en] : base.words) {
+      rows.words.emplace_back(id + r * wordStep, tagged(ru), tagged(en));
+    }
+    for (const auto& [id, word, category] : base.links) {
+      // Category 0 stays 0: it is never drawn, and copies keep it that way.
+      rows.links.push_back({id + r * linkStep, word + r * wordStep,
+                            category == 0 ? 0 : category + r * categoryStep});
+    }
+  }
+  return rows;
+}
+
+void bindText(app::sqlite::Statement& statement, int index, const Text& text) {
+  if (text) {
+    statement.bind(index, *text);
+  } else {
+    statement.bindNull(index);
+  }
+}
+
+void writeRows(sqlite3* db, const Rows& rows) {
+  app::sqlite::exec(db, "BEGIN");
+  for (const auto& [table, list] :
+       {std::pair{"categories", &rows.categories}, std::pair{"words", &rows.words}}) {
+    app::sqlite::Statement insert(db, std::string("INSERT INTO ") + table + " VALUES (?1, ?2, ?3)");
+    for (const auto& [id, ru, en] : *list) {
+      insert.bind(1, id);
+      bindText(insert, 2, ru);
+      bindText(insert, 3, en);
+      insert.run();
+      insert.reset();
+    }
+  }
+  app::sqlite::Statement link(db, "INSERT INTO word_links VALUES (?1, ?2, ?3)");
+  for (const auto& [id, word, category] : rows.links) {
+    link.bind(1, id).bind(2, word).bind(3, category).run();
+    link.reset();
+  }
+  app::sqlite::exec(db, "COMMIT");
+}
+
+// What one word list needs to draw boards: the stores and a context.
+struct Bench {
+  Bench(const Rows& rows, const fs::path& documents)
+      : settings(app::SettingsStore::open(documents, 0)) {
+    writeRows(words.db_words(), rows);
+    settings.insertDefaultRows();
+    ctx.engine = &engine;
+    ctx.settings = &settings;
+    ctx.db_words = words.db_words();
+  }
+  engine::Engine engine{engine::Engine::ClockMode::Manual};
+  app::WordStore words;
+  app::SettingsStore settings;
+  app::AppContext ctx;
+};
+
+fs::path freshFolder(const fs::path& under, const std::string& name) {
+  std::string pattern = (under / (name + "-XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make " + pattern);
+  return pattern;
+}
+
+void generateWords(benchmark::State& state, Bench* bench, std::string lang) {
+  bench->ctx.lang = lang;
+  {
+    auto warmUp = engine::newGroup();  // the lookup is made once per store
+    boards::generateWords(bench->ctx, *warmUp);
+  }
+  for (auto _ : state) {
+    auto group = engine::newGroup();
+    benchmark::DoNotOptimize(boards::generateWords(bench->ctx, *group));
+  }
+}
+
+void drawOnly(benchmark::State& state, Bench* bench, std::string lang) {
+  auto& lookup = boards::wordLookupFor(bench->words.db_words());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(boards::drawBoard(lookup, {}, {}, lang, bench->engine.random()));
+  }
+}
+
+void historyWrite(benchmark::State& state, Bench* bench) {
+  const std::string board = std::string(3000, 'x');
+  for (auto _ : state) boards::advanceBoardHistory(bench->settings, board, board);
+}
+
+void historyRead(benchmark::State& state, Bench* bench) {
+  for (auto _ : state) benchmark::DoNotOptimize(boards::readBoardHistory(bench->settings));
+}
+
+// Carriers, the shuffle and reading the play order back.
+void carriers(benchmark::State& state, Bench* bench) {
+  const auto drawn = boards::drawBoard(boards::wordLookupFor(bench->words.db_words()), {}, {}, "ru",
+                                       bench->engine.random());
+  for (auto _ : state) {
+    auto group = engine::newGroup();
+    boards::shuffleBoard(*group, boards::addCarriers(*group, drawn, "Neucha"),
+                         boards::pickFrom(bench->engine.random()));
+    benchmark::DoNotOptimize(boards::readCarriers(*group));
+  }
+}
+
+void lookupBuild(benchmark::State& state, Bench* bench) {
+  for (auto _ : state) {
+    boards::WordLookup lookup(bench->words.db_words());
+    benchmark::DoNotOptimize(lookup.linkCount());
+  }
+}
+
+// Prints the ratio of each ten-times median to its shipped-list median, in
+// wall-clock and in processor time.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& run : runs) {
+      if (run.aggregate_name == "median") {
+        medians_[run.run_name.str()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+      }
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    for (const auto& [name, times] : medians_) {
+      const auto at = name.find("/tenfold");
+      if (at == std::string::npos) continue;
+      std::string base = name;
+      base.replace(at, 8, "/shipped");
+      if (medians_.contains(base)) {
+        const auto& [real, cpu] = medians_[base];
+        std::printf("ratio of medians %s : %s = %.2f (cpu %.2f)\n", name.c_str(), base.c_str(),
+                    times.first / real, times.second / cpu);
+      }
+    }
+  }
+
+ private:
+  std::map<std::string, std::pair<double, double>> medians_;  // real, cpu
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+
+  const fs::path wordsDb = fs::path(BRIND_RESOURCE_DIR) / "words.db";
+  Rows shipped;
+  if (fs::exists(wordsDb)) {
+    app::WordStore store;
+    store.fillFrom(wordsDb);
+    shipped = readRows(store.db_words());
+    std::printf("shipped word list: %s\n", wordsDb.c_str());
+  } else {
+    shipped = standIn();
+    std::printf("no %s yet: a stand-in list of 150 categories of 10 words is used\n",
+                wordsDb.c_str());
+  }
+  std::printf("%zu categories, %zu words, %zu links (the ten-times list: ten copies)\n",
+              shipped.categories.size(), shipped.words.size(), shipped.links.size());
+
+  // The settings file lies on the disk the game's documents folder would use.
+  const fs::path documents = freshFolder(fs::temp_directory_path(), "boards-bench");
+  const Rows tenfold = scaled(shipped, 10);
+  Bench small(shipped, freshFolder(documents, "shipped"));
+  Bench large(tenfold, freshFolder(documents, "tenfold"));
+  // The same pair with the settings file on a memory file system: the word
+  // store's share without the syncs of the settings file's commit, whose
+  // time on a disk varies from run to run.
+  const fs::path shm = "/dev/shm";
+  std::optional<fs::path> shmFolder;
+  std::optional<Bench> smallInMemory, largeInMemory;
+  std::vector<std::pair<std::string, Bench*>> runs = {{"shipped", &small}, {"tenfold", &large}};
+  if (fs::is_directory(shm)) {
+    shmFolder = freshFolder(shm, "boards-bench");
+    smallInMemory.emplace(shipped, freshFolder(*shmFolder, "shipped"));
+    largeInMemory.emplace(tenfold, freshFolder(*shmFolder, "tenfold"));
+    runs.emplace_back("shipped-settings-on-tmpfs", &*smallInMemory);
+    runs.emplace_back("tenfold-settings-on-tmpfs", &*largeInMemory);
+  }
+
+  for (const auto& [label, bench] : runs) {
+    for (const char* lang : {"ru", "en"}) {
+      benchmark::RegisterBenchmark(("generateWords/" + label + "/" + lang).c_str(), generateWords,
+                                   bench, std::string(lang))
+          ->Unit(benchmark::kMicrosecond)
+          ->Repetitions(9);
+    }
+  }
+  for (const auto& [label, bench] : {std::pair{"shipped", &small}, std::pair{"tenfold", &large}}) {
+    benchmark::RegisterBenchmark(("drawBoard/" + std::string(label) + "/ru").c_str(), drawOnly,
+                                 bench, std::string("ru"))
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(7);
+    benchmark::RegisterBenchmark(("wordLookupBuild/" + std::string(label)).c_str(), lookupBuild,
+                                 bench)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(3);
+  }
+
+  // The parts of one board on the shipped list.
+  using Part = void (*)(benchmark::State&, Bench*);
+  const std::pair<const char*, Part> parts[] = {{"part/historyRead", historyRead},
+                                                {"part/historyWrite", historyWrite},
+                                                {"part/carriers", carriers}};
+  for (const auto& [name, part] : parts) {
+    benchmark::RegisterBenchmark(name, part, &small)->Unit(benchmark::kMicrosecond)->Repetitions(7);
+  }
+
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::error_code ignored;
+  fs::remove_all(documents, ignored);
+  if (shmFolder) fs::remove_all(*shmFolder, ignored);
+  return 0;
+}
