@@ -114,6 +114,14 @@ SettingValue readValue(const sqlite::Statement& statement, int column) {
   }
 }
 
+// Every write is its own small transaction (a counter, a board's history), so
+// the write-ahead log keeps each one to a single append: committed writes
+// survive the game being killed; only a power cut can lose the last ones.
+void useWriteAheadLog(sqlite3* db) {
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
+               nullptr);
+}
+
 int changes(sqlite3* db) {
   return sqlite3_changes(db);
 }
@@ -130,6 +138,7 @@ SettingsStore SettingsStore::open(const fs::path& documentsDir, int64_t nowEpoch
     db = openFile(file);
   }
   createTable(db.get());
+  useWriteAheadLog(db.get());
   return SettingsStore(std::move(db), std::move(aside));
 }
 
