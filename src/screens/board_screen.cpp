@@ -1,0 +1,458 @@
+#include "screens/board_screen.h"
+
+#include <array>
+#include <cstdio>
+#include <vector>
+
+#include "boards/backgrounds.h"
+#include "boards/board_generator.h"
+#include "boards/game_sounds.h"
+#include "boards/loading_window.h"
+#include "boards/pair_rules.h"
+#include "boards/popup_layer.h"
+#include "boards/sprite_sheets.h"
+#include "screens/clock_text.h"
+#include "tinkerloom/display_extensions.h"
+
+namespace screens {
+
+namespace {
+
+namespace sheets = boards::sheets;
+
+constexpr double kMenuButtonSize = 63;
+constexpr double kIndicatorWidth = 229, kIndicatorHeight = 64;
+constexpr double kBarButtonWidth = 228, kBarButtonHeight = 63;
+constexpr double kBarGap = 16;
+constexpr double kStopwatchOffset = -88;  // from the panel's centre
+constexpr double kClockOffset = -38;
+
+engine::Color toColor(Rgb colour) {
+  return {colour.r / 255.0, colour.g / 255.0, colour.b / 255.0, 1};
+}
+
+std::vector<engine::SpriteSequence> stoneLooks() {
+  const auto& stone = sheets::stone();
+  return {sheets::frameSequence(stone, lookName(Look::Normal), "stone-def"),
+          sheets::frameSequence(stone, lookName(Look::Selected), "stone-def"),
+          sheets::frameSequence(stone, lookName(Look::Wrong), "stone-def"),
+          sheets::frameSequence(stone, lookName(Look::Broken), "stone-bro")};
+}
+
+bool isEnd(const engine::TouchEvent& event) {
+  return event.phase == engine::TouchEvent::Phase::Ended;
+}
+
+}  // namespace
+
+const char* lookName(Look look) {
+  switch (look) {
+    case Look::Normal:
+      return "normal";
+    case Look::Selected:
+      return "selected";
+    case Look::Wrong:
+      return "wrong";
+    case Look::Broken:
+      return "broken";
+  }
+  return "normal";
+}
+
+std::string hexOf(Rgb colour) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02x%02x%02x", colour.r & 0xff, colour.g & 0xff,
+                colour.b & 0xff);
+  return text;
+}
+
+std::pair<double, double> tileCentre(const app::AppContext& ctx, int index) {
+  const int column = (index - 1) / kRows + 1;
+  const int row = (index - 1) % kRows + 1;
+  return {ctx.center_x + (column - 2.5) * kColumnSpacing,
+          ctx.center_y - kFieldRaise + (row - 4) * kRowSpacing};
+}
+
+// ---- Building ----------------------------------------------------------------
+
+BoardScreen::BoardScreen(app::AppContext& ctx, std::unique_ptr<ModeRules> rules)
+    : ctx_(ctx), rules_(std::move(rules)) {}
+
+BoardScreen::~BoardScreen() {
+  // Timers of this screen must not outlive it; the guards would stop them
+  // anyway, cancelling keeps the timer list short.
+  cancelClock();
+}
+
+std::shared_ptr<BoardScreen> BoardScreen::create(app::AppContext& ctx,
+                                                 std::unique_ptr<ModeRules> rules) {
+  std::shared_ptr<BoardScreen> screen(new BoardScreen(ctx, std::move(rules)));
+  screen->build();
+  return screen;
+}
+
+void BoardScreen::build() {
+  if (ctx_.engine->audio) ctx_.engine->audio->setAmbientMixing(true);
+  buildLayers();
+  soundOn_ = ctx_.settings->getSetting("nosound").asNumber() != 1;
+  musicOn_ = ctx_.settings->getSetting("nomusic").asNumber() != 1;
+  style_ = boards::backgroundStyle(ctx_);
+  startTime_ = ctx_.engine->wallSeconds();
+  music_ = std::make_unique<BoardMusic>(*ctx_.engine, musicOn_);
+  if (const int seconds = rules_->clockSeconds(); seconds > 0) startClock(seconds);
+
+  boards::addBackground(ctx_, *bgLayer_, style_);
+  buildBoard();
+  buildBar();
+  decorations_ = boards::startFallingDecorations(ctx_, *nishtyakiGroup_, style_);
+}
+
+void BoardScreen::buildLayers() {
+  root_ = tinkerloom::newGroup();
+  root_->name = "board-screen";
+  auto layer = [this](const char* name) {
+    auto group = tinkerloom::newGroup(root_.get());
+    group->name = name;
+    return group;
+  };
+  bgLayer_ = layer("bgLayer");
+  nishtyakiGroup_ = layer("nishtyakiGroup");
+  gameLayer_ = layer("gameLayer");
+  messagesLayer_ = layer("messagesLayer");
+  guiLayer_ = layer("guiLayer");
+  topLayer_ = layer("topLayer");
+  shuffleLayer_ = layer("shuffleLayer");
+  shuffleLayer_->alpha = 0;
+}
+
+void BoardScreen::buildBoard() {
+  const auto entries = boards::generateWords(ctx_, *shuffleLayer_);
+  for (int i = 1; i <= boards::kBoardTiles && i <= static_cast<int>(entries.size()); ++i) {
+    const auto& entry = entries[static_cast<size_t>(i - 1)];
+    addTile(i, {{"word", entry.word},
+                {"correct_cat", entry.correct_cat},
+                {"categories", entry.categories}});
+  }
+}
+
+void BoardScreen::addTile(int index, const nlohmann::json& carrier) {
+  boards::Tile& tile = tiles_[static_cast<size_t>(index)];
+  tile.index = index;
+  tile.active = 1;
+  tile.correct_cat = carrier["correct_cat"].get<int64_t>();
+  tile.categories = carrier["categories"].get<std::vector<int64_t>>();
+
+  const auto [x, y] = tileCentre(ctx_, index);
+  tile.sprite =
+      engine::newSprite(gameLayer_.get(), sheets::stone().open(ctx_.graphicsX2), stoneLooks());
+  tile.sprite->x = x;
+  tile.sprite->y = y;
+  tile.sprite->blendMode = engine::BlendMode::Multiply;
+  tile.sprite->name = "tile-" + std::to_string(index);
+  tile.sprite->addTouchListener(guardedTouch(index));
+
+  auto word = tinkerloom::newText(gameLayer_.get(), carrier["word"].get<std::string>(), x,
+                                  y - kWordRaise, ctx_.NEUCHA, kWordSize);
+  word->name = "word-" + std::to_string(index);
+  // A long word is scaled evenly so that it keeps 3 units to spare on each side.
+  const double room = tile.sprite->width();
+  if (word->width() + 2 * kWordMargin > room) {
+    tinkerloom::setScale(*word, room / (word->width() + 2 * kWordMargin));
+  }
+  tile.word_text = word;
+  setLook(index, Look::Normal);
+  setWordColour(index, kNormalColour);
+}
+
+engine::TouchListener BoardScreen::guardedTouch(int index) {
+  return [weak = weak_from_this(), index](engine::TouchEvent& event) {
+    auto self = weak.lock();
+    if (!self) return false;
+    if (isEnd(event)) self->button_click(index);
+    return true;
+  };
+}
+
+engine::ObjectPtr BoardScreen::addBarButton(const std::string& name, const std::string& file,
+                                            double width, double x, double y,
+                                            void (BoardScreen::*action)()) {
+  const double height = width == kMenuButtonSize ? kMenuButtonSize : kBarButtonHeight;
+  auto button = tinkerloom::newImageRect(gameLayer_.get(), file, width, height);
+  button->x = x;
+  button->y = y;
+  button->name = name;
+  button->addTouchListener([weak = weak_from_this(), action](engine::TouchEvent& event) {
+    if (auto self = weak.lock(); self && isEnd(event)) ((*self).*action)();
+    return true;
+  });
+  return button;
+}
+
+void BoardScreen::buildBar() {
+  const double y = ctx_.H_ - kBarRaise;
+  const double total = kMenuButtonSize + kIndicatorWidth + 2 * kBarButtonWidth + 3 * kBarGap;
+  double left = ctx_.center_x - total / 2;
+  auto next = [&left](double width) {
+    const double centre = left + width / 2;
+    left += width + kBarGap;
+    return centre;
+  };
+
+  addBarButton("menu-button", "images/menu-button.png", kMenuButtonSize, next(kMenuButtonSize), y,
+               &BoardScreen::menuPressed);
+
+  const double panelX = next(kIndicatorWidth);
+  auto panel = tinkerloom::newImageRect(gameLayer_.get(), ctx_.image("ind-bg"), kIndicatorWidth,
+                                        kIndicatorHeight);
+  panel->x = panelX;
+  panel->y = y;
+  panel->name = "indicator-panel";
+  const auto& icons = sheets::icons();
+  auto stopwatch = engine::newSprite(gameLayer_.get(), icons.open(ctx_.graphicsX2),
+                                     {sheets::frameSequence(icons, "stopwatch", "stopwatch")});
+  stopwatch->x = panelX + kStopwatchOffset;
+  stopwatch->y = y;
+  stopwatch->name = "stopwatch";
+  auto clock = tinkerloom::newText(gameLayer_.get(), kNoClockText, panelX + kClockOffset, y,
+                                   ctx_.NEUCHA, kClockTextSize);
+  tinkerloom::setColor(*clock, kClockColour.r, kClockColour.g, kClockColour.b);
+  clock->name = "clock";
+  clockText_ = clock;
+  rules_->addIndicators(*this, *gameLayer_, panelX, y);
+
+  hintButton_ = addBarButton("hint-button", ctx_.image("help-" + ctx_.lang), kBarButtonWidth,
+                             next(kBarButtonWidth), y, &BoardScreen::hintPressed);
+  addBarButton("restart-button", ctx_.image("restart-" + ctx_.lang), kBarButtonWidth,
+               next(kBarButtonWidth), y, &BoardScreen::restartPressed);
+}
+
+// ---- Tile looks ----------------------------------------------------------------
+
+void BoardScreen::setLook(int index, Look look) {
+  auto& tile = tiles_[static_cast<size_t>(index)];
+  tile.sprite->setSequence(lookName(look));
+  tile.sprite->fields["look"] = lookName(look);
+}
+
+void BoardScreen::setWordColour(int index, Rgb colour) {
+  auto& word = *tiles_[static_cast<size_t>(index)].word_text;
+  word.fill = toColor(colour);
+  word.fields["colour"] = hexOf(colour);
+  syncFields(index);
+}
+
+void BoardScreen::syncFields(int index) {
+  const auto& tile = tiles_[static_cast<size_t>(index)];
+  auto& fields = tile.sprite->fields;
+  fields["index"] = tile.index;
+  fields["active"] = tile.active;
+  fields["correct_cat"] = tile.correct_cat;
+  fields["categories"] = tile.categories;
+  fields["word"] = tile.word_text->text();
+}
+
+// ---- Taps ------------------------------------------------------------------------
+
+void BoardScreen::button_click(int index) {
+  if (!isPlaying() || index < 1 || index > boards::kBoardTiles) return;
+  if (tiles_[static_cast<size_t>(index)].active == 0) return;
+
+  if (selected_ == 0) {
+    selected_ = index;
+    setLook(index, Look::Selected);
+    setWordColour(index, kSelectedColour);
+    boards::sound_touch(ctx_, soundFlag());
+    return;
+  }
+  if (selected_ == index) {
+    boards::sound_touch(ctx_, soundFlag());
+    setLook(index, Look::Normal);
+    setWordColour(index, kNormalColour);
+    selected_ = 0;
+    return;
+  }
+
+  const int first = selected_;
+  setLook(index, Look::Selected);
+  setWordColour(index, kSelectedColour);
+  selected_ = 0;
+  if (boards::check_pair(ctx_, first, index, tiles_, *messagesLayer_, fieldX(), fieldY()) == 1) {
+    rules_->pairMade(*this);
+    if (ctx_.engine->random().between(1, 2) == 1) {
+      boards::sound_glass1(ctx_, soundFlag());
+    } else {
+      boards::sound_glass2(ctx_, soundFlag());
+    }
+    for (const int tile : {first, index}) {
+      setLook(tile, Look::Broken);
+      tiles_[static_cast<size_t>(tile)].active = 0;
+      syncFields(tile);
+    }
+    ctx_.engine->performWithDelay(kPairFollowUpMs, guarded([first, index](BoardScreen& self) {
+                                    self.pairFollowUp(first, index);
+                                  }));
+  } else {
+    boards::sound_error(ctx_, soundFlag());
+    for (const int tile : {first, index}) {
+      setLook(tile, Look::Wrong);
+      setWordColour(tile, kWrongColour);
+    }
+    rules_->wrongPairMade(*this);
+    ctx_.engine->performWithDelay(kWrongResetMs,
+                                  guarded([](BoardScreen& self) { self.resetAfterWrongPair(); }));
+  }
+}
+
+void BoardScreen::pairFollowUp(int first, int second) {
+  if (!isPlaying()) return;
+  for (const int index : {first, second}) {
+    const auto& tile = tiles_[static_cast<size_t>(index)];
+    for (const engine::ObjectPtr& object :
+         {engine::ObjectPtr(tile.sprite), engine::ObjectPtr(tile.word_text)}) {
+      ctx_.engine->to(object, {{"xScale", kBrokenScale}, {"yScale", kBrokenScale}, {"alpha", 0}},
+                      boards::tweenOver(kBreakMs));
+    }
+  }
+  check_end();
+}
+
+void BoardScreen::resetAfterWrongPair() {
+  if (!isPlaying()) return;
+  for (int i = 1; i <= boards::kBoardTiles; ++i) {
+    auto& tile = tiles_[static_cast<size_t>(i)];
+    // A tile chosen meanwhile stays visibly selected: a selection the player
+    // cannot see would be a trap.
+    if (i == selected_) continue;
+    setLook(i, Look::Normal);
+    setWordColour(i, kNormalColour);
+    if (tile.active == 0) tile.sprite->alpha = tile.word_text->alpha = 0;
+  }
+  ++errorCount_;
+  rules_->wrongPairCounted(*this);
+}
+
+void BoardScreen::show_hint() {
+  if (!isPlaying() || hintUsed_) return;
+  std::vector<int64_t> listed;
+  for (int i = 1; i <= boards::kBoardTiles; ++i) {
+    const auto& tile = tiles_[static_cast<size_t>(i)];
+    if (tile.active == 1) listed.push_back(tile.correct_cat);
+  }
+  if (listed.empty()) return;
+  hintUsed_ = true;
+  // One entry per active tile, so a category with more tiles left is likelier.
+  const auto pick = ctx_.engine->random().between(1, static_cast<int64_t>(listed.size()));
+  const int64_t category = listed[static_cast<size_t>(pick - 1)];
+  int coloured = 0;
+  for (int i = 1; i <= boards::kBoardTiles && coloured < 2; ++i) {
+    const auto& tile = tiles_[static_cast<size_t>(i)];
+    if (tile.active == 1 && tile.correct_cat == category) {
+      setWordColour(i, kHintColour);
+      ++coloured;
+    }
+  }
+  hintButton_->alpha = kDimmedAlpha;
+  hintButton_->fields["used"] = true;
+}
+
+// ---- The clock -------------------------------------------------------------------
+
+void BoardScreen::startClock(int seconds) {
+  timeLeft_ = seconds;
+  clockState_ = ClockState::Running;
+  clockTimer_ = ctx_.engine->performWithDelay(
+      kClockPeriodMs, guarded([](BoardScreen& self) { self.time_tick(); }), 0);
+}
+
+void BoardScreen::cancelClock() {
+  if (clockTimer_) ctx_.engine->cancelTimer(clockTimer_);
+  clockTimer_ = {};
+  if (clockState_ == ClockState::Running) clockState_ = ClockState::Stopped;
+}
+
+void BoardScreen::time_tick() {
+  if (!isPlaying() || clockState_ != ClockState::Running) return;
+  --timeLeft_;
+  if (timeLeft_ < 1) {
+    cancelClock();
+    clockState_ = ClockState::TimedOut;
+    showGameover(GameOverReason::TimeUp);
+    return;
+  }
+  clockText_->setText(clockText(timeLeft_));
+}
+
+int64_t BoardScreen::secondsOnBoard() const {
+  return ctx_.engine->wallSeconds() - startTime_;
+}
+
+// ---- Ending ----------------------------------------------------------------------
+
+void BoardScreen::check_end() {
+  if (!isPlaying()) return;
+  int active = 0;
+  for (int i = 1; i <= boards::kBoardTiles; ++i) active += tiles_[static_cast<size_t>(i)].active;
+  if (active == 0) {
+    claimEnd();
+    ctx_.settings->incrementSetting("played_games");
+    boards::sound_fan2(ctx_, soundFlag());
+    addOverlay(ctx_, *guiLayer_);
+    rules_->boardCleared(*this);
+  } else if (!boards::check_available_pairs(tiles_)) {
+    showGameover(GameOverReason::NoMorePairs);
+  }
+}
+
+bool BoardScreen::claimEnd() {
+  if (phase_ != Phase::Playing) return false;
+  phase_ = Phase::Ended;
+  return true;
+}
+
+void BoardScreen::showGameover(GameOverReason reason) {
+  if (!claimEnd()) return;
+  cancelClock();
+  ctx_.settings->incrementSetting("played_games");
+  addOverlay(ctx_, *topLayer_);
+  auto window = rules_->gameOverWindow(*this, reason);
+  window.fields["reason"] = static_cast<int>(reason);
+  showResultWindow(ctx_, *topLayer_, window);
+}
+
+bool BoardScreen::decorationsRunning() const {
+  return decorations_ && decorations_->isRunning();
+}
+
+void BoardScreen::leave(const Exit& exit) {
+  if (phase_ == Phase::Left) return;
+  phase_ = Phase::Left;
+  cancelClock();
+  if (music_) music_->stop();
+  if (decorations_) decorations_->cancel();
+  if (exit.interstitial && ctx_.showInterBanner) ctx_.showInterBanner();
+  if (exit.throughLoading) {
+    boards::loadingWindow(ctx_, *root_, exit.params, exit.scene);
+  } else if (ctx_.changeScene) {
+    ctx_.changeScene(exit.params, exit.scene);
+  }
+}
+
+std::function<void()> BoardScreen::leaving(Exit exit) {
+  return [weak = weak_from_this(), exit] {
+    if (auto self = weak.lock()) self->leave(exit);
+  };
+}
+
+void BoardScreen::menuPressed() {
+  if (!isPlaying()) return;
+  boards::sound_click(ctx_, soundFlag());
+  leave({"menu"});
+}
+
+void BoardScreen::restartPressed() {
+  if (!isPlaying()) return;
+  boards::sound_click(ctx_, soundFlag());
+  leave(rules_->restartExit());
+}
+
+}  // namespace screens

@@ -1,0 +1,219 @@
+#pragma once
+// The board screen every game mode plays on: the layers, the 4 x 7 grid of
+// word stones, the tile looks, taps and their 400 ms / 500 ms follow-ups, the
+// hint, the clock, the end-of-board test, the result windows, the bottom bar,
+// the music, the background and its decorations, and the way out through the
+// loading window. What differs between the modes (what a pair or a wrong pair
+// is worth, what the bar shows besides the clock, where a cleared board leads,
+// what the game-over window says) is a ModeRules.
+//
+// A board ends once: the first of "board cleared", "level cleared" or a game
+// over wins, and every later follow-up, clock tick or end-of-board test of
+// that screen does nothing. Once the screen is left, nothing of it acts again.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "app/app_context.h"
+#include "boards/falling_decorations.h"
+#include "boards/tile.h"
+#include "engine/display.h"
+#include "screens/board_music.h"
+#include "screens/result_window.h"
+
+namespace screens {
+
+inline constexpr double kFieldRaise = 40;  // the field centre lies this far above the screen's
+inline constexpr double kColumnSpacing = 253;
+inline constexpr double kRowSpacing = 94;
+inline constexpr int kColumns = 4;
+inline constexpr int kRows = 7;
+inline constexpr double kWordSize = 32;
+inline constexpr double kWordRaise = 10;  // the word sits this far above the tile's centre
+inline constexpr double kWordMargin = 3;  // each side, when a long word is scaled down
+inline constexpr double kPairFollowUpMs = 400;
+inline constexpr double kBreakMs = 300;
+inline constexpr double kBrokenScale = 0.3;
+inline constexpr double kWrongResetMs = 500;
+inline constexpr double kClockPeriodMs = 1000;
+inline constexpr double kBarRaise = 60;  // the bar's line, above the bottom edge
+inline constexpr double kClockTextSize = 38;
+
+enum class Look { Normal, Selected, Wrong, Broken };
+const char* lookName(Look look);  // the stone's sequence: "normal", "selected", ...
+
+// Word colours, 0-255 channels.
+struct Rgb {
+  int r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+inline constexpr Rgb kNormalColour{227, 224, 191};
+inline constexpr Rgb kSelectedColour{236, 182, 0};
+inline constexpr Rgb kWrongColour{241, 2, 0};
+inline constexpr Rgb kHintColour{147, 255, 114};
+inline constexpr Rgb kClockColour{255, 212, 0};
+std::string hexOf(Rgb colour);  // "e3e0bf"
+
+enum class GameOverReason { TooManyErrors = 1, TimeUp = 2, NoMorePairs = 3 };
+
+// How a screen is left: the scene and its record, whether an interstitial is
+// asked for, and whether the loading window comes first (the duels change
+// directly between their own screens).
+struct Exit {
+  std::string scene;
+  nlohmann::json params = nlohmann::json::object();
+  bool interstitial = true;
+  bool throughLoading = true;
+};
+
+// Where tile i (1..28) stands: column (i - 1) / 7 + 1, row (i - 1) % 7 + 1,
+// around the field centre (screen centre, 40 up).
+std::pair<double, double> tileCentre(const app::AppContext& ctx, int index);
+
+class BoardScreen;
+
+class ModeRules {
+ public:
+  virtual ~ModeRules() = default;
+  // Seconds on the clock when the board starts; 0 runs no clock.
+  virtual int clockSeconds() const = 0;
+  // Everything on the indicator panel after the stopwatch and the clock text;
+  // `x` is the panel's centre, `y` the bar's line.
+  virtual void addIndicators(BoardScreen& screen, engine::Group& bar, double x, double y) = 0;
+  // A pair was made, before its stones break.
+  virtual void pairMade(BoardScreen&) {}
+  // Two tiles did not pair, at once.
+  virtual void wrongPairMade(BoardScreen&) {}
+  // The tiles are back to normal after a wrong pair and the board's count of
+  // wrong pairs has gone up.
+  virtual void wrongPairCounted(BoardScreen&) {}
+  // The board is empty: played_games, the fanfare and the overlay are done.
+  virtual void boardCleared(BoardScreen& screen) = 0;
+  // The game-over window, its buttons included.
+  virtual ResultWindow gameOverWindow(BoardScreen& screen, GameOverReason reason) = 0;
+  // Where the bar's Restart leads.
+  virtual Exit restartExit() const = 0;
+};
+
+class BoardScreen : public std::enable_shared_from_this<BoardScreen> {
+ public:
+  // Builds the whole screen: background and decorations, the board from
+  // generateWords, the bar, the music and the clock.
+  static std::shared_ptr<BoardScreen> create(app::AppContext& ctx,
+                                             std::unique_ptr<ModeRules> rules);
+  ~BoardScreen();
+  BoardScreen(const BoardScreen&) = delete;
+  BoardScreen& operator=(const BoardScreen&) = delete;
+
+  enum class Phase { Playing, Ended, Left };
+
+  // ---- What the modes and the tests read
+  app::AppContext& ctx() const { return ctx_; }
+  ModeRules& rules() const { return *rules_; }
+  const std::shared_ptr<engine::Group>& root() const { return root_; }
+  engine::Group& gameLayer() const { return *gameLayer_; }
+  engine::Group& messagesLayer() const { return *messagesLayer_; }
+  engine::Group& guiLayer() const { return *guiLayer_; }
+  engine::Group& topLayer() const { return *topLayer_; }
+  const boards::WordButtons& word_buttons() const { return tiles_; }
+  Phase phase() const { return phase_; }
+  bool isPlaying() const { return phase_ == Phase::Playing; }
+  int selectedTile() const { return selected_; }
+  int errorCount() const { return errorCount_; }
+  bool hintUsed() const { return hintUsed_; }
+  int64_t soundFlag() const { return soundOn_ ? 1 : 0; }
+  bool musicOn() const { return musicOn_; }
+  int64_t style() const { return style_; }
+  double fieldX() const { return ctx_.center_x; }
+  double fieldY() const { return ctx_.center_y - kFieldRaise; }
+  const BoardMusic* music() const { return music_.get(); }
+  bool decorationsRunning() const;
+
+  // ---- The clock
+  int timeLeft() const { return timeLeft_; }
+  void setTimeLeft(int seconds) { timeLeft_ = seconds; }
+  bool clockRunning() const { return clockState_ == ClockState::Running; }
+  bool timedOut() const { return clockState_ == ClockState::TimedOut; }
+  void cancelClock();
+  // Whole seconds since this screen was built, on the injectable wall clock.
+  int64_t secondsOnBoard() const;
+
+  // ---- Ending and leaving
+  // True for the first end of this board only; from then on the follow-ups,
+  // the clock and the end-of-board test do nothing.
+  bool claimEnd();
+  // showGameover: the clock stops, played_games + 1, the top layer's overlay
+  // and the mode's window. Does nothing once the board has ended.
+  void showGameover(GameOverReason reason);
+  // Cancels the clock, stops the music and the decorations, asks for an
+  // interstitial when the exit says so and goes through the loading window
+  // (or changes directly). Only the first call leaves.
+  void leave(const Exit& exit);
+  // The same as an action for a window button; it does nothing once this
+  // screen object is gone.
+  std::function<void()> leaving(Exit exit);
+
+  // ---- Player actions, as the touches deliver them (tests may call them too)
+  void button_click(int index);
+  void show_hint();
+
+ private:
+  enum class ClockState { Stopped, Running, TimedOut };
+
+  BoardScreen(app::AppContext& ctx, std::unique_ptr<ModeRules> rules);
+  void build();
+  void buildLayers();
+  void buildBoard();
+  void addTile(int index, const nlohmann::json& carrier);
+  engine::TouchListener guardedTouch(int index);
+  void buildBar();
+  engine::ObjectPtr addBarButton(const std::string& name, const std::string& file, double width,
+                                 double x, double y, void (BoardScreen::*action)());
+  void startClock(int seconds);
+  void time_tick();
+  void check_end();
+  void pairFollowUp(int first, int second);
+  void resetAfterWrongPair();
+  void menuPressed();
+  void restartPressed();
+  void hintPressed() { show_hint(); }
+
+  void setLook(int index, Look look);
+  void setWordColour(int index, Rgb colour);
+  void syncFields(int index);
+  // A callback that runs only while this screen object exists.
+  template <typename F>
+  auto guarded(F step) {
+    return [weak = weak_from_this(), step](auto&&...) {
+      if (auto self = weak.lock()) step(*self);
+    };
+  }
+
+  app::AppContext& ctx_;
+  std::unique_ptr<ModeRules> rules_;
+  std::shared_ptr<engine::Group> root_, bgLayer_, nishtyakiGroup_, gameLayer_, messagesLayer_,
+      guiLayer_, topLayer_, shuffleLayer_;
+  boards::WordButtons tiles_{};
+  std::shared_ptr<engine::Text> clockText_;
+  std::shared_ptr<engine::DisplayObject> hintButton_;
+  std::unique_ptr<BoardMusic> music_;
+  std::unique_ptr<boards::FallingDecorations> decorations_;
+
+  Phase phase_ = Phase::Playing;
+  int selected_ = 0;
+  int errorCount_ = 0;
+  bool hintUsed_ = false;
+  ClockState clockState_ = ClockState::Stopped;
+  int timeLeft_ = 0;
+  engine::TimerHandle clockTimer_;
+  int64_t startTime_ = 0;
+  bool soundOn_ = true, musicOn_ = true;
+  int64_t style_ = 1;
+};
+
+}  // namespace screens

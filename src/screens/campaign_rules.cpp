@@ -1,0 +1,156 @@
+#include "screens/campaign_rules.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/integrity_hash.h"
+#include "boards/level_config.h"
+#include "boards/sprite_sheets.h"
+
+namespace screens {
+
+namespace {
+
+namespace sheets = boards::sheets;
+
+constexpr double kLivesOffset = 45;  // from the indicator panel's centre
+constexpr double kBoardsOffset = 88;
+constexpr int kIconSteps = 5;  // life-1..life-5, screen-x1..screen-x5
+
+int number(const nlohmann::json& params, const char* key, int absent) {
+  if (!params.is_object()) return absent;
+  const auto found = params.find(key);
+  if (found == params.end() || !found->is_number()) return absent;
+  return found->get<int>();
+}
+
+// A sprite of the icon sheet that can show `prefix`1 to `prefix`5.
+std::shared_ptr<engine::Sprite> addCountIcon(app::AppContext& ctx, engine::Group& bar,
+                                             const std::string& prefix, const std::string& name,
+                                             double x, double y) {
+  const auto& icons = sheets::icons();
+  std::vector<engine::SpriteSequence> steps;
+  for (int k = 1; k <= kIconSteps; ++k) {
+    const std::string frame = prefix + std::to_string(k);
+    steps.push_back(sheets::frameSequence(icons, frame, frame));
+  }
+  auto icon = engine::newSprite(&bar, icons.open(ctx.graphicsX2), std::move(steps));
+  icon->x = x;
+  icon->y = y;
+  icon->name = name;
+  return icon;
+}
+
+void showCount(engine::Sprite& icon, const std::string& prefix, int count) {
+  const std::string frame = prefix + std::to_string(std::clamp(count, 1, kIconSteps));
+  icon.setSequence(frame);
+  icon.fields["shows"] = frame;
+}
+
+}  // namespace
+
+CampaignBoard CampaignBoard::from(const nlohmann::json& params) {
+  const auto& table = boards::level_config::init();
+  CampaignBoard board;
+  board.levelCount = table.size();
+  board.level = std::clamp(number(params, "level", 1), 1, table.size());
+  const auto& level = table[board.level];
+  board.screens = level.screens;
+  board.current_screen = std::max(number(params, "current_screen", 1), 1);
+  board.time = number(params, "time_left", level.time);
+  board.livescount = number(params, "livescount", level.lives);
+  if (params.is_object() && params.contains("elapsed_seconds") &&
+      params["elapsed_seconds"].is_number()) {
+    board.elapsed_seconds = params["elapsed_seconds"].get<int64_t>();
+  }
+  return board;
+}
+
+CampaignRules::CampaignRules(app::AppContext& ctx, const CampaignBoard& board)
+    : ctx_(ctx), board_(board) {
+  if (ctx.settings && ctx.hashes) progress_ = app::readLevel(*ctx.settings, *ctx.hashes);
+}
+
+void CampaignRules::addIndicators(BoardScreen&, engine::Group& bar, double x, double y) {
+  if (board_.livescount > 0) {
+    livesIcon_ = addCountIcon(ctx_, bar, "life-", "lives", x + kLivesOffset, y);
+    showLives(board_.livescount);
+  }
+  auto boardsIcon = addCountIcon(ctx_, bar, "screen-x", "board-icon", x + kBoardsOffset, y);
+  showCount(*boardsIcon, "screen-x", board_.screens);
+}
+
+void CampaignRules::showLives(int lives) {
+  if (livesIcon_) showCount(*livesIcon_, "life-", lives);
+}
+
+void CampaignRules::wrongPairCounted(BoardScreen& screen) {
+  if (board_.livescount <= 0) return;
+  const int left = board_.livescount - screen.errorCount();
+  if (left > 0) {
+    showLives(left);
+  } else {
+    screen.showGameover(GameOverReason::TooManyErrors);
+  }
+}
+
+void CampaignRules::boardCleared(BoardScreen& screen) {
+  if (board_.isLastBoard()) {
+    levelCleared(screen);
+    return;
+  }
+  screen.cancelClock();
+  screen.leave({"game",
+                {{"level", board_.level},
+                 {"current_screen", board_.current_screen + 1},
+                 {"time_left", screen.timeLeft()},
+                 {"livescount", board_.livescount},
+                 {"elapsed_seconds", board_.elapsed_seconds + screen.secondsOnBoard()}}});
+}
+
+void CampaignRules::levelCleared(BoardScreen& screen) {
+  if (board_.level > progress_ && ctx_.settings && ctx_.hashes) {
+    app::writeLevel(*ctx_.settings, *ctx_.hashes, board_.level);
+  }
+  screen.cancelClock();
+
+  ResultWindow window;
+  window.fields = {{"result", "level-cleared"}, {"level", board_.level}};
+  window.centerY = screen.fieldY();
+  window.fadeIn = true;
+  const bool last = board_.isLastLevel();
+  if (last) {
+    window.lines = {{ctx_.text("congratulations")}, {ctx_.text("game_over")}};
+  } else {
+    // The whole level's time: the earlier boards' seconds come with the record.
+    const int64_t seconds = board_.elapsed_seconds + screen.secondsOnBoard();
+    window.lines = {
+        {ctx_.text("level") + " " + std::to_string(board_.level) + " " + ctx_.text("cleared")},
+        {ctx_.text("time") + ": " + std::to_string(seconds) + " " + ctx_.text("seks")}};
+  }
+  window.buttons = {{"next-button", ctx_.text("next_level"),
+                     screen.leaving({"game", {{"level", board_.level + 1}}}), !last},
+                    {"window-menu-button", ctx_.text("menu"), screen.leaving({"menu"})}};
+  showResultWindow(ctx_, screen.guiLayer(), window);
+}
+
+ResultWindow CampaignRules::gameOverWindow(BoardScreen& screen, GameOverReason reason) {
+  ResultWindow window;
+  window.fields = {{"result", "game-over"}, {"level", board_.level}};
+  window.centerY = ctx_.center_y;
+  window.lines = {{ctx_.text("game_over"), 46},
+                  {ctx_.text("fail_reason_" + std::to_string(static_cast<int>(reason))), 42}};
+  window.buttons = {{"window-restart-button", ctx_.text("restart"), screen.leaving(restartExit())},
+                    {"window-menu-button", ctx_.text("menu"), screen.leaving({"menu"})}};
+  return window;
+}
+
+Exit CampaignRules::restartExit() const {
+  return {"game", {{"level", board_.level}}};
+}
+
+std::unique_ptr<ModeRules> makeCampaignRules(app::AppContext& ctx, const nlohmann::json& params) {
+  return std::make_unique<CampaignRules>(ctx, CampaignBoard::from(params));
+}
+
+}  // namespace screens

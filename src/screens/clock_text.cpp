@@ -1,0 +1,13 @@
+#include "screens/clock_text.h"
+
+#include <algorithm>
+
+namespace screens {
+
+std::string clockText(int seconds) {
+  const int left = std::max(seconds, 0);
+  const int secs = left % 60;
+  return std::to_string(left / 60) + (secs < 10 ? ":0" : ":") + std::to_string(secs);
+}
+
+}  // namespace screens

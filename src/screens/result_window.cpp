@@ -1,0 +1,103 @@
+#include "screens/result_window.h"
+
+#include <algorithm>
+
+#include "boards/popup_layer.h"
+#include "boards/sprite_sheets.h"
+#include "tinkerloom/display_extensions.h"
+
+namespace screens {
+
+namespace {
+
+constexpr double kLineGap = 62;           // between the centres of two lines
+constexpr double kFirstLineOffset = -95;  // from the panel's centre
+constexpr double kButtonOffsetY = 88;
+constexpr double kButtonSpacing = 250;
+constexpr double kTextMargin = 24;  // each side, inside the panel
+
+bool consume(engine::TouchEvent&) {
+  return true;
+}
+bool consumeTap(engine::TapEvent&) {
+  return true;
+}
+
+// Long reasons in a long language still stay inside the panel.
+void fitWidth(tinkerloom::Text& text, double width) {
+  if (text.width() > width) tinkerloom::setScale(text, width / text.width());
+}
+
+}  // namespace
+
+std::shared_ptr<engine::DisplayObject> addOverlay(app::AppContext& ctx, engine::Group& layer) {
+  auto overlay = tinkerloom::newImageRect(&layer, "images/overlay.png", ctx.W_, ctx.H_);
+  overlay->x = ctx.center_x;
+  overlay->y = ctx.center_y;
+  overlay->name = "overlay";
+  overlay->addTouchListener(consume);
+  overlay->addTapListener(consumeTap);
+  return overlay;
+}
+
+std::shared_ptr<engine::Group> addWindowButton(app::AppContext& ctx, engine::Group& parent,
+                                               const WindowButton& button, double x, double y) {
+  auto group = tinkerloom::newGroup(&parent);
+  const auto& sheet = boards::sheets::buttons();
+  auto sprite = engine::newSprite(group.get(), sheet.open(ctx.graphicsX2),
+                                  {boards::sheets::frameSequence(sheet, "def", "def-button")});
+  sprite->x = x;
+  sprite->y = y;
+  sprite->xScale = sprite->yScale = kWindowButtonScale;
+  sprite->name = button.name;
+  sprite->fields["enabled"] = button.enabled;
+  auto label =
+      tinkerloom::newText(group.get(), button.label, x, y, ctx.NEUCHA, kWindowButtonTextSize);
+  tinkerloom::setColor(*label, 255, 255, 255);
+  if (!button.enabled) group->alpha = kDimmedAlpha;
+  const auto action = button.action;
+  const bool enabled = button.enabled;
+  sprite->addTouchListener([action, enabled](engine::TouchEvent& event) {
+    if (event.phase == engine::TouchEvent::Phase::Ended && enabled && action) action();
+    return true;
+  });
+  return group;
+}
+
+std::shared_ptr<engine::Group> showResultWindow(app::AppContext& ctx, engine::Group& layer,
+                                                const ResultWindow& window) {
+  auto group = tinkerloom::newGroup(&layer);
+  group->name = window.name;
+  group->fields = window.fields;
+  auto panel =
+      tinkerloom::newImageRect(group.get(), ctx.image("small-window"), kPanelWidth, kPanelHeight);
+  panel->x = ctx.center_x;
+  panel->y = window.centerY;
+  panel->name = "panel";
+  if (window.fadeIn) {
+    group->alpha = 0;
+    ctx.engine->to(group, {{"alpha", 1}}, boards::tweenOver(kPanelFadeInMs));
+  }
+
+  const double firstLine =
+      window.lines.size() == 1 ? window.centerY - kLineGap / 2 : window.centerY + kFirstLineOffset;
+  for (size_t i = 0; i < window.lines.size(); ++i) {
+    const auto& line = window.lines[i];
+    auto text =
+        tinkerloom::newText(group.get(), line.text, ctx.center_x,
+                            firstLine + static_cast<double>(i) * kLineGap, ctx.NEUCHA, line.size);
+    tinkerloom::setColor(*text, 0, 0, 0);
+    text->name = "line-" + std::to_string(i + 1);
+    fitWidth(*text, kPanelWidth - 2 * kTextMargin);
+  }
+
+  const double count = static_cast<double>(window.buttons.size());
+  for (size_t i = 0; i < window.buttons.size(); ++i) {
+    const double offset = (static_cast<double>(i) - (count - 1) / 2) * kButtonSpacing;
+    addWindowButton(ctx, *group, window.buttons[i], ctx.center_x + offset,
+                    window.centerY + kButtonOffsetY);
+  }
+  return group;
+}
+
+}  // namespace screens

@@ -1,0 +1,56 @@
+#pragma once
+// The windows that end a board: a full-screen overlay that swallows every
+// touch, the small panel with one or two lines of text, and one or two
+// buttons drawn from the button sheet.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_context.h"
+#include "engine/display.h"
+
+namespace screens {
+
+inline constexpr double kPanelWidth = 506;
+inline constexpr double kPanelHeight = 327;
+inline constexpr double kPanelFadeInMs = 200;
+inline constexpr double kWindowButtonScale = 0.9;
+inline constexpr double kWindowButtonTextSize = 26;
+inline constexpr double kDimmedAlpha = 0.3;
+
+struct WindowLine {
+  std::string text;
+  double size = 42;
+};
+
+struct WindowButton {
+  std::string name;  // of the button sprite, for tests and the dump
+  std::string label;
+  std::function<void()> action;  // run when the touch on it ends
+  bool enabled = true;           // a disabled button is dimmed and does nothing
+};
+
+struct ResultWindow {
+  std::string name = "result-window";
+  nlohmann::json fields = nlohmann::json::object();  // what the window is about
+  std::vector<WindowLine> lines;                     // top to bottom
+  std::vector<WindowButton> buttons;                 // left to right; one sits in the middle
+  double centerY = 0;
+  bool fadeIn = false;
+};
+
+// "images/overlay.png" over the whole screen, taking every touch and tap.
+std::shared_ptr<engine::DisplayObject> addOverlay(app::AppContext& ctx, engine::Group& layer);
+
+// The panel with its lines and buttons, centred across the screen at
+// window.centerY, on top of `layer`.
+std::shared_ptr<engine::Group> showResultWindow(app::AppContext& ctx, engine::Group& layer,
+                                                const ResultWindow& window);
+
+// A sprite button of the button sheet's "def-button" frame with a label; it
+// acts when a touch on it ends and consumes the touch.
+std::shared_ptr<engine::Group> addWindowButton(app::AppContext& ctx, engine::Group& parent,
+                                               const WindowButton& button, double x, double y);
+
+}  // namespace screens

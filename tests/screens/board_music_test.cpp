@@ -1,0 +1,88 @@
+// The board music: a random first track, then the cycle, and silence once
+// the screen is left.
+#include "screens/board_music.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "screens/support/screen_fixture.h"
+
+namespace {
+
+using screens::kBoardTracks;
+using screens_test::ScreenFixture;
+
+int trackNumber(const std::string& file) {
+  const auto found = std::find(kBoardTracks.begin(), kBoardTracks.end(), file);
+  return found == kBoardTracks.end() ? 0 : static_cast<int>(found - kBoardTracks.begin()) + 1;
+}
+
+int musicChannel(const ScreenFixture& f) {
+  for (auto it = f.audio.plays.rbegin(); it != f.audio.plays.rend(); ++it) {
+    if (trackNumber(it->file) != 0) return it->channel;
+  }
+  return 0;
+}
+
+TEST(BoardMusic, ARandomTrackAfter100MsThenTheCycle) {
+  ScreenFixture f;
+  f.open({{"level", 1}});
+  EXPECT_DOUBLE_EQ(f.audio.overall, 0.5);
+  f.engine.advance(80);
+  EXPECT_TRUE(f.audio.musicPlayed().empty());
+  f.engine.advance(40);
+  ASSERT_EQ(f.audio.musicPlayed().size(), 1u);
+  int track = trackNumber(f.audio.musicPlayed()[0]);
+  ASSERT_NE(track, 0);
+
+  for (int step = 0; step < 5; ++step) {
+    f.audio.finish(musicChannel(f));
+    EXPECT_EQ(f.audio.rewound.back(), kBoardTracks[static_cast<size_t>(track - 1)]);
+    f.engine.advance(80);
+    EXPECT_EQ(f.audio.musicPlayed().size(), static_cast<size_t>(step + 1)) << "a pause first";
+    f.engine.advance(40);
+    ASSERT_EQ(f.audio.musicPlayed().size(), static_cast<size_t>(step + 2));
+    const int next = trackNumber(f.audio.musicPlayed().back());
+    EXPECT_EQ(next, track % 4 + 1);
+    track = next;
+  }
+}
+
+TEST(BoardMusic, LeavingStopsTheTrackAndStartsNoOther) {
+  ScreenFixture f;
+  f.open({{"level", 1}});
+  f.engine.advance(120);
+  const int channel = musicChannel(f);
+  ASSERT_TRUE(f.audio.isPlaying(channel));
+  f.tapObject("menu-button");
+  EXPECT_FALSE(f.audio.isPlaying(channel));
+  f.engine.advance(1000);
+  EXPECT_EQ(f.audio.musicPlayed().size(), 1u);
+}
+
+TEST(BoardMusic, MusicOffStartsNothing) {
+  ScreenFixture f;
+  f.ctx.settings->setSetting("nomusic", 1);
+  f.open({{"level", 1}});
+  f.engine.advance(1000);
+  EXPECT_TRUE(f.audio.musicPlayed().empty());
+}
+
+TEST(BoardSounds, EffectsFollowTheSoundSwitch) {
+  for (const int nosound : {0, 1}) {
+    ScreenFixture f;
+    f.ctx.settings->setSetting("nosound", nosound);
+    f.open({{"level", 1}});
+    f.tap(f.tileOf("w1.1"));
+    f.tap(f.tileOf("w2.1"));
+    const auto played = [&](const std::string& file) {
+      return std::any_of(f.audio.plays.begin(), f.audio.plays.end(),
+                         [&](const auto& p) { return p.file == file; });
+    };
+    EXPECT_EQ(played("sounds/touch.mp3"), nosound == 0);
+    EXPECT_EQ(played("sounds/error.mp3"), nosound == 0);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+#include "screens/support/screen_fixture.h"
+
+#include <stdexcept>
+
+#include "boards/pair_rules.h"
+#include "screens/campaign_rules.h"
+
+namespace screens_test {
+
+boards_test::WordRows exactBoardWords(bool bridge, const std::string& longWord) {
+  boards_test::WordRows rows;
+  for (int c = 1; c <= 14; ++c) {
+    const std::string n = std::to_string(c);
+    rows.categories.push_back({c, "Кат " + n, "Cat " + n});
+    for (int k = 1; k <= 2; ++k) {
+      const std::string suffix = n + "." + std::to_string(k);
+      const bool isLong = c == 14 && k == 1 && !longWord.empty();
+      rows.addWord("с" + suffix, isLong ? longWord : "w" + suffix, {c});
+    }
+  }
+  if (bridge) {
+    rows.links.push_back({1, 0});  // w1.1
+    rows.links.push_back({3, 0});  // w2.1
+  }
+  return rows;
+}
+
+// ---- FakeAudio
+
+engine::AudioHandle FakeAudio::load(const std::string& file) {
+  files.push_back(file);
+  return engine::AudioHandle{static_cast<int>(files.size())};
+}
+
+int FakeAudio::play(engine::AudioHandle handle, engine::PlayOptions options) {
+  if (handle.id < 1 || static_cast<size_t>(handle.id) > files.size()) return 0;
+  const int channel = options.channel != 0 ? options.channel : nextChannel_++;
+  plays.push_back({files[static_cast<size_t>(handle.id - 1)], channel});
+  playing[channel] = std::move(options);
+  return channel;
+}
+
+void FakeAudio::stop(int channel) {
+  std::vector<int> stopped;
+  for (const auto& [number, options] : playing) {
+    if (channel == 0 || number == channel) stopped.push_back(number);
+  }
+  for (const int number : stopped) {
+    auto options = std::move(playing[number]);
+    playing.erase(number);
+    if (options.onComplete) options.onComplete(false);
+  }
+}
+
+void FakeAudio::finish(int channel) {
+  auto found = playing.find(channel);
+  if (found == playing.end()) throw std::logic_error("nothing plays on that channel");
+  auto options = std::move(found->second);
+  playing.erase(found);
+  if (options.onComplete) options.onComplete(true);
+}
+
+std::vector<std::string> FakeAudio::musicPlayed() const {
+  std::vector<std::string> music;
+  for (const auto& play : plays) {
+    if (play.file.starts_with("sounds/music")) music.push_back(play.file);
+  }
+  return music;
+}
+
+void FakeAudio::clearRecords() {
+  plays.clear();
+  rewound.clear();
+  playing.clear();
+  overall = 1;
+}
+
+FakeAudio& sharedAudio() {
+  static FakeAudio audio;
+  return audio;
+}
+
+// ---- ScreenFixture
+
+ScreenFixture::ScreenFixture(const boards_test::WordRows& rows) : board(rows) {
+  audio.clearRecords();
+  engine.audio = &audio;
+  engine.setWallClock([this] { return wallClock; });
+  ctx.changeScene = [this](const nlohmann::json& params, const std::string& scene) {
+    changes.push_back({params, scene});
+  };
+  ctx.showInterBanner = [this] { ++interstitials; };
+  module_ = std::make_unique<BoardSceneModule>(ctx, screens::makeCampaignRules);
+}
+
+BoardScreen& ScreenFixture::open(const nlohmann::json& params) {
+  if (module_->current()) module_->current()->root()->removeSelf();
+  engine.stage().insert(module_->newScene(params));
+  return screen();
+}
+
+int ScreenFixture::tileOf(const std::string& word) const {
+  const auto& tiles = screen().word_buttons();
+  for (int i = 1; i <= boards::kBoardTiles; ++i) {
+    if (tiles[i].word_text->text() == word) return i;
+  }
+  throw std::logic_error("no tile shows " + word);
+}
+
+int ScreenFixture::partnerOf(int tile) const {
+  const auto& tiles = screen().word_buttons();
+  for (int i = 1; i <= boards::kBoardTiles; ++i) {
+    if (i != tile && tiles[i].correct_cat == tiles[tile].correct_cat) return i;
+  }
+  throw std::logic_error("tile without a partner");
+}
+
+int ScreenFixture::strangerOf(int tile) const {
+  const auto& tiles = screen().word_buttons();
+  for (int i = 1; i <= boards::kBoardTiles; ++i) {
+    if (i != tile && tiles[i].active == 1 && !boards::sharedCategory(tiles[i], tiles[tile])) {
+      return i;
+    }
+  }
+  throw std::logic_error("every tile pairs with this one");
+}
+
+std::vector<std::pair<int, int>> ScreenFixture::drawnPairs() const {
+  std::vector<std::pair<int, int>> pairs;
+  const auto& tiles = screen().word_buttons();
+  for (int i = 1; i <= boards::kBoardTiles; ++i) {
+    if (tiles[i].active != 1) continue;
+    const int partner = partnerOf(i);
+    if (partner > i && tiles[partner].active == 1) pairs.emplace_back(i, partner);
+  }
+  return pairs;
+}
+
+void ScreenFixture::tap(int tile) {
+  const auto [x, y] = tileCentre(ctx, tile);
+  engine.injectTap(x, y);
+  engine.runFrame();
+}
+
+void ScreenFixture::tapObject(const std::string& name) {
+  auto* object = find(name);
+  if (!object) throw std::logic_error("nothing is named " + name);
+  const auto bounds = object->contentBounds();
+  engine.injectTap((bounds.xMin + bounds.xMax) / 2, (bounds.yMin + bounds.yMax) / 2);
+  engine.runFrame();
+}
+
+void ScreenFixture::clearBoard() {
+  for (const auto& [first, second] : drawnPairs()) pair(first, second);
+  engine.advance(kPairFollowUpMs + 50);
+}
+
+namespace {
+
+engine::DisplayObject* findIn(engine::DisplayObject& object, const std::string& name) {
+  if (object.name == name) return &object;
+  if (auto* group = dynamic_cast<engine::Group*>(&object)) {
+    for (const auto& child : group->children()) {
+      if (auto* found = findIn(*child, name)) return found;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+engine::DisplayObject* ScreenFixture::find(const std::string& name) const {
+  return findIn(*module_->current()->root(), name);
+}
+
+std::string ScreenFixture::textOf(const std::string& name) const {
+  auto* text = dynamic_cast<engine::Text*>(find(name));
+  return text ? text->text() : std::string();
+}
+
+std::string ScreenFixture::wordColour(int tile) const {
+  return screen().word_buttons()[tile].word_text->fields.value("colour", "");
+}
+
+std::string ScreenFixture::look(int tile) const {
+  return screen().word_buttons()[tile].sprite->fields.value("look", "");
+}
+
+int64_t ScreenFixture::playedGames() const {
+  return ctx.settings->getSetting("played_games").asNumber();
+}
+
+}  // namespace screens_test

@@ -1,0 +1,125 @@
+#pragma once
+// A board screen on a hand-built context: a manual-clock engine, a temporary
+// settings store, a word store whose every board holds the same 28 words, a
+// recorded scene change and interstitial, a settable wall clock and an audio
+// fake that tests can finish tracks on.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "boards/support/board_context.h"
+#include "engine/services.h"
+#include "screens/board_screen.h"
+#include "screens/scene_registration.h"
+
+namespace screens_test {
+
+using screens::BoardSceneModule;
+using screens::BoardScreen;
+using screens::kPairFollowUpMs;
+using screens::tileCentre;
+
+// Fourteen categories of exactly two words each ("w<c>.1", "w<c>.2"), so
+// every board shows all 28. With `bridge`, "w1.1" and "w2.1" also share the
+// unnamed category 0: pairing them strands "w1.2" and "w2.2".
+boards_test::WordRows exactBoardWords(bool bridge = false,
+                                      const std::string& longWord = std::string());
+
+// Plays and stops recorded; a track ends by itself only when a test says so.
+class FakeAudio : public engine::Audio {
+ public:
+  struct Play {
+    std::string file;
+    int channel;
+  };
+  engine::AudioHandle loadSound(const std::string& file) override { return load(file); }
+  engine::AudioHandle loadStream(const std::string& file) override { return load(file); }
+  void dispose(engine::AudioHandle) override {}
+  int play(engine::AudioHandle handle, engine::PlayOptions options = {}) override;
+  void stop(int channel = 0) override;
+  void rewind(engine::AudioHandle handle) override { rewound.push_back(files[handle.id - 1]); }
+  void setVolume(double volume, int channel = 0) override {
+    if (channel == 0) overall = volume;
+  }
+  double volume(int) const override { return overall; }
+  bool isPlaying(int channel) const override { return playing.count(channel) > 0; }
+  void pauseAll() override {}
+  void resumeAll() override {}
+
+  // The sound on `channel` ends by itself.
+  void finish(int channel);
+  // Files started, in order, that live under "sounds/music".
+  std::vector<std::string> musicPlayed() const;
+
+  // Forgets what was played (handles stay valid).
+  void clearRecords();
+
+  std::vector<std::string> files;  // by handle id - 1
+  std::vector<Play> plays;
+  std::vector<std::string> rewound;
+  double overall = 1;
+
+ private:
+  engine::AudioHandle load(const std::string& file);
+  std::map<int, engine::PlayOptions> playing;  // channel -> its options
+  int nextChannel_ = 1;
+};
+
+// One fake for the whole process: the game's effect sounds are opened once
+// per audio service and kept, so every fixture must hand out the same one.
+FakeAudio& sharedAudio();
+
+struct SceneChange {
+  nlohmann::json params;
+  std::string scene;
+};
+
+class ScreenFixture {
+ public:
+  explicit ScreenFixture(const boards_test::WordRows& rows = exactBoardWords());
+
+  boards_test::BoardContext board;
+  app::AppContext& ctx = board.ctx;
+  engine::Engine& engine = board.engine;
+  std::vector<SceneChange> changes;
+  int interstitials = 0;
+  int64_t wallClock = 1700000000;
+  FakeAudio& audio = sharedAudio();
+
+  // A campaign screen for `params`, on the stage; the previous one is discarded.
+  BoardScreen& open(const nlohmann::json& params);
+  BoardScreen& screen() const { return *module_->current(); }
+
+  // Tile numbers of the current board.
+  int tileOf(const std::string& word) const;
+  int partnerOf(int tile) const;   // the other tile drawn for its category
+  int strangerOf(int tile) const;  // an active tile sharing no category with it
+  std::vector<std::pair<int, int>> drawnPairs() const;  // every drawn pair still active
+
+  // A tap at the tile's centre, handled in the next frame.
+  void tap(int tile);
+  void tapObject(const std::string& name);  // at the centre of a named object
+  void pair(int first, int second) {
+    tap(first);
+    tap(second);
+  }
+  // Every pair still on the board, one after another, then their follow-ups.
+  void clearBoard();
+
+  engine::DisplayObject* find(const std::string& name) const;
+  std::string textOf(const std::string& name) const;
+  std::string wordColour(int tile) const;
+  std::string look(int tile) const;
+  int64_t playedGames() const;
+
+ private:
+  std::unique_ptr<BoardSceneModule> module_;
+};
+
+}  // namespace screens_test
