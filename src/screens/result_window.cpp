@@ -53,7 +53,8 @@ std::shared_ptr<engine::Group> addWindowButton(app::AppContext& ctx, engine::Gro
   sprite->fields["enabled"] = button.enabled;
   auto label =
       tinkerloom::newText(group.get(), button.label, x, y, ctx.NEUCHA, kWindowButtonTextSize);
-  tinkerloom::setColor(*label, 255, 255, 255);
+  // Dark on the light parchment of the button face.
+  tinkerloom::setColor(*label, 60, 36, 16);
   if (!button.enabled) group->alpha = kDimmedAlpha;
   const auto action = button.action;
   const bool enabled = button.enabled;
