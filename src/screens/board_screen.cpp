@@ -126,21 +126,18 @@ void BoardScreen::buildLayers() {
 }
 
 void BoardScreen::buildBoard() {
-  const auto entries = boards::generateWords(ctx_, *shuffleLayer_);
+  const auto entries = rules_->boardWords(*this, boards::generateWords(ctx_, *shuffleLayer_));
   for (int i = 1; i <= boards::kBoardTiles && i <= static_cast<int>(entries.size()); ++i) {
-    const auto& entry = entries[static_cast<size_t>(i - 1)];
-    addTile(i, {{"word", entry.word},
-                {"correct_cat", entry.correct_cat},
-                {"categories", entry.categories}});
+    addTile(i, entries[static_cast<size_t>(i - 1)]);
   }
 }
 
-void BoardScreen::addTile(int index, const nlohmann::json& carrier) {
+void BoardScreen::addTile(int index, const boards::BoardEntry& entry) {
   boards::Tile& tile = tiles_[static_cast<size_t>(index)];
   tile.index = index;
   tile.active = 1;
-  tile.correct_cat = carrier["correct_cat"].get<int64_t>();
-  tile.categories = carrier["categories"].get<std::vector<int64_t>>();
+  tile.correct_cat = entry.correct_cat;
+  tile.categories = entry.categories;
 
   const auto [x, y] = tileCentre(ctx_, index);
   tile.sprite =
@@ -151,8 +148,8 @@ void BoardScreen::addTile(int index, const nlohmann::json& carrier) {
   tile.sprite->name = "tile-" + std::to_string(index);
   tile.sprite->addTouchListener(guardedTouch(index));
 
-  auto word = tinkerloom::newText(gameLayer_.get(), carrier["word"].get<std::string>(), x,
-                                  y - kWordRaise, ctx_.NEUCHA, kWordSize);
+  auto word =
+      tinkerloom::newText(gameLayer_.get(), entry.word, x, y - kWordRaise, ctx_.NEUCHA, kWordSize);
   word->name = "word-" + std::to_string(index);
   // A long word is scaled evenly so that it keeps 3 units to spare on each side.
   const double room = tile.sprite->width();

@@ -16,10 +16,12 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "app/app_context.h"
+#include "boards/board_generator.h"
 #include "boards/falling_decorations.h"
 #include "boards/tile.h"
 #include "engine/display.h"
@@ -80,6 +82,12 @@ class BoardScreen;
 class ModeRules {
  public:
   virtual ~ModeRules() = default;
+  // The words to lay out, in play order, given the board generateWords drew
+  // (a replayed board puts recorded words in their place).
+  virtual std::vector<boards::BoardEntry> boardWords(BoardScreen&,
+                                                     std::vector<boards::BoardEntry> generated) {
+    return generated;
+  }
   // Seconds on the clock when the board starts; 0 runs no clock.
   virtual int clockSeconds() const = 0;
   // Everything on the indicator panel after the stopwatch and the clock text;
@@ -169,7 +177,7 @@ class BoardScreen : public std::enable_shared_from_this<BoardScreen> {
   void build();
   void buildLayers();
   void buildBoard();
-  void addTile(int index, const nlohmann::json& carrier);
+  void addTile(int index, const boards::BoardEntry& entry);
   engine::TouchListener guardedTouch(int index);
   void buildBar();
   engine::ObjectPtr addBarButton(const std::string& name, const std::string& file, double width,

@@ -144,6 +144,10 @@ TEST(CampaignBoards, ThreeBoardsWithTwoWrongPairsEachClearTheLevel) {
     f.open(record);
     EXPECT_EQ(f.find("board-icon")->fields["shows"], "screen-x3") << board;
     EXPECT_EQ(f.find("lives")->fields["shows"], "life-3") << board;
+    f.tapObject("hint-button");  // every board has its own hint
+    int hinted = 0;
+    for (int i = 1; i <= 28; ++i) hinted += f.wordColour(i) == screens::hexOf(screens::kHintColour);
+    EXPECT_EQ(hinted, 2) << board;
     for (int wrong = 0; wrong < 2; ++wrong) {
       f.pair(f.tileOf("w1.1"), f.tileOf("w2.1"));
       f.engine.advance(520);
