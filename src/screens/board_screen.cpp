@@ -171,9 +171,8 @@ engine::TouchListener BoardScreen::guardedTouch(int index) {
 }
 
 engine::ObjectPtr BoardScreen::addBarButton(const std::string& name, const std::string& file,
-                                            double width, double x, double y,
+                                            double width, double height, double x, double y,
                                             void (BoardScreen::*action)()) {
-  const double height = width == kMenuButtonSize ? kMenuButtonSize : kBarButtonHeight;
   auto button = tinkerloom::newImageRect(gameLayer_.get(), file, width, height);
   button->x = x;
   button->y = y;
@@ -195,8 +194,8 @@ void BoardScreen::buildBar() {
     return centre;
   };
 
-  addBarButton("menu-button", "images/menu-button.png", kMenuButtonSize, next(kMenuButtonSize), y,
-               &BoardScreen::menuPressed);
+  addBarButton("menu-button", "images/menu-button.png", kMenuButtonSize, kMenuButtonSize,
+               next(kMenuButtonSize), y, &BoardScreen::menuPressed);
 
   const double panelX = next(kIndicatorWidth);
   auto panel = tinkerloom::newImageRect(gameLayer_.get(), ctx_.image("ind-bg"), kIndicatorWidth,
@@ -218,9 +217,9 @@ void BoardScreen::buildBar() {
   rules_->addIndicators(*this, *gameLayer_, panelX, y);
 
   hintButton_ = addBarButton("hint-button", ctx_.image("help-" + ctx_.lang), kBarButtonWidth,
-                             next(kBarButtonWidth), y, &BoardScreen::hintPressed);
+                             kBarButtonHeight, next(kBarButtonWidth), y, &BoardScreen::hintPressed);
   addBarButton("restart-button", ctx_.image("restart-" + ctx_.lang), kBarButtonWidth,
-               next(kBarButtonWidth), y, &BoardScreen::restartPressed);
+               kBarButtonHeight, next(kBarButtonWidth), y, &BoardScreen::restartPressed);
 }
 
 // ---- Tile looks ----------------------------------------------------------------

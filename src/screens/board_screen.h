@@ -181,7 +181,7 @@ class BoardScreen : public std::enable_shared_from_this<BoardScreen> {
   engine::TouchListener guardedTouch(int index);
   void buildBar();
   engine::ObjectPtr addBarButton(const std::string& name, const std::string& file, double width,
-                                 double x, double y, void (BoardScreen::*action)());
+                                 double height, double x, double y, void (BoardScreen::*action)());
   void startClock(int seconds);
   void time_tick();
   void check_end();

@@ -198,12 +198,21 @@ TEST(CampaignBoards, StrandedWordsEndTheGameWithNoMorePairs) {
 }
 
 TEST(CampaignResult, TheLevelWindowShowsTheWholeLevelsTime) {
-  ScreenFixture f;
   const int level = levelWhere([](const auto& l) { return l.screens == 2; });
-  f.open({{"level", level}, {"current_screen", 2}, {"elapsed_seconds", 30}});
-  f.wallClock += 12;
-  f.clearBoard();
-  EXPECT_EQ(windowLine(f, 2), "Time: 42 s");
+  const std::string n = std::to_string(level);
+  const struct {
+    const char* lang;
+    std::string cleared, time;
+  } cases[] = {{"en", "Level " + n + " cleared!", "Time: 42 s"},
+               {"ru", "Уровень " + n + " пройден!", "Время: 42 сек."}};
+  for (const auto& c : cases) {
+    ScreenFixture f(screens_test::exactBoardWords(), c.lang);
+    f.open({{"level", level}, {"current_screen", 2}, {"elapsed_seconds", 30}});
+    f.wallClock += 12;
+    f.clearBoard();
+    EXPECT_EQ(windowLine(f, 1), c.cleared);
+    EXPECT_EQ(windowLine(f, 2), c.time) << "the earlier board's 30 s and this one's 12 s";
+  }
 }
 
 TEST(CampaignResult, NextLeadsToTheFollowingLevelAndMenuToTheMenu) {

@@ -82,7 +82,8 @@ FakeAudio& sharedAudio() {
 
 // ---- ScreenFixture
 
-ScreenFixture::ScreenFixture(const boards_test::WordRows& rows) : board(rows) {
+ScreenFixture::ScreenFixture(const boards_test::WordRows& rows, const std::string& lang)
+    : board(rows, lang) {
   audio.clearRecords();
   engine.audio = &audio;
   engine.setWallClock([this] { return wallClock; });

@@ -82,7 +82,8 @@ struct SceneChange {
 
 class ScreenFixture {
  public:
-  explicit ScreenFixture(const boards_test::WordRows& rows = exactBoardWords());
+  explicit ScreenFixture(const boards_test::WordRows& rows = exactBoardWords(),
+                         const std::string& lang = "en");
 
   boards_test::BoardContext board;
   app::AppContext& ctx = board.ctx;
