@@ -79,6 +79,13 @@ const std::map<std::string_view, ValueOption>& valueOptions() {
          }
          return std::nullopt;
        }},
+      {"--style",
+       [](CommandLine& cl, std::string_view v) -> std::optional<std::string> {
+         int64_t style = 0;
+         if (!parseWhole(v, style) || style < 1 || style > 15) return "needs a style from 1 to 15";
+         cl.style = style;
+         return std::nullopt;
+       }},
       {"--scene",
        [](CommandLine& cl, std::string_view v) -> std::optional<std::string> {
          if (v.empty()) return "needs a scene name";
@@ -139,7 +146,7 @@ std::string usage(std::string_view program) {
   return "usage: " + std::string(program) +
          " [--headless] [--driver] [--data-dir DIR] [--resources DIR]\n"
          "       [--platform NAME] [--language CODE] [--country CODE] [--seed N]\n"
-         "       [--epoch SECONDS] [--window WxH] [--scene NAME [--params JSON]]\n"
+         "       [--epoch SECONDS] [--window WxH] [--style N] [--scene NAME [--params JSON]]\n"
          "  --headless       no window: manual clock, off-screen drawing, no sound\n"
          "  --driver         automation commands on standard input (implies --headless)\n"
          "  --data-dir DIR   settings and caches in DIR instead of the player's folders\n"
@@ -150,6 +157,7 @@ std::string usage(std::string_view program) {
          "  --seed N         random numbers from seed N\n"
          "  --epoch SECONDS  the wall clock starts at SECONDS\n"
          "  --window WxH     the window's size in pixels\n"
+         "  --style N        store background style N (1-15) as the settings window does\n"
          "  --scene NAME     go to NAME instead of the menu after the intro\n"
          "  --params JSON    the parameter record for --scene\n";
 }

@@ -23,6 +23,9 @@ struct CommandLine {
   // The scene the intro hands over to instead of "menu", with its record.
   std::optional<std::string> scene;
   nlohmann::json params;  // null unless --params
+  // A background style to store (with its hash) at start-up, as the settings
+  // window does: for screenshots and trying the backgrounds out.
+  std::optional<int64_t> style;
   bool help = false;
   std::string error;  // the first malformed option; empty when all are fine
 };

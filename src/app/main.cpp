@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
     startup.device = engine::DeviceInfo(options.device);
     if (options.scene) startup.firstScene = *options.scene;
     startup.firstSceneParams = options.params;
+    startup.style = options.style;
 
     app::Application game(runner.engine(), std::move(scenes), std::move(startup));
     try {

@@ -161,6 +161,7 @@ void Application::storeDeviceValues() {
   }
   if (settings_->getSetting("user_id") == 0) settings_->setSetting("user_id", 0);
   ctx_.userID = settings_->getSetting("user_id").asNumber();
+  if (options_.style) writeStyle(*settings_, *hashes_, *options_.style);
 }
 
 void Application::startOnlineServices() {

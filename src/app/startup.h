@@ -50,6 +50,7 @@ struct StartupOptions {
   // Where the intro hands over; "menu" unless a developer asks for another.
   std::string firstScene = "menu";
   nlohmann::json firstSceneParams;
+  std::optional<int64_t> style;  // stored with its hash once the identities are known
   StartupHooks hooks;
 };
 

@@ -80,6 +80,7 @@ TEST(CommandLine, EveryOptionLandsWhereTheGameReadsIt) {
          EXPECT_EQ(cl.scene, "game");
          EXPECT_EQ(cl.params, (json{{"level", 3}}));
        }},
+      {{"--style", "12"}, [](const app::CommandLine& cl) { EXPECT_EQ(cl.style, 12); }},
       {{"--help"}, [](const app::CommandLine& cl) { EXPECT_TRUE(cl.help); }},
   };
   for (const auto& c : cases) {
@@ -109,6 +110,8 @@ TEST(CommandLine, MalformedOptionsAreNamed) {
       {{"--window", "1280"}, "--window: needs WxH"},
       {{"--window", "0x768"}, "--window: needs WxH"},
       {{"--window", "1280x-1"}, "--window: needs WxH"},
+      {{"--style", "0"}, "--style: needs a style from 1 to 15"},
+      {{"--style", "16"}, "--style: needs a style from 1 to 15"},
       {{"--platform", "Amiga"}, "--platform: needs one of"},
       {{"--platform", "windows"}, "--platform: needs one of"},
       {{"--data-dir="}, "--data-dir: needs a folder"},
@@ -185,7 +188,7 @@ bool anyNode(const json& node, const std::function<bool(const json&)>& test) {
 TEST(Binary, TheIntroHandsOverToTheMenuThroughTheDriver) {
   brind_test::GameInstall install;
   const GameRun run = runGame(driverArgs(install.data, install.resources),
-                          "advance 6100\ndump\nadvance 200\ndump\nquit\n");
+                              "advance 6100\ndump\nadvance 200\ndump\nquit\n");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const auto answers = run.answers();
   ASSERT_EQ(answers.size(), 5u) << run.out;

@@ -206,6 +206,11 @@ TEST_F(StartupTest, TheStoredStyleHashUsesThisDevicesIdentity) {
   EXPECT_EQ(app::readStyle(second->game->settings(), *second->ctx().hashes), 1);
 }
 
+TEST_F(StartupTest, AStyleAskedForOnTheCommandLineIsStoredWithAHashThatVerifies) {
+  auto game = launch([](app::StartupOptions& options) { options.style = 9; });
+  EXPECT_EQ(app::readStyle(game->game->settings(), *game->ctx().hashes), 9);
+}
+
 // ---- Online parts: called in start-up's order, each on its own platforms.
 
 struct HookCase {
