@@ -305,7 +305,7 @@ TEST(BoardLeaving, BarButtonsLeaveThroughTheLoadingWindow) {
 
 TEST(BoardLeaving, FollowUpsOfALeftScreenDoNothing) {
   ScreenFixture f;
-  f.open({{"level", 6}});
+  f.open({{"level", 6}, {"time_left", 300}});
   const int a = f.tileOf("w1.1"), b = f.tileOf("w2.1");
   f.pair(a, b);
   const int c = f.tileOf("w3.1");
@@ -322,9 +322,9 @@ TEST(BoardLeaving, FollowUpsOfALeftScreenDoNothing) {
 
 TEST(BoardLeaving, ALeftScreenObjectIsGoneForItsTimers) {
   ScreenFixture f;
-  f.open({{"level", 6}});
+  f.open({{"level", 6}, {"time_left", 300}});
   f.pair(f.tileOf("w1.1"), f.tileOf("w2.1"));
-  f.open({{"level", 6}});  // the next screen replaces it before its reset is due
+  f.open({{"level", 6}, {"time_left", 300}});  // replaces it before its reset is due
   f.engine.advance(3000);
   EXPECT_EQ(f.screen().errorCount(), 0);
   EXPECT_EQ(f.textOf("clock"), "4:57");
