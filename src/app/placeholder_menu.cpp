@@ -1,5 +1,6 @@
 #include "app/placeholder_menu.h"
 
+#include "app/integrity_hash.h"
 #include "tinkerloom/display_extensions.h"
 
 namespace app {
@@ -9,6 +10,25 @@ namespace {
 // Every background picture is 1365.5 × 768, cut at the sides on narrower screens.
 constexpr double kBackgroundWidth = 1365.5;
 constexpr double kTitleSize = 72;
+constexpr double kStartSize = 48;
+constexpr double kStartBelowCentre = 110;
+
+// Until the real menu exists, the player still needs a way into the campaign:
+// the next level after the verified progress (the campaign keeps a level
+// past its table's end on the last one).
+void addStartButton(AppContext& ctx, engine::Group& screen) {
+  auto start = tinkerloom::newText(&screen, ctx.text("start_game"), ctx.center_x,
+                                   ctx.center_y + kStartBelowCentre, ctx.NEUCHA, kStartSize);
+  start->name = "start-button";
+  tinkerloom::setColor(*start, 255, 212, 0);
+  tinkerloom::addShadow(*start, 2, 2, ctx.NEUCHA, 0, 0, 0, 0.6);
+  start->addTouchListener([&ctx](engine::TouchEvent& event) {
+    if (event.phase != engine::TouchEvent::Phase::Ended) return true;
+    const int64_t progress = ctx.hashes ? readLevel(*ctx.settings, *ctx.hashes) : 0;
+    ctx.changeScene(nlohmann::json{{"level", progress + 1}}, "game");
+    return true;
+  });
+}
 
 std::shared_ptr<engine::Group> newPlaceholderMenu(AppContext& ctx, const nlohmann::json&) {
   auto screen = tinkerloom::newGroup();
@@ -21,6 +41,7 @@ std::shared_ptr<engine::Group> newPlaceholderMenu(AppContext& ctx, const nlohman
                                    ctx.NEUCHA, kTitleSize);
   title->name = "title";
   tinkerloom::addShadow(*title, 3, 3, ctx.NEUCHA, 0, 0, 0, 0.6);
+  addStartButton(ctx, *screen);
   return screen;
 }
 

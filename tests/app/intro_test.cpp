@@ -185,4 +185,37 @@ TEST_F(IntroInGameTest, ADevelopersFirstSceneReplacesTheMenuWithItsRecord) {
   EXPECT_EQ(launched.game->settings().getSetting("session_game_played"), 1);
 }
 
+TEST_F(IntroInGameTest, TheStandInMenuStartsTheLevelAfterTheVerifiedProgress) {
+  struct Case {
+    int64_t stored;
+    bool validHash;
+    int64_t expectedLevel;
+  };
+  const Case cases[] = {{0, false, 1}, {4, true, 5}, {4, false, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    app::l10n::resetForTesting();
+    brind_test::GameInstall install;
+    nlohmann::json received;
+    app::SceneRegistry scenes = brind_test::menuAndGame();
+    scenes.addBuilder("game", [&received](app::AppContext&, const nlohmann::json& params) {
+      received = params;
+      return engine::newGroup();
+    });
+    brind_test::LaunchedGame launched(install, 1366, 768, std::move(scenes));
+    launched.game->start();
+    auto& ctx = launched.ctx();
+    const std::string hash = c.validHash ? ctx.hashes->levelHash(c.stored) : "forged";
+    launched.game->settings().setHashed("current_level", c.stored, hash);
+    launched.engine.advance(6300);
+    ASSERT_EQ(launched.game->scenes().currentName(), "menu");
+
+    // Where the player would tap: the start text under the title.
+    launched.engine.injectTap(ctx.center_x, ctx.center_y + 110);
+    launched.engine.advance(100);
+    EXPECT_EQ(launched.game->scenes().currentName(), "game");
+    EXPECT_EQ(received, (nlohmann::json{{"level", c.expectedLevel}}));
+  }
+}
+
 }  // namespace
