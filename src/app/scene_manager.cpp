@@ -3,6 +3,8 @@
 #include <iostream>
 #include <utility>
 
+#include "tinkerloom/display_extensions.h"
+
 namespace app {
 
 namespace {
@@ -62,18 +64,18 @@ std::vector<std::string> SceneRegistry::names() const {
 // ---- Manager
 
 SceneManager::SceneManager(AppContext& ctx, SceneRegistry registry)
-    : ctx_(ctx), registry_(std::move(registry)), root_(engine::newGroup()) {
+    : ctx_(ctx), registry_(std::move(registry)), root_(tinkerloom::newGroup()) {
   for (auto* view :
        {&currentView_, &previousView_, &nextView_, &protectionView_, &popupView_, &effectView_}) {
-    *view = engine::newGroup(root_.get());
+    *view = tinkerloom::newGroup(root_.get());
   }
   root_->name = "sceneManager";
   nextView_->x = ctx_.W_;
 
   // Three screens wide and high, so no touch gets past it however the
   // content is letterboxed.
-  auto shield = engine::newRect(protectionView_.get(), ctx_.center_x, ctx_.center_y, ctx_.W_ * 3,
-                                ctx_.H_ * 3);
+  auto shield = tinkerloom::newRect(protectionView_.get(), ctx_.center_x, ctx_.center_y,
+                                    ctx_.W_ * 3, ctx_.H_ * 3);
   shield->name = "protection";
   shield->alpha = kInvisibleAlpha;
   shield->isVisible = false;
@@ -118,8 +120,8 @@ void SceneManager::changeScene(const nlohmann::json& paramsOrName, const nlohman
   SceneModule& module = load(request.scene);
   auto screen = build(module, request.scene, request.params);
 
-  auto blocker = engine::newRect(nextView_.get(), ctx_.center_x, ctx_.center_y,
-                                 ctx_.W_ + kBlockerMargin, ctx_.H_);
+  auto blocker = tinkerloom::newRect(nextView_.get(), ctx_.center_x, ctx_.center_y,
+                                     ctx_.W_ + kBlockerMargin, ctx_.H_);
   blocker->alpha = kInvisibleAlpha;
   nextView_->insert(screen);
   nextName_ = request.scene;
@@ -180,6 +182,8 @@ SceneModule& SceneManager::load(const std::string& scene) {
     module = (*factory)(ctx_);
   } catch (const std::exception& e) {
     fail("Scene \"" + scene + "\" could not be loaded: " + e.what());
+  } catch (...) {
+    fail("Scene \"" + scene + "\" could not be loaded");
   }
   if (!module) fail("Scene \"" + scene + "\" offers no new");
   return *modules_.emplace(scene, std::move(module)).first->second;
@@ -192,6 +196,8 @@ std::shared_ptr<engine::Group> SceneManager::build(SceneModule& module, const st
     screen = module.newScene(params);
   } catch (const std::exception& e) {
     fail("Scene \"" + scene + "\" failed in new: " + e.what());
+  } catch (...) {
+    fail("Scene \"" + scene + "\" failed in new");
   }
   if (!screen) fail("Scene \"" + scene + "\": new returned no display group");
   return screen;
@@ -226,7 +232,7 @@ void SceneManager::dropModule(const std::string& scene) {
 void SceneManager::replaceView(std::shared_ptr<engine::Group>& view) {
   const double x = view->x, y = view->y;
   view->removeSelf();
-  view = engine::newGroup();
+  view = tinkerloom::newGroup();
   view->x = x;
   view->y = y;
   // Re-inserted in order, so the protection always lies above every scene.

@@ -10,6 +10,7 @@
 #include "app/support/temp_dir.h"
 #include "engine/engine.h"
 #include "engine/native_ui.h"
+#include "tinkerloom/display_extensions.h"
 
 namespace {
 
@@ -301,6 +302,12 @@ TEST_F(SceneManagerTest, ProgrammingErrorsAlertStopTheChangeAndLeaveTheManagerUs
                        });
   registry_.addBuilder(
       "nothing", [](app::AppContext&, const json&) { return std::shared_ptr<engine::Group>(); });
+  // Errors that are not std::exception must not leave the change half done.
+  registry_.add("oddModule",
+                [](app::AppContext&) -> std::unique_ptr<app::SceneModule> { throw 7; });
+  registry_.addBuilder(
+      "oddNew",
+      [](app::AppContext&, const json&) -> std::shared_ptr<engine::Group> { throw "no group"; });
   const ErrorCase cases[] = {
       {"number as name", 42, nullptr, "the scene name must be a string"},
       {"record without name", json{{"level", 1}}, nullptr, "the scene name must be a string"},
@@ -312,6 +319,8 @@ TEST_F(SceneManagerTest, ProgrammingErrorsAlertStopTheChangeAndLeaveTheManagerUs
       {"new throws", "throwing", nullptr, "Scene \"throwing\" failed in new: no words"},
       {"new returns nothing", "nothing", nullptr,
        "Scene \"nothing\": new returned no display group"},
+      {"module fails oddly", "oddModule", nullptr, "Scene \"oddModule\" could not be loaded"},
+      {"new fails oddly", "oddNew", nullptr, "Scene \"oddNew\" failed in new"},
   };
   enter("menu");
   for (const auto& c : cases) {
@@ -328,6 +337,23 @@ TEST_F(SceneManagerTest, ProgrammingErrorsAlertStopTheChangeAndLeaveTheManagerUs
   }
   enter("game");
   EXPECT_EQ(manager().currentName(), "game");
+}
+
+// The shell's own groups and rectangles are display objects like any other:
+// they start with the press lock off.
+TEST_F(SceneManagerTest, TheShellsOwnObjectsStartUnlocked) {
+  manager().changeScene("game");
+  std::vector<const engine::DisplayObject*> shell{manager().rootView().get()};
+  for (const auto& view : manager().rootView()->children()) {
+    shell.push_back(view.get());
+    if (auto* group = dynamic_cast<const engine::Group*>(view.get()); group && group->numChildren())
+      shell.push_back(group->child(0));  // the protection, the strip behind the next screen
+  }
+  ASSERT_EQ(shell.size(), 9u);
+  for (const auto* object : shell) {
+    SCOPED_TRACE(engine::kindName(object->kind()) + (" " + object->name));
+    EXPECT_EQ(tinkerloom::lockFlag(*object), false);
+  }
 }
 
 TEST_F(SceneManagerTest, AnErrorInsideATimerReachesTheUnhandledErrorPath) {
