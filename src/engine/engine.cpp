@@ -67,16 +67,13 @@ bool stillRegistered(const Listeners& listeners, int id) {
 
 // ---- Content area
 
+// The game is laid out in landscape: the long side is always the width, so a
+// portrait window shows the landscape content letterboxed above and below.
 ContentArea ContentArea::forWindow(int pixelWidth, int pixelHeight) {
   ContentArea area;
   double w = std::max(1, pixelWidth), h = std::max(1, pixelHeight);
-  if (w >= h) {
-    area.width = kShortSide * w / h;
-    area.height = kShortSide;
-  } else {
-    area.width = kShortSide;
-    area.height = kShortSide * h / w;
-  }
+  area.width = kShortSide * std::max(w, h) / std::min(w, h);
+  area.height = kShortSide;
   return area.withWindow(pixelWidth, pixelHeight);
 }
 
@@ -155,6 +152,10 @@ Engine::~Engine() = default;
 
 void Engine::setWindowPixelSize(int pixelWidth, int pixelHeight) {
   content_ = content_.withWindow(pixelWidth, pixelHeight);
+}
+
+void Engine::fitContentToWindow(int pixelWidth, int pixelHeight) {
+  content_ = ContentArea::forWindow(pixelWidth, pixelHeight);
 }
 
 double Engine::realMs() const {

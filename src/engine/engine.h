@@ -22,7 +22,8 @@
 namespace engine {
 
 // 768 content units on the short side, the long side by the window's
-// proportions; the content is letterboxed and centred in the window.
+// proportions and always the width (landscape); the content is letterboxed
+// and centred in the window.
 struct ContentArea {
   double width = 1024, height = 768;  // content units
   int pixelWidth = 1024, pixelHeight = 768;
@@ -77,6 +78,10 @@ class Engine {
   const ContentArea& content() const { return content_; }
   // Keeps the content size fixed at start-up and letterboxes it anew.
   void setWindowPixelSize(int pixelWidth, int pixelHeight);
+  // Derives the content area from the window the platform really opened (a
+  // full-screen start gets the monitor's proportions); only before the game
+  // has read the content size, as the content area is fixed from then on.
+  void fitContentToWindow(int pixelWidth, int pixelHeight);
 
   // ---- Time
   ClockMode clockMode() const { return mode_; }

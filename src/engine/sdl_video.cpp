@@ -346,7 +346,12 @@ bool Video::Impl::openWindow() {
     return false;
   }
   images = std::make_unique<ImageCache>(renderer, config.resourceDir, scaleMode());
-  syncWindowSize();
+  // The window may not have the asked-for size (full screen): the content
+  // area takes the proportions of the one that opened.
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer, &w, &h) == 0 && w > 0 && h > 0) {
+    engine.fitContentToWindow(w, h);
+  }
   return true;
 }
 

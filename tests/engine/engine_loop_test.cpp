@@ -21,7 +21,6 @@ TEST(ContentArea, ShortSideIs768AndTheLongSideFollowsTheWindow) {
   const Case cases[] = {
       {1024, 768, 1024, 768, 1},
       {1920, 1080, 1365.3333333333333, 768, 1.40625},
-      {768, 1024, 768, 1024, 1},  // portrait: still 768 on the short side
       {2048, 1536, 1024, 768, 2},
   };
   for (const auto& c : cases) {
@@ -33,6 +32,18 @@ TEST(ContentArea, ShortSideIs768AndTheLongSideFollowsTheWindow) {
     EXPECT_NEAR(area.offsetY, 0, 1e-9);
     EXPECT_EQ(area.longSidePixels(), std::max(c.pixelWidth, c.pixelHeight));
   }
+}
+
+// The screens are laid out in landscape: a portrait window still gets a content
+// area 768 high whose width is the long side, letterboxed above and below.
+TEST(ContentArea, APortraitWindowShowsTheLandscapeContentLetterboxed) {
+  ContentArea area = ContentArea::forWindow(768, 1024);
+  EXPECT_DOUBLE_EQ(area.width, 1024);
+  EXPECT_DOUBLE_EQ(area.height, 768);
+  EXPECT_DOUBLE_EQ(area.scale, 0.75);
+  EXPECT_DOUBLE_EQ(area.offsetX, 0);
+  EXPECT_DOUBLE_EQ(area.offsetY, (1024 - 768 * 0.75) / 2);
+  EXPECT_EQ(area.longSidePixels(), 1024);
 }
 
 TEST(ContentArea, ResizedWindowLetterboxesTheFixedContent) {

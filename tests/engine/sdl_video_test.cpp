@@ -676,4 +676,21 @@ TEST(VideoWindow, EventsReachTheEngine) {
   EXPECT_EQ(engine.renderer, nullptr);
 }
 
+// A full-screen start opens a window of the monitor's size, not the one asked
+// for: the content area takes that window's proportions (5:4 gives 960 x 768).
+TEST(VideoWindow, TheContentAreaFollowsTheWindowThatOpened) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  Engine engine(Engine::ClockMode::Manual, 1366, 768);
+  VideoConfig config;
+  config.resourceDir = BRIND_SOURCE_DIR "/assets";
+  config.pixelWidth = 640;
+  config.pixelHeight = 512;
+  auto video = Video::create(engine, config);
+  ASSERT_TRUE(video) << SDL_GetError();
+  EXPECT_DOUBLE_EQ(engine.content().width, 960);
+  EXPECT_DOUBLE_EQ(engine.content().height, 768);
+  EXPECT_DOUBLE_EQ(engine.content().offsetX, 0);
+  EXPECT_EQ(engine.content().longSidePixels(), 640);
+}
+
 }  // namespace
