@@ -138,7 +138,9 @@ DeviceInfo::DeviceInfo(const DeviceOverrides& overrides, const DeviceSources& so
       deviceIdentifier_(overrides.deviceIdentifier ? *overrides.deviceIdentifier
                                                    : hashedMachineId(sources)),
       advertisingId_(overrides.advertisingIdentifier),
-      vendorId_(overrides.vendorIdentifier) {
+      vendorId_(overrides.vendorIdentifier),
+      appName_(overrides.appName.value_or("Brindlewick HD")),
+      appVersion_(overrides.appVersion.value_or("1.6.5")) {
   const auto locales = preferredLocales(sources);
   language_ = overrides.language ? *overrides.language : languageCode(locales);
   country_ = overrides.country ? overrides.country : countryCode(locales);

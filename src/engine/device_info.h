@@ -23,6 +23,8 @@ struct DeviceOverrides {
   std::optional<std::string> deviceIdentifier;
   std::optional<std::string> advertisingIdentifier;
   std::optional<std::string> vendorIdentifier;
+  std::optional<std::string> appName;
+  std::optional<std::string> appVersion;
   std::optional<std::string> language;  // e.g. "ru", "ru-RU" or "русский"
   std::optional<std::string> country;   // e.g. "RU"
 };
@@ -51,8 +53,9 @@ class DeviceInfo {
   // Neither exists on a desktop.
   const std::optional<std::string>& advertisingIdentifier() const { return advertisingId_; }
   const std::optional<std::string>& vendorIdentifier() const { return vendorId_; }
-  static std::string_view appName() { return "Brindlewick HD"; }
-  static std::string_view appVersion() { return "1.6.5"; }
+  // "Brindlewick HD" and "1.6.5" unless overridden.
+  const std::string& appName() const { return appName_; }
+  const std::string& appVersion() const { return appVersion_; }
   // The interface language as a code with an optional region ("ru", "ru-RU");
   // empty when the environment names none.
   const std::string& language() const { return language_; }
@@ -65,6 +68,8 @@ class DeviceInfo {
   std::string deviceIdentifier_;
   std::optional<std::string> advertisingId_;
   std::optional<std::string> vendorId_;
+  std::string appName_;
+  std::string appVersion_;
   std::string language_;
   std::optional<std::string> country_;
 };

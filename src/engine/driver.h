@@ -4,16 +4,16 @@
 // reviewers play the real game through it; docs/automation.md describes the
 // commands and the dump.
 //
-//   advance MS            runs frames until MS more ms have passed   {"time": T}
-//   tap X Y               a began and an ended at content X, Y       {"ok": true, "time": T}
+//   advance MS            runs frames until MS more ms have passed  {"time": T}
+//   tap X Y               a began and an ended at content X, Y      {"ok": true, "time": T}
 //   touch PHASE X Y [ID]  one touch phase: began, moved, ended, cancelled
 //   text STRING           typed into the focused field (a "quoted" JSON string keeps spaces)
 //   key NAME              a key pressed and released ("enter", "backspace", "escape")
 //   dump                  {"time": T, "app": {...}, "root": NODE}
-//   dump PATH             the same JSON into a file            {"ok": true, "path": PATH, "time":
-//   T} shot PATH             the current frame drawn and saved as PNG {"ok": true, "path": PATH,
-//   "time": T} quit [CODE]           ends the session                          {"ok": true, "time":
-//   T}
+//   dump PATH             the same JSON into a file      {"ok": true, "path": PATH, "time": T}
+//   shot PATH             the current frame drawn and saved as PNG (".jpg": JPEG)
+//                                                        {"ok": true, "path": PATH, "time": T}
+//   quit [CODE]           ends the session                          {"ok": true, "time": T}
 //
 // Input commands run one frame after injecting, so they are handled once the
 // answer arrives. A malformed or failing command answers {"error": "..."}

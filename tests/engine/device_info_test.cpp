@@ -129,8 +129,8 @@ TEST_F(DeviceInfoTest, OverridesWinOverWhatTheMachineSays) {
   EXPECT_EQ(plain.model(), "ThinkPad X1 Carbon");
   EXPECT_FALSE(plain.advertisingIdentifier().has_value());
   EXPECT_FALSE(plain.vendorIdentifier().has_value());
-  EXPECT_EQ(DeviceInfo::appName(), "Brindlewick HD");
-  EXPECT_EQ(DeviceInfo::appVersion(), "1.6.5");
+  EXPECT_EQ(plain.appName(), "Brindlewick HD");
+  EXPECT_EQ(plain.appVersion(), "1.6.5");
 
   DeviceOverrides overrides;
   overrides.platform = Platform::IOS;
@@ -138,9 +138,13 @@ TEST_F(DeviceInfoTest, OverridesWinOverWhatTheMachineSays) {
   overrides.deviceIdentifier = "ABCDEFGH00125XYZ";
   overrides.advertisingIdentifier = "ad-id";
   overrides.vendorIdentifier = "vendor-id";
+  overrides.appName = "Brindlewick";
+  overrides.appVersion = "1.7.0";
   overrides.language = "русский";
   overrides.country = "RU";
   const DeviceInfo ios = device(overrides);
+  EXPECT_EQ(ios.appName(), "Brindlewick");
+  EXPECT_EQ(ios.appVersion(), "1.7.0");
   EXPECT_EQ(ios.platformName(), "iOS");
   EXPECT_EQ(ios.model(), "iPad13,1");
   EXPECT_EQ(ios.deviceIdentifier(), "ABCDEFGH00125XYZ");
