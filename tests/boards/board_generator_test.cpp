@@ -182,6 +182,54 @@ TEST(BoardWords, ExcludedCategoriesStillShowInTheCategoriesAWordCarries) {
   EXPECT_EQ(found->correct_cat, 5);
 }
 
+// Categories 1, 2 and 3 with 2, 6 and 4 links, and twenty links to category 0;
+// `heavy` adds category 4 with 3000 links, so that excluding it leaves so few
+// qualifying links that drawing all and keeping the qualifying ones rarely
+// succeeds and the exact draw over the remaining links has to take over.
+WordRows weightedLinks(bool heavy) {
+  WordRows rows;
+  const std::pair<int64_t, int> sizes[] = {{1, 2}, {2, 6}, {3, 4}, {0, 20}, {4, heavy ? 3000 : 0}};
+  for (const auto& [category, links] : sizes) {
+    if (links == 0) continue;
+    rows.categories.push_back({category, "Кат", "Cat"});
+    for (int k = 0; k < links; ++k) rows.addWord("с", "w", {category});
+  }
+  return rows;
+}
+
+TEST(BoardCategoryChoice, ACategorysChanceFollowsItsLinksAmongTheQualifyingOnes) {
+  struct Case {
+    const char* name;
+    bool heavy;
+    std::set<int64_t> excluded;
+    std::map<int64_t, double> shares;
+  };
+  const Case cases[] = {
+      {"nothing excluded", false, {}, {{1, 2.0 / 12}, {2, 6.0 / 12}, {3, 4.0 / 12}}},
+      {"one excluded", false, {2}, {{1, 2.0 / 6}, {3, 4.0 / 6}}},
+      {"most links excluded", true, {4}, {{1, 2.0 / 12}, {2, 6.0 / 12}, {3, 4.0 / 12}}},
+      {"most links and one more excluded", true, {2, 4}, {{1, 2.0 / 6}, {3, 4.0 / 6}}},
+      {"every category excluded", true, {1, 2, 3, 4}, {{0, 1.0}}},
+  };
+  constexpr int kDraws = 6000;
+  for (const auto& c : cases) {
+    BoardContext board(weightedLinks(c.heavy));
+    auto& lookup = boards::wordLookupFor(board.words());
+    std::map<int64_t, int> counts;
+    for (int i = 0; i < kDraws; ++i) {
+      ++counts[lookup.randomLinkCategory(c.excluded, board.engine.random())];
+    }
+    std::set<int64_t> drawn, expected;
+    for (const auto& [category, count] : counts) drawn.insert(category);
+    for (const auto& [category, share] : c.shares) expected.insert(category);
+    EXPECT_EQ(drawn, expected) << c.name;
+    for (const auto& [category, share] : c.shares) {
+      EXPECT_NEAR(static_cast<double>(counts[category]) / kDraws, share, 0.03)
+          << c.name << ", category " << category;
+    }
+  }
+}
+
 struct LanguageCase {
   const char* lang;
   bool shortCategoryMayShow;
