@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "screens/support/screen_fixture.h"
 
 namespace {
 
+using nlohmann::json;
 using screens::kBoardTracks;
 using screens_test::ScreenFixture;
 
@@ -83,6 +85,53 @@ TEST(BoardSounds, EffectsFollowTheSoundSwitch) {
     EXPECT_EQ(played("sounds/touch.mp3"), nosound == 0);
     EXPECT_EQ(played("sounds/error.mp3"), nosound == 0);
   }
+}
+
+// Bar buttons click; the hint and the result windows' buttons make no sound.
+TEST(BoardSounds, OnlyTheBarsMenuAndRestartClick) {
+  const auto clearBoard = [](ScreenFixture& f) { f.clearBoard(); };
+  const auto timeUp = [](ScreenFixture& f) { f.engine.advance(1010); };
+  const auto none = [](ScreenFixture&) {};
+  const struct {
+    const char* button;
+    std::function<void(ScreenFixture&)> before;
+    int level, timeLeft;
+    bool clicks;
+  } cases[] = {
+      {"menu-button", none, 1, 0, true},
+      {"restart-button", none, 1, 0, true},
+      {"hint-button", none, 1, 0, false},
+      {"next-button", clearBoard, 1, 0, false},
+      {"window-menu-button", clearBoard, 1, 0, false},
+      {"window-restart-button", timeUp, 6, 1, false},
+  };
+  for (const auto& c : cases) {
+    ScreenFixture f;
+    json record = {{"level", c.level}};
+    if (c.timeLeft > 0) record["time_left"] = c.timeLeft;
+    f.open(record);
+    c.before(f);
+    f.audio.plays.clear();
+    f.tapObject(c.button);
+    std::vector<std::string> effects;
+    for (const auto& play : f.audio.plays) {
+      if (trackNumber(play.file) == 0) effects.push_back(play.file);
+    }
+    EXPECT_EQ(effects,
+              c.clicks ? std::vector<std::string>{"sounds/click.mp3"} : std::vector<std::string>{})
+        << c.button;
+  }
+}
+
+TEST(BoardSounds, APairBreaksWithGlassAndAnEmptyBoardPlaysTheFanfare) {
+  ScreenFixture f;
+  f.open({{"level", 1}});
+  const auto pairs = f.drawnPairs();
+  f.pair(pairs[0].first, pairs[0].second);
+  const auto& last = f.audio.plays.back().file;
+  EXPECT_TRUE(last == "sounds/glass1.mp3" || last == "sounds/glass2.mp3") << last;
+  f.clearBoard();
+  EXPECT_EQ(f.audio.plays.back().file, "sounds/fanfare_2.mp3");
 }
 
 }  // namespace

@@ -25,6 +25,58 @@ const std::string kHint = screens::hexOf(kHintColour);
 // Level 1 has no clock and no allowance; "livescount" gives one where needed.
 const json kPlain = {{"level", 1}};
 
+TEST(BoardLayers, TheScreenStacksItsNamedLayersBottomToTop) {
+  ScreenFixture f;
+  f.open(kPlain);
+  std::vector<std::string> names;
+  for (const auto& child : f.screen().root()->children()) names.push_back(child->name);
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"bgLayer", "nishtyakiGroup", "gameLayer", "messagesLayer",
+                                      "guiLayer", "topLayer", "shuffleLayer"}));
+  EXPECT_DOUBLE_EQ(f.find("shuffleLayer")->alpha, 0);
+  EXPECT_EQ(f.find("tile-1")->parent(), &f.screen().gameLayer());
+}
+
+// The bar, left to right on one line 60 units above the bottom edge.
+TEST(BoardBar, ItemsSitInOrderOnTheBarLineWithTheirPicturesAndSizes) {
+  for (const char* lang : {"en", "ru"}) {
+    ScreenFixture f(screens_test::exactBoardWords(), lang);
+    f.open(kPlain);
+    const std::string l = lang;
+    const struct {
+      const char* name;
+      std::string file;
+      double width, height;
+    } items[] = {
+        {"menu-button", "images/menu-button.png", 63, 63},
+        {"indicator-panel", f.ctx.image("ind-bg"), 229, 64},
+        {"hint-button", f.ctx.image("help-" + l), 228, 63},
+        {"restart-button", f.ctx.image("restart-" + l), 228, 63},
+    };
+    double previousX = -1e9;
+    for (const auto& item : items) {
+      auto* image = dynamic_cast<engine::Image*>(f.find(item.name));
+      ASSERT_NE(image, nullptr) << item.name;
+      EXPECT_EQ(image->file(), item.file) << lang;
+      EXPECT_DOUBLE_EQ(image->width(), item.width) << item.name;
+      EXPECT_DOUBLE_EQ(image->height(), item.height) << item.name;
+      EXPECT_DOUBLE_EQ(image->y, f.ctx.H_ - 60) << item.name;
+      EXPECT_GT(image->x, previousX) << item.name << " lies right of the one before";
+      previousX = image->x;
+    }
+    auto* menu = f.find("menu-button");
+    auto* restart = f.find("restart-button");
+    EXPECT_NEAR((menu->x - 63.0 / 2 + restart->x + 228.0 / 2) / 2, f.ctx.center_x, 1e-9)
+        << "the bar is centred";
+
+    auto* clock = dynamic_cast<engine::Text*>(f.find("clock"));
+    ASSERT_NE(clock, nullptr);
+    EXPECT_DOUBLE_EQ(clock->fontSize(), 38);
+    EXPECT_EQ(clock->fill, (engine::Color{1, 212 / 255.0, 0, 1}));
+    EXPECT_NE(f.find("stopwatch"), nullptr);
+  }
+}
+
 TEST(BoardGrid, TilesFillColumnsTopToBottomAroundTheRaisedCentre) {
   ScreenFixture f;
   f.open(kPlain);

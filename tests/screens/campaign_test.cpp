@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "app/integrity_hash.h"
+#include "boards/backgrounds.h"
 #include "boards/level_config.h"
 #include "screens/support/screen_fixture.h"
 
@@ -212,6 +213,92 @@ TEST(CampaignResult, TheLevelWindowShowsTheWholeLevelsTime) {
     f.clearBoard();
     EXPECT_EQ(windowLine(f, 1), c.cleared);
     EXPECT_EQ(windowLine(f, 2), c.time) << "the earlier board's 30 s and this one's 12 s";
+  }
+}
+
+// The level window at the field centre fading in, the game-over window at the
+// screen centre at once; both above an overlay, with the sheet's button face.
+TEST(CampaignResult, TheTwoWindowsSitWhereTheyBelongWithTheirSizes) {
+  const struct {
+    const char* result;
+    bool levelCleared;
+    double centreRaise;  // above the screen centre
+    bool fades;
+    double lineSizes[2];
+    const char* buttons[2];
+  } cases[] = {
+      {"level-cleared", true, 40, true, {42, 42}, {"next-button", "window-menu-button"}},
+      {"game-over", false, 0, false, {46, 42}, {"window-restart-button", "window-menu-button"}},
+  };
+  for (const auto& c : cases) {
+    ScreenFixture f;
+    if (c.levelCleared) {
+      f.open({{"level", 1}});
+      for (const auto& [a, b] : f.drawnPairs()) f.pair(a, b);
+      // Caught in the frame it opens, to see it fade in.
+      for (int frame = 0; frame < 30 && !f.find("result-window"); ++frame) f.engine.runFrame();
+    } else {
+      f.open({{"level", 6}, {"time_left", 1}});
+      f.engine.advance(1010);
+    }
+    auto* window = f.find("result-window");
+    ASSERT_NE(window, nullptr) << c.result;
+    EXPECT_EQ(window->fields["result"], c.result);
+    EXPECT_EQ(window->parent(), c.levelCleared ? &f.screen().guiLayer() : &f.screen().topLayer());
+    const auto& layer = *window->parent();
+    ASSERT_GE(layer.numChildren(), 2u);
+    EXPECT_EQ(layer.children()[layer.numChildren() - 2]->name, "overlay") << c.result;
+
+    auto* panel = dynamic_cast<engine::Image*>(f.find("panel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->file(), f.ctx.image("small-window"));
+    EXPECT_DOUBLE_EQ(panel->width(), 506);
+    EXPECT_DOUBLE_EQ(panel->height(), 327);
+    EXPECT_DOUBLE_EQ(panel->x, f.ctx.center_x);
+    EXPECT_DOUBLE_EQ(panel->y, f.ctx.center_y - c.centreRaise) << c.result;
+    for (int line = 1; line <= 2; ++line) {
+      auto* text = dynamic_cast<engine::Text*>(f.find("line-" + std::to_string(line)));
+      ASSERT_NE(text, nullptr);
+      EXPECT_DOUBLE_EQ(text->fontSize(), c.lineSizes[line - 1]) << c.result << line;
+      EXPECT_EQ(text->fill, (engine::Color{0, 0, 0, 1})) << c.result << line;
+    }
+    EXPECT_LT(f.find(c.buttons[0])->x, f.find(c.buttons[1])->x) << c.result;
+    for (const char* name : c.buttons) {
+      EXPECT_DOUBLE_EQ(f.find(name)->xScale, 0.9) << name;
+      const auto& button = *f.find(name)->parent();
+      auto* label = dynamic_cast<engine::Text*>(button.children().back().get());
+      ASSERT_NE(label, nullptr) << name;
+      EXPECT_DOUBLE_EQ(label->fontSize(), 26) << name;
+    }
+
+    if (c.fades) {
+      EXPECT_LT(window->alpha, 1) << "fading in";
+      f.engine.advance(250);
+    }
+    EXPECT_DOUBLE_EQ(window->alpha, 1) << c.result;
+  }
+}
+
+TEST(CampaignResult, MusicAndDecorationsGoOnUnderEitherWindow) {
+  int64_t style = 0;
+  for (int64_t s = 1; s <= app::kStyleCount && style == 0; ++s) {
+    ScreenFixture probe;
+    if (!boards::decorationImage(probe.ctx, s).empty()) style = s;
+  }
+  ASSERT_NE(style, 0) << "some style has decorations";
+  for (const bool levelCleared : {true, false}) {
+    ScreenFixture f;
+    app::writeStyle(*f.ctx.settings, f.board.hashes(), style);
+    f.open({{"level", levelCleared ? 1 : 6}, {"time_left", levelCleared ? 0 : 2}});
+    f.engine.advance(150);  // the first track has started
+    if (levelCleared) {
+      f.clearBoard();
+    } else {
+      f.engine.advance(2000);
+    }
+    ASSERT_NE(f.find("result-window"), nullptr) << levelCleared;
+    EXPECT_TRUE(f.screen().decorationsRunning()) << levelCleared;
+    EXPECT_NE(f.screen().music()->currentTrack(), 0) << levelCleared;
   }
 }
 
