@@ -15,12 +15,21 @@ namespace {
 // Screens more than this many pixels on the long side get the "@2x" pictures.
 constexpr int kPlainImagesUpTo = 960;
 
-// words.db must open read-only and hold the three tables the word store copies;
-// checked before anything is written, so a broken install changes nothing.
+// Reads every page, so damage deep in the file shows here and not halfway
+// through the fill, after the settings were written.
+bool passesQuickCheck(sqlite3* db) {
+  sqlite::Statement check(db, "PRAGMA quick_check");
+  return check.step() && check.columnText(0) == "ok";
+}
+
+// words.db must open read-only, be readable throughout and hold the three
+// tables the word store copies; checked before anything is written, so a
+// broken install changes nothing.
 sqlite::Connection openWordList(const std::filesystem::path& wordsDb) {
   try {
     if (!std::filesystem::is_regular_file(wordsDb)) throw WordStoreError(wordsDb);
     auto db = sqlite::open(wordsDb.string(), SQLITE_OPEN_READONLY);
+    if (!passesQuickCheck(db.get())) throw WordStoreError(wordsDb);
     for (const char* probe : {"SELECT id, name_ru, name_en FROM categories LIMIT 1",
                               "SELECT id, word, category FROM word_links LIMIT 1",
                               "SELECT id, word_ru, word_en FROM words LIMIT 1"}) {

@@ -330,6 +330,16 @@ TEST_F(StartupTest, AMissingOrBrokenInstallStopsBeforeAnySettingIsTouched) {
                            "DROP TABLE words");
        },
        true},
+      {"words.db with a damaged last page",
+       [](const GameInstall& i) {
+         // Large enough that every table's first rows lie before the damage.
+         brind_test::writeWordsDb(i.wordsDb(), brind_test::WordFixture::numbered(400, 5));
+         const auto size = static_cast<std::streamoff>(std::filesystem::file_size(i.wordsDb()));
+         std::fstream file(i.wordsDb(), std::ios::binary | std::ios::in | std::ios::out);
+         file.seekp(size - 4096);
+         file << std::string(4096, '\xff');
+       },
+       true},
       {"words.db is a folder",
        [](const GameInstall& i) {
          std::filesystem::remove(i.wordsDb());
