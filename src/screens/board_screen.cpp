@@ -343,7 +343,9 @@ void BoardScreen::show_hint() {
   for (int i = 1; i <= boards::kBoardTiles && coloured < 2; ++i) {
     const auto& tile = tiles_[static_cast<size_t>(i)];
     if (tile.active == 1 && tile.correct_cat == category) {
-      setWordColour(i, kHintColour);
+      // The selected tile keeps its colour: a selection the player cannot see
+      // is a trap. It still counts as one of the two hinted tiles.
+      if (i != selected_) setWordColour(i, kHintColour);
       ++coloured;
     }
   }

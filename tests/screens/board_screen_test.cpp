@@ -242,6 +242,28 @@ TEST(BoardHint, ColoursBothTilesOfOneCategoryOnceABoard) {
   EXPECT_EQ(stillHinted, 1);
 }
 
+TEST(BoardHint, ASelectedTileOfTheHintedCategoryStaysVisiblySelected) {
+  bool sawIt = false;
+  for (uint64_t seed = 1; seed <= 60 && !sawIt; ++seed) {
+    ScreenFixture f;
+    f.open(kPlain);
+    const int chosen = 1;
+    f.tap(chosen);
+    f.engine.random().seed(seed);
+    f.screen().show_hint();
+    const auto& tiles = f.screen().word_buttons();
+    for (int i = 1; i <= 28; ++i) {
+      if (i == chosen || tiles[i].correct_cat != tiles[chosen].correct_cat) continue;
+      if (f.wordColour(i) != kHint) continue;
+      sawIt = true;  // the hint chose the selected tile's category
+      EXPECT_EQ(f.wordColour(chosen), kSelected);
+      EXPECT_EQ(f.look(chosen), "selected");
+      EXPECT_EQ(f.screen().selectedTile(), chosen);
+    }
+  }
+  EXPECT_TRUE(sawIt) << "no seed made the hint choose the selected tile's category";
+}
+
 TEST(BoardHint, ColoursTheOneTileLeftOfACategory) {
   // After the bridge pair, categories 1 and 2 keep one active tile each; play
   // down to them and one more pair, then hint until one of the lone ones is
