@@ -25,12 +25,19 @@
 #include "menu/scene_registration.h"
 #define BRIND_MENU_SCENES 1
 #endif
+// The online services fill their start-up hooks once they are built.
+#if __has_include("online/marquell.h")
+#include "online/marquell.h"
+#define BRIND_AD_ROTATION 1
+#endif
 
 namespace {
 
 app::SceneRegistry allScenes() {
   app::SceneRegistry registry;
-  app::registerPlaceholderMenu(registry);  // replaced once the menu registers its own
+#ifndef BRIND_MENU_SCENES
+  app::registerPlaceholderMenu(registry);  // until the menu area exists
+#endif
 #ifdef BRIND_BOARD_SCENES
   boards::registerScenes(registry);
 #endif
@@ -97,6 +104,9 @@ int main(int argc, char** argv) {
     if (options.scene) startup.firstScene = *options.scene;
     startup.firstSceneParams = options.params;
     startup.style = options.style;
+#ifdef BRIND_AD_ROTATION
+    online::installAdRotation(startup.hooks);
+#endif
 
     app::Application game(runner.engine(), std::move(scenes), std::move(startup));
     try {
