@@ -35,9 +35,7 @@ namespace {
 
 app::SceneRegistry allScenes() {
   app::SceneRegistry registry;
-#ifndef BRIND_MENU_SCENES
-  app::registerPlaceholderMenu(registry);  // until the menu area exists
-#endif
+  app::registerPlaceholderMenu(registry);  // replaced once the menu registers its own
 #ifdef BRIND_BOARD_SCENES
   boards::registerScenes(registry);
 #endif
