@@ -1,6 +1,7 @@
 #include "screens/scene_registration.h"
 
 #include "screens/campaign_rules.h"
+#include "screens/relax_rules.h"
 
 namespace screens {
 
@@ -17,6 +18,9 @@ std::shared_ptr<engine::Group> BoardSceneModule::newScene(const nlohmann::json& 
 void registerScenes(app::SceneRegistry& registry) {
   registry.add("game", [](app::AppContext& ctx) {
     return std::make_unique<BoardSceneModule>(ctx, makeCampaignRules);
+  });
+  registry.add("relax", [](app::AppContext& ctx) {
+    return std::make_unique<BoardSceneModule>(ctx, makeRelaxRules);
   });
 }
 

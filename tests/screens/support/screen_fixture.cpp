@@ -100,6 +100,11 @@ BoardScreen& ScreenFixture::open(const nlohmann::json& params) {
   return screen();
 }
 
+void ScreenFixture::useRules(screens::RulesFactory rules) {
+  if (module_->current()) module_->current()->root()->removeSelf();
+  module_ = std::make_unique<BoardSceneModule>(ctx, std::move(rules));
+}
+
 int ScreenFixture::tileOf(const std::string& word) const {
   const auto& tiles = screen().word_buttons();
   for (int i = 1; i <= boards::kBoardTiles; ++i) {

@@ -93,8 +93,11 @@ class ScreenFixture {
   int64_t wallClock = 1700000000;
   FakeAudio& audio = sharedAudio();
 
-  // A campaign screen for `params`, on the stage; the previous one is discarded.
+  // A screen for `params` (the campaign's unless useRules chose another mode), on the
+  // stage; the previous one is discarded.
   BoardScreen& open(const nlohmann::json& params);
+  // Later opens build the screens of another mode.
+  void useRules(screens::RulesFactory rules);
   BoardScreen& screen() const { return *module_->current(); }
 
   // Tile numbers of the current board.

@@ -1,0 +1,116 @@
+#include "screens/relax_rules.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "boards/sprite_sheets.h"
+#include "tinkerloom/display_extensions.h"
+
+namespace screens {
+
+namespace {
+
+constexpr double kScoreOffset = 55;  // from the indicator panel's centre
+
+std::optional<int64_t> wholeNumber(const nlohmann::json& params, const char* key) {
+  if (!params.is_object()) return std::nullopt;
+  const auto found = params.find(key);
+  if (found == params.end() || !found->is_number_integer()) return std::nullopt;
+  return found->get<int64_t>();
+}
+
+}  // namespace
+
+int score_multiplier(int64_t seconds) {
+  if (seconds <= 3) return 3;
+  if (seconds <= 5) return 2;
+  return 1;
+}
+
+std::string pointsLine(const app::AppContext& ctx, int64_t score) {
+  if (score <= 0) return ctx.text("not_collected");
+  const char* ending = "points";
+  switch (score % 10) {
+    case 1:
+      ending = "points1";
+      break;
+    case 2:
+    case 3:
+    case 4:
+      ending = "points2";
+      break;
+    default:
+      break;
+  }
+  return ctx.text("collected") + std::to_string(score) + ctx.text(ending);
+}
+
+int SpeedScore::pair(int64_t secondsOnBoard) {
+  const int points = score_multiplier(secondsOnBoard - lastPair_);
+  lastPair_ = secondsOnBoard;
+  score_ += points;
+  return points;
+}
+
+RelaxBoard RelaxBoard::from(const nlohmann::json& params) {
+  RelaxBoard board;
+  board.current_screen = std::max<int64_t>(wholeNumber(params, "current_screen").value_or(1), 1);
+  board.current_score = wholeNumber(params, "current_score").value_or(0);
+  return board;
+}
+
+RelaxRules::RelaxRules(app::AppContext& ctx, const RelaxBoard& board)
+    : RelaxRules(ctx, board, "relax") {}
+
+RelaxRules::RelaxRules(app::AppContext& ctx, const RelaxBoard& board, std::string scene)
+    : ctx_(ctx), board_(board), scene_(std::move(scene)), score_(board.current_score) {}
+
+void RelaxRules::addIndicators(BoardScreen&, engine::Group& bar, double x, double y) {
+  addScoreText(bar, x + kScoreOffset, y);
+}
+
+void RelaxRules::addScoreText(engine::Group& bar, double x, double y) {
+  scoreText_ = tinkerloom::newText(&bar, "", x, y, ctx_.NEUCHA, kClockTextSize);
+  tinkerloom::setColor(*scoreText_, kClockColour.r, kClockColour.g, kClockColour.b);
+  scoreText_->name = "score";
+  showScore();
+}
+
+void RelaxRules::showScore() {
+  if (scoreText_) scoreText_->setText(std::to_string(score_.score()));
+}
+
+void RelaxRules::pairMade(BoardScreen& screen) {
+  score_.pair(screen.secondsOnBoard());
+  showScore();
+}
+
+void RelaxRules::wrongPairMade(BoardScreen&) {
+  score_.wrongPair();
+  showScore();
+}
+
+nlohmann::json RelaxRules::nextBoardRecord(BoardScreen&) const {
+  return {{"current_screen", board_.current_screen + 1}, {"current_score", score_.score()}};
+}
+
+void RelaxRules::boardCleared(BoardScreen& screen) {
+  screen.leave({scene_, nextBoardRecord(screen)});
+}
+
+ResultWindow RelaxRules::gameOverWindow(BoardScreen& screen, GameOverReason) {
+  ResultWindow window;
+  window.fields = {{"result", "game-over"}, {"mode", scene_}, {"score", score_.score()}};
+  window.centerY = ctx_.center_y;
+  window.lines = {{ctx_.text("game_over"), 46}, {pointsLine(ctx_, score_.score()), 42}};
+  window.buttons = {{"window-restart-button", ctx_.text("restart"), screen.leaving(restartExit())},
+                    {"window-menu-button", ctx_.text("menu"), screen.leaving({"menu"})}};
+  return window;
+}
+
+std::unique_ptr<ModeRules> makeRelaxRules(app::AppContext& ctx, const nlohmann::json& params) {
+  return std::make_unique<RelaxRules>(ctx, RelaxBoard::from(params));
+}
+
+}  // namespace screens
