@@ -35,7 +35,9 @@ namespace {
 
 app::SceneRegistry allScenes() {
   app::SceneRegistry registry;
-  app::registerPlaceholderMenu(registry);  // replaced once the menu registers its own
+#ifndef BRIND_MENU_SCENES
+  app::registerPlaceholderMenu(registry);  // until the menu area exists
+#endif
 #ifdef BRIND_BOARD_SCENES
   boards::registerScenes(registry);
 #endif

@@ -196,7 +196,7 @@ TEST(Binary, TheIntroHandsOverToTheMenuThroughTheDriver) {
   const json& menu = answers[3];
   EXPECT_EQ(menu["app"]["scene"], "menu");
   EXPECT_TRUE(anyNode(menu["root"],
-                      [](const json& node) { return node.value("text", "") == "Brindlewick HD"; }));
+                      [](const json& node) { return node.value("name", "") == "start-game"; }));
   EXPECT_TRUE(anyNode(menu["root"], [](const json& node) {
     return node.value("file", "") == "images/bg1@2x.jpg";
   }));

@@ -1,0 +1,96 @@
+#include "menu/game_type_choice.h"
+
+#include "menu/menu_scene.h"
+
+namespace menu {
+
+namespace {
+constexpr double kTitleSize = 68, kTitleBelowTop = 120;
+constexpr double kMenuButtonSize = 82, kMenuButtonInset = 70, kMenuButtonAboveBottom = 60;
+}  // namespace
+
+const std::vector<GameMode>& gameModes() {
+  static const std::vector<GameMode> modes = {
+      {"game", "startgame-stroke", 372, 108, 0, -109, "campaign", 52, 0, -1},
+      {"relax", "settings-stroke", 270, 87, -210, -2, "relax", 40, 0, -1},
+      {"versusmistake", "premium-stroke", 339, 91, 155, 18, "2players_error", 35, 7, 2},
+      {"zen", "settings-stroke", 270, 87, -210, 98, "zen", 40, 0, -1},
+      {"versustime", "premium-stroke", 339, 91, 155, 118, "2players_time", 35, 7, 2},
+  };
+  return modes;
+}
+
+std::shared_ptr<engine::Image> strokeButton(MenuScene& scene, engine::Group& parent,
+                                            const std::string& name, double w, double h, double x,
+                                            double y) {
+  auto button = tinkerloom::newImageRect(&parent, scene.context().image(name), w, h);
+  button->x = x;
+  button->y = y;
+  button->blendMode = engine::BlendMode::Multiply;
+  return button;
+}
+
+void styleLabel(tinkerloom::Text& label) {
+  tinkerloom::setColor(label, 255, 255, 255);
+  tinkerloom::addShadow(label, 2, 2, label.font(), 0, 0, 0, 0.6);
+}
+
+void fadeInView(MenuScene& scene) {
+  auto& layer = scene.upper_filed();
+  layer.alpha = 0;
+  engine::TweenOptions fade;
+  fade.time = kViewFadeMs;
+  scene.context().engine->to(layer.shared_from_this(), {{"alpha", 1}}, fade);
+}
+
+void addMenuButton(MenuScene& scene) {
+  auto& ctx = scene.context();
+  auto button = tinkerloom::newImageRect(&scene.upper_filed(), ctx.image("menu-button"),
+                                         kMenuButtonSize, kMenuButtonSize);
+  button->x = kMenuButtonInset;
+  button->y = ctx.H_ - kMenuButtonAboveBottom;
+  button->name = "menu-button";
+  std::weak_ptr<MenuScene> weak = scene.weak_from_this();
+  onRelease(*button, [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->click();
+    self->Main();
+  });
+}
+
+void buildGameTypeChoice(MenuScene& scene) {
+  auto& ctx = scene.context();
+  auto& view = scene.upper_filed();
+  view.alpha = 0;
+  auto title = tinkerloom::newText(&view, ctx.text("choose_game_type"), ctx.center_x,
+                                   kTitleBelowTop, ctx.NEUCHA, kTitleSize);
+  title->name = "choose_game_type";
+  styleLabel(*title);
+
+  std::weak_ptr<MenuScene> weak = scene.weak_from_this();
+  for (const auto& mode : gameModes()) {
+    auto button = strokeButton(scene, view, mode.picture, mode.width, mode.height,
+                               ctx.center_x + mode.dx, ctx.center_y + mode.dy);
+    button->name = mode.scene;
+    auto label = tinkerloom::newText(&view, ctx.text(mode.label), button->x + mode.labelDx,
+                                     button->y + mode.labelDy, ctx.NEUCHA, mode.labelSize);
+    label->name = std::string(mode.scene) + "-label";
+    styleLabel(*label);
+    const std::string scene_name = mode.scene;
+    onRelease(*button, [weak, scene_name] {
+      auto self = weak.lock();
+      if (!self) return;
+      self->click();
+      if (scene_name == "game") {
+        self->choose_level();
+      } else {
+        self->leave(scene_name);
+      }
+    });
+  }
+  fadeInView(scene);
+  addMenuButton(scene);
+}
+
+}  // namespace menu

@@ -1,0 +1,56 @@
+#pragma once
+// The level choice: every campaign level on pages of 5 × 3 tiles in a
+// horizontally dragged view, one page per drag, with a bullet per page that
+// lights up for the page shown. It opens on the page of the last completed
+// level.
+#include <memory>
+#include <vector>
+
+#include "engine/display.h"
+#include "engine/scroll_view.h"
+
+namespace menu {
+
+class MenuScene;
+
+inline constexpr double kPageScrollMs = 300;
+inline constexpr double kBulletFadeOutMs = 200;
+inline constexpr double kBulletFadeInDelayMs = 150;
+inline constexpr double kBulletFadeInMs = 200;
+inline constexpr double kDragHandOff = 5;  // a touch that moves further becomes a drag
+inline constexpr double kEmptySlotAlpha = 0.3;
+
+class LevelChoice {
+ public:
+  // Empties the content layer and builds the view into it.
+  explicit LevelChoice(MenuScene& scene);
+  ~LevelChoice();
+  LevelChoice(const LevelChoice&) = delete;
+  LevelChoice& operator=(const LevelChoice&) = delete;
+
+  int pages() const { return pages_; }
+  // The remembered resting position of the pages: 0, -W, -2W, ...
+  double restX() const { return rest_; }
+  engine::ScrollView& scrollView() const { return *scroll_; }
+  // The highlighted bullet of page p (from 1).
+  engine::DisplayObject& highlightedBullet(int page) const { return *highlighted_[page - 1]; }
+
+  // The scroll view's listener: settles the pages when a drag ends.
+  void chooseGameListener(const engine::ScrollEvent& event);
+
+ private:
+  void addTile(int slot);
+  void addIcons(engine::Group& content, double x, double y, int slot);
+  void addBullets(int page);
+  void showPage(int index);  // 0 for page 1, -1 for page 2, ...
+  void onTileTouch(engine::TouchEvent& event, int slot);
+
+  MenuScene& scene_;
+  int levels_ = 0, pages_ = 1;
+  double pageWidth_ = 0;
+  double rest_ = 0;
+  std::shared_ptr<engine::ScrollView> scroll_;
+  std::vector<std::shared_ptr<engine::DisplayObject>> highlighted_;
+};
+
+}  // namespace menu

@@ -1,0 +1,59 @@
+#include "menu/level_pages.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace menu {
+
+int pageCount(int levels) {
+  return std::max(1, (levels + kLevelsPerPage - 1) / kLevelsPerPage);
+}
+
+int openingPage(int64_t progress) {
+  if (progress <= 0) return 0;
+  return static_cast<int>((progress + kLevelsPerPage - 1) / kLevelsPerPage);
+}
+
+TileState tileState(int slot, int64_t progress) {
+  if (slot <= progress) return TileState::Completed;
+  if (slot == progress + 1) return TileState::Current;
+  return TileState::Locked;
+}
+
+std::string tilePicture(TileState state) {
+  switch (state) {
+    case TileState::Completed:
+      return "slider-compl";
+    case TileState::Current:
+      return "slider-def";
+    case TileState::Locked:
+      break;
+  }
+  return "slider-locked";
+}
+
+bool isPlayable(int slot, int levels, int64_t progress) {
+  return slot >= 1 && slot <= levels && tileState(slot, progress) != TileState::Locked;
+}
+
+SlotPlace slotPlace(int slot, double pageWidth) {
+  const int index = slot - 1;
+  SlotPlace place;
+  place.page = index / kLevelsPerPage + 1;
+  place.row = index % kLevelsPerPage / kColumns + 1;
+  place.column = index % kColumns + 1;
+  const double pageMargin = (pageWidth - kColumnSpacing * (kColumns - 1)) / 2;
+  place.x = kColumnSpacing * (place.column - 1) + pageWidth * (place.page - 1) + pageMargin;
+  place.y = kRowSpacing * (place.row - 1) + kFirstRowY;
+  return place;
+}
+
+int settledPage(double contentX, double rest, double pageWidth, int pages) {
+  int page = static_cast<int>(std::lround(rest / pageWidth));
+  const double drag = contentX - rest;
+  if (drag >= kPageChangeDrag) ++page;
+  if (drag <= -kPageChangeDrag) --page;
+  return std::clamp(page, -(pages - 1), 0);
+}
+
+}  // namespace menu

@@ -1,0 +1,335 @@
+#include "menu/menu_scene.h"
+
+#include "app/global_operations.h"
+#include "app/integrity_hash.h"
+#include "app/l10n.h"
+#include "app/sqlite_util.h"
+#include "boards/game_sounds.h"
+#include "boards/level_config.h"
+#include "boards/sprite_sheets.h"
+#include "menu/game_type_choice.h"
+#include "menu/level_choice.h"
+#include "tinkerloom/display_extensions.h"
+
+namespace menu {
+
+namespace {
+
+constexpr int kRatePromptAfterGames = 2;
+constexpr double kSmallLogoWidth = 118, kSmallLogoHeight = 72;
+constexpr double kSmallLogoRight = 185, kSmallLogoAboveBottom = 112;
+
+constexpr double kLogoWidth = 901, kLogoHeight = 252, kLogoAbove = 217;
+constexpr double kMottoSize = 30, kMottoAbove = 103;
+constexpr double kStartWidth = 372, kStartHeight = 108, kStartAbove = 9, kStartSize = 52;
+constexpr double kSettingsWidth = 270, kSettingsHeight = 87, kSettingsBelow = 98;
+constexpr double kSettingsSize = 40;
+constexpr double kInfoSize = 82, kRatingWidth = 86, kRatingHeight = 84;
+constexpr double kCornerInset = 70, kCornerAboveBottom = 60;
+constexpr double kPromoRightNarrow = 98, kPromoRightWide = 240;
+
+constexpr double kRateWidth = 530, kRateHeight = 360, kRateAbove = 9;
+constexpr double kRatePleaseSize = 40, kRatePleaseAbove = 70;
+constexpr double kRateImportantSize = 32, kRateImportantAbove = 20;
+constexpr double kRateAnswerSize = 32, kRateAnswerBelow = 85, kRateAnswerSide = 111;
+constexpr double kRateAnswerWidth = 210, kRateAnswerHeight = 70;
+
+// The answer is kept as a row of its own; a reader takes the last one.
+void insertRatedRow(app::SettingsStore& store) {
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(store.db_storage(), "INSERT INTO settings (var, int) VALUES (?, ?)", -1,
+                         &raw, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(raw);
+    return;
+  }
+  sqlite3_bind_text(raw, 1, "rated", -1, SQLITE_STATIC);
+  sqlite3_bind_int64(raw, 2, 1);
+  sqlite3_step(raw);
+  sqlite3_finalize(raw);
+}
+
+void labelOn(MenuScene& scene, engine::Group& parent, const engine::DisplayObject& button,
+             const std::string& key, double size, double dx = 0, double dy = -1) {
+  auto& ctx = scene.context();
+  auto label =
+      tinkerloom::newText(&parent, ctx.text(key), button.x + dx, button.y + dy, ctx.NEUCHA, size);
+  label->name = button.name + "-label";
+  styleLabel(*label);
+}
+
+engine::PlayOptions loopForever() {
+  engine::PlayOptions options;
+  options.loops = -1;
+  return options;
+}
+
+}  // namespace
+
+void onRelease(engine::DisplayObject& object, std::function<void()> action) {
+  object.addTouchListener([action = std::move(action)](engine::TouchEvent& event) {
+    if (event.phase == engine::TouchEvent::Phase::Ended) action();
+    return true;
+  });
+}
+
+std::shared_ptr<MenuScene> MenuScene::create(app::AppContext& ctx, MenuHooks hooks) {
+  std::shared_ptr<MenuScene> scene(new MenuScene(ctx, std::move(hooks)));
+  scene->build();
+  return scene;
+}
+
+MenuScene::MenuScene(app::AppContext& ctx, MenuHooks hooks) : ctx_(ctx), hooks_(std::move(hooks)) {}
+
+MenuScene::~MenuScene() {
+  levelChoice_.reset();
+  stopMusic();
+}
+
+void MenuScene::build() {
+  if (ctx_.engine->audio) ctx_.engine->audio->setAmbientMixing(true);
+  iconSheet_ = boards::sheets::icons().open(ctx_.graphicsX2);
+  switchSheet_ = boards::sheets::switch_().open(ctx_.graphicsX2);
+  readSettings();
+
+  root_ = tinkerloom::newGroup();
+  root_->name = "menu";
+  for (auto* layer : {&bgLayer_, &nishtyakiGroup_, &upper_filed_, &guiLayer_}) {
+    *layer = tinkerloom::newGroup(root_.get());
+  }
+  bgLayer_->name = "bgLayer";
+  nishtyakiGroup_->name = "nishtyakiGroup";
+  upper_filed_->name = "upper_filed";
+  guiLayer_->name = "guiLayer";
+
+  startMusic();
+  ctx_.translation = &app::l10n::init();
+  ctx_.lang = app::l10n::lang();
+  level_conf_ = &boards::level_config::init();
+  if (playedGames_ >= kRatePromptAfterGames && rated_ == 0) showRatePrompt();
+  drawBackground();
+  Main();
+  app::showInterBanner(ctx_);
+  decorations_ = boards::startMenuDecorations(ctx_, *nishtyakiGroup_);
+}
+
+void MenuScene::readSettings() {
+  auto& store = *ctx_.settings;
+  current_level_ = ctx_.hashes ? app::readLevel(store, *ctx_.hashes) : 0;
+  current_style_ = ctx_.hashes ? app::readStyle(store, *ctx_.hashes) : app::kDefaultStyle;
+  soundFlag_ = store.getSetting("nosound").asNumber() == 1 ? 0 : 1;
+  musicFlag_ = store.getSetting("nomusic").asNumber() == 1 ? 0 : 1;
+  rated_ = store.getSetting("rated").asNumber();
+  playedGames_ = store.getSetting("played_games").asNumber();
+}
+
+// ---- Music
+
+void MenuScene::startMusic() {
+  auto* audio = ctx_.engine->audio;
+  if (!audio) return;
+  music_ = audio->loadStream(kMenuMusic);
+  if (musicFlag_ == 1) musicChannel_ = audio->play(music_, loopForever());
+  audio->setVolume(kMenuVolume);
+}
+
+void MenuScene::setMusic(bool on) {
+  musicFlag_ = on ? 1 : 0;
+  auto* audio = ctx_.engine->audio;
+  if (!audio || !music_) return;
+  if (musicChannel_ != 0) audio->stop(musicChannel_);
+  musicChannel_ = 0;
+  if (!on) return;
+  audio->rewind(music_);
+  musicChannel_ = audio->play(music_, loopForever());
+}
+
+void MenuScene::stopMusic() {
+  auto* audio = ctx_.engine ? ctx_.engine->audio : nullptr;
+  if (!audio) return;
+  if (musicChannel_ != 0) audio->stop(musicChannel_);
+  musicChannel_ = 0;
+  if (music_) audio->dispose(music_);
+  music_ = {};
+}
+
+void MenuScene::click() const {
+  boards::sound_click(ctx_, soundFlag_);
+}
+
+// ---- Background and rate prompt
+
+void MenuScene::drawBackground() {
+  auto background = tinkerloom::newImageRect(bgLayer_.get(), ctx_.image("bg1", ".jpg"),
+                                             kBackgroundAspect * ctx_.H_, ctx_.H_);
+  background->x = ctx_.center_x;
+  background->y = ctx_.center_y;
+  background->name = "background";
+  auto logo = tinkerloom::newImageRect(bgLayer_.get(), ctx_.image("logo-for-main-menu"),
+                                       kSmallLogoWidth, kSmallLogoHeight);
+  logo->x = ctx_.center_x + kSmallLogoRight;
+  logo->y = ctx_.H_ - kSmallLogoAboveBottom;
+  logo->blendMode = engine::BlendMode::Add;
+  logo->name = "small-logo";
+}
+
+void MenuScene::showRatePrompt() {
+  rate_layer_ = tinkerloom::newGroup(root_.get());
+  rate_layer_->name = "rate_layer";
+  auto overlay =
+      tinkerloom::newImageRect(rate_layer_.get(), "images/overlay.png", ctx_.W_, ctx_.H_);
+  overlay->x = ctx_.center_x;
+  overlay->y = ctx_.center_y;
+  overlay->name = "rate-overlay";
+  overlay->addTouchListener([](engine::TouchEvent&) { return true; });
+
+  auto window =
+      tinkerloom::newImageRect(rate_layer_.get(), ctx_.image("rate"), kRateWidth, kRateHeight);
+  window->x = ctx_.center_x;
+  window->y = ctx_.center_y - kRateAbove;
+  window->name = "rate-window";
+  auto text = [&](const std::string& key, double size, double x, double y) {
+    auto line = tinkerloom::newText(rate_layer_.get(), ctx_.text(key), x, y, ctx_.NEUCHA, size);
+    line->name = key;
+    return line;
+  };
+  text("rate_please", kRatePleaseSize, ctx_.center_x, ctx_.center_y - kRatePleaseAbove);
+  text("rate_important", kRateImportantSize, ctx_.center_x, ctx_.center_y - kRateImportantAbove);
+  const double answerY = ctx_.center_y + kRateAnswerBelow;
+  for (bool rate : {false, true}) {
+    const double x = ctx_.center_x + (rate ? kRateAnswerSide : -kRateAnswerSide);
+    text(rate ? "rate_ok" : "rate_neok", kRateAnswerSize, x, answerY);
+    auto area =
+        tinkerloom::newRect(rate_layer_.get(), x, answerY, kRateAnswerWidth, kRateAnswerHeight);
+    area->alpha = 0;
+    area->isHitTestable = true;
+    area->name = rate ? "rateGame" : "thanksNo";
+    std::weak_ptr<MenuScene> weak = weak_from_this();
+    onRelease(*area, [weak, rate] {
+      if (auto self = weak.lock()) self->answerRatePrompt(rate);
+    });
+  }
+}
+
+void MenuScene::answerRatePrompt(bool openStore) {
+  click();
+  if (openStore && ctx_.engine->ui) {
+    const bool android = ctx_.platformName == "Android";
+    // A store that cannot be opened changes nothing: the answer stands.
+    ctx_.engine->ui->openUrl(android ? kAndroidStorePage : kAppStoreReviewPage);
+  }
+  insertRatedRow(*ctx_.settings);
+  rated_ = 1;
+  rate_layer_->removeSelf();
+  rate_layer_.reset();
+}
+
+// ---- Views
+
+void MenuScene::clearView() {
+  levelChoice_.reset();
+  while (upper_filed_->numChildren() > 0) upper_filed_->child(0)->removeSelf();
+}
+
+void MenuScene::closeWindows() {
+  while (guiLayer_->numChildren() > 0) guiLayer_->child(0)->removeSelf();
+}
+
+void MenuScene::Main() {
+  clearView();
+  upper_filed_->alpha = 1;
+  auto* view = upper_filed_.get();
+  std::weak_ptr<MenuScene> weak = weak_from_this();
+  auto act = [weak](void (MenuScene::*what)()) {
+    return [weak, what] {
+      if (auto self = weak.lock()) (self.get()->*what)();
+    };
+  };
+
+  auto logo =
+      tinkerloom::newImageRect(view, ctx_.image("logo-" + ctx_.lang), kLogoWidth, kLogoHeight);
+  logo->x = ctx_.center_x;
+  logo->y = ctx_.center_y - kLogoAbove;
+  logo->name = "menu-logo";
+  auto motto = tinkerloom::newText(view, ctx_.text("slogan"), ctx_.center_x,
+                                   ctx_.center_y - kMottoAbove, ctx_.NEUCHA, kMottoSize);
+  motto->name = "motto";
+  styleLabel(*motto);
+
+  auto start = strokeButton(*this, *view, "startgame-stroke", kStartWidth, kStartHeight,
+                            ctx_.center_x, ctx_.center_y - kStartAbove);
+  start->name = "start-game";
+  labelOn(*this, *view, *start, "start_game", kStartSize);
+  onRelease(*start, act(&MenuScene::startGame));
+
+  auto settings = strokeButton(*this, *view, "settings-stroke", kSettingsWidth, kSettingsHeight,
+                               ctx_.center_x, ctx_.center_y + kSettingsBelow);
+  settings->name = "settings";
+  labelOn(*this, *view, *settings, "game_pref", kSettingsSize);
+  onRelease(*settings, [weak] {
+    auto self = weak.lock();
+    if (self && self->hooks_.showSettings) self->hooks_.showSettings(*self);
+  });
+
+  auto info = strokeButton(*this, *view, "info", kInfoSize, kInfoSize, kCornerInset,
+                           ctx_.H_ - kCornerAboveBottom);
+  info->name = "info";
+  onRelease(*info, [weak] {
+    auto self = weak.lock();
+    if (self && self->hooks_.showAbout) self->hooks_.showAbout(*self);
+  });
+
+  // The leaderboard button is drawn but has no action.
+  auto rating = strokeButton(*this, *view, "rating", kRatingWidth, kRatingHeight,
+                             ctx_.W_ - kCornerInset, ctx_.H_ - kCornerAboveBottom);
+  rating->name = "leaderboard";
+  rating->addTouchListener([](engine::TouchEvent&) { return true; });
+
+  if (hooks_.promoCodeButton) {
+    if (auto promo = hooks_.promoCodeButton(*this)) {
+      view->insert(promo);
+      promo->anchorY = 0;
+      promo->y = 0;
+      promo->x = app::calculateAdaptivePosition(ctx_, ctx_.W_ - kPromoRightNarrow,
+                                                ctx_.W_ - kPromoRightWide);
+      promo->name = "promo-code";
+    }
+  }
+
+  if (ctx_.settings->getSetting("played_games").asNumber() >= 1 && hooks_.allowNotifications) {
+    hooks_.allowNotifications(*this);
+  }
+}
+
+void MenuScene::startGame() {
+  click();
+  showNewGame();
+}
+
+void MenuScene::showNewGame() {
+  clearView();
+  buildGameTypeChoice(*this);
+}
+
+void MenuScene::choose_level() {
+  clearView();
+  levelChoice_ = std::make_unique<LevelChoice>(*this);
+}
+
+void MenuScene::runlevel(int level) {
+  click();
+  leave("game", nlohmann::json{{"level", level}});
+}
+
+void MenuScene::leave(const std::string& scene, const nlohmann::json& params) {
+  stopMusic();
+  if (decorations_) decorations_->cancel();
+  while (nishtyakiGroup_->numChildren() > 0) nishtyakiGroup_->child(0)->removeSelf();
+  if (!ctx_.changeScene) return;
+  if (params.is_object()) {
+    ctx_.changeScene(params, scene);
+  } else {
+    ctx_.changeScene(nullptr, scene);
+  }
+}
+
+}  // namespace menu

@@ -1,0 +1,21 @@
+#include "menu/scene_registration.h"
+
+namespace menu {
+
+MenuSceneModule::MenuSceneModule(app::AppContext& ctx, MenuHooks hooks)
+    : ctx_(ctx), hooks_(std::move(hooks)) {}
+
+std::shared_ptr<engine::Group> MenuSceneModule::newScene(const nlohmann::json& /*params*/) {
+  // The menu being replaced stopped its music and timer when it was left.
+  current_.reset();
+  current_ = MenuScene::create(ctx_, hooks_);
+  return current_->root();
+}
+
+void registerScenes(app::SceneRegistry& registry) {
+  registry.add("menu", [](app::AppContext& ctx) {
+    return std::make_unique<MenuSceneModule>(ctx, MenuHooks{});
+  });
+}
+
+}  // namespace menu

@@ -1,0 +1,120 @@
+#pragma once
+// The menu scene on a hand-built context: a manual-clock engine, a temporary
+// settings store, recorded scene changes, advertisement requests, opened
+// addresses and sounds, and hooks that count their calls.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "boards/support/board_context.h"
+#include "engine/services.h"
+#include "menu/menu_scene.h"
+
+namespace menu_test {
+
+// Plays and stops recorded; nothing ends by itself.
+class RecordingAudio : public engine::Audio {
+ public:
+  struct Play {
+    std::string file;
+    int channel;
+    int loops;
+  };
+  engine::AudioHandle loadSound(const std::string& file) override { return load(file); }
+  engine::AudioHandle loadStream(const std::string& file) override { return load(file); }
+  void dispose(engine::AudioHandle handle) override { disposed.push_back(fileOf(handle)); }
+  int play(engine::AudioHandle handle, engine::PlayOptions options = {}) override;
+  void stop(int channel = 0) override;
+  void rewind(engine::AudioHandle handle) override { rewound.push_back(fileOf(handle)); }
+  void setVolume(double volume, int channel = 0) override {
+    if (channel == 0) overall = volume;
+  }
+  double volume(int) const override { return overall; }
+  bool isPlaying(int channel) const override { return playing.count(channel) > 0; }
+  void pauseAll() override {}
+  void resumeAll() override {}
+  void setAmbientMixing(bool ambient) override { this->ambient = ambient; }
+
+  // Files playing now.
+  std::vector<std::string> nowPlaying() const;
+  int timesPlayed(const std::string& file) const;
+  void clearRecords();
+
+  std::vector<std::string> files;  // by handle id - 1
+  std::vector<Play> plays;
+  std::vector<std::string> rewound, disposed;
+  double overall = 1;
+  bool ambient = false;
+
+ private:
+  engine::AudioHandle load(const std::string& file);
+  std::string fileOf(engine::AudioHandle handle) const;
+  std::map<int, std::string> playing;  // channel -> file
+  int nextChannel_ = 1;
+};
+
+// One for the process: the click sound is opened once per audio service.
+RecordingAudio& sharedAudio();
+
+// Records the addresses it is asked to open; `opens` says whether it can.
+class RecordingUi : public engine::NativeUi {
+ public:
+  void showAlert(const std::string&, const std::string&, const std::vector<std::string>&,
+                 std::function<void(int)>) override {}
+  bool openUrl(const std::string& url) override {
+    urls.push_back(url);
+    return opens;
+  }
+  std::shared_ptr<engine::TextField> newTextField(double, double, double, double) override {
+    return nullptr;
+  }
+  std::vector<std::string> urls;
+  bool opens = true;
+};
+
+struct SceneChange {
+  nlohmann::json params;
+  std::string scene;
+};
+
+class MenuFixture {
+ public:
+  MenuFixture();
+  ~MenuFixture();
+
+  boards_test::BoardContext board;
+  app::AppContext& ctx = board.ctx;
+  engine::Engine& engine = board.engine;
+  app::SettingsStore& settings() { return board.settings(); }
+  RecordingAudio& audio = sharedAudio();
+  RecordingUi ui;
+  std::vector<SceneChange> changes;
+  std::vector<int> advertisements;  // the period of each request
+  int notificationOffers = 0;
+  menu::MenuHooks hooks;  // counting notifications by default; tests may add more
+
+  // Builds a fresh menu on the stage (the previous one goes).
+  menu::MenuScene& open();
+  menu::MenuScene& scene() const { return *scene_; }
+
+  engine::DisplayObject* find(const std::string& name) const;
+  engine::DisplayObject& get(const std::string& name) const;  // throws when absent
+  bool has(const std::string& name) const { return find(name) != nullptr; }
+  // The centre of a named object in content coordinates.
+  std::pair<double, double> centreOf(const std::string& name) const;
+
+  // A tap at the centre of a named object, and a touch that moves by (dx, dy)
+  // in `steps` frames before it ends; both handled at once.
+  void tap(const std::string& name);
+  void press(double x, double y, double dx, double dy, int steps = 4);
+  // Lets `ms` of engine time pass.
+  void wait(double ms) { engine.advance(ms); }
+
+ private:
+  std::shared_ptr<menu::MenuScene> scene_;
+};
+
+}  // namespace menu_test
