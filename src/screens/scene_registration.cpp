@@ -2,6 +2,7 @@
 
 #include "screens/campaign_rules.h"
 #include "screens/relax_rules.h"
+#include "screens/zen_rules.h"
 
 namespace screens {
 
@@ -21,6 +22,9 @@ void registerScenes(app::SceneRegistry& registry) {
   });
   registry.add("relax", [](app::AppContext& ctx) {
     return std::make_unique<BoardSceneModule>(ctx, makeRelaxRules);
+  });
+  registry.add("zen", [](app::AppContext& ctx) {
+    return std::make_unique<BoardSceneModule>(ctx, makeZenRules);
   });
 }
 

@@ -30,7 +30,7 @@ class BoardSceneModule : public app::SceneModule {
   std::shared_ptr<BoardScreen> current_;
 };
 
-// "game", the campaign; "relax", the endless scoring game.
+// "game", the campaign; "relax" and "zen", the scoring games.
 void registerScenes(app::SceneRegistry& registry);
 
 }  // namespace screens

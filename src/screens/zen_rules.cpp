@@ -1,0 +1,68 @@
+#include "screens/zen_rules.h"
+
+#include <cstdint>
+
+#include "boards/sprite_sheets.h"
+
+namespace screens {
+
+namespace {
+
+namespace sheets = boards::sheets;
+
+constexpr double kPointsIconOffset = 25;  // from the indicator panel's centre
+constexpr double kScoreOffset = 75;
+
+}  // namespace
+
+ZenBoard ZenBoard::from(const nlohmann::json& params) {
+  ZenBoard board;
+  board.relax = RelaxBoard::from(params);
+  if (params.is_object()) {
+    const auto found = params.find("time_left");
+    // A carried time is always at least a second (below that the game was
+    // over); anything else cannot continue a game and starts the clock afresh.
+    if (found != params.end() && found->is_number_integer()) {
+      const auto seconds = found->get<int64_t>();
+      if (seconds >= 1 && seconds <= INT32_MAX) board.time_left = static_cast<int>(seconds);
+    }
+  }
+  return board;
+}
+
+ZenRules::ZenRules(app::AppContext& ctx, const ZenBoard& board)
+    : RelaxRules(ctx, board.relax, "zen"), time_(board.time_left) {}
+
+void ZenRules::addIndicators(BoardScreen&, engine::Group& bar, double x, double y) {
+  const auto& icons = sheets::icons();
+  auto icon = engine::newSprite(&bar, icons.open(ctx_.graphicsX2),
+                                {sheets::frameSequence(icons, "scores", "scores")});
+  icon->x = x + kPointsIconOffset;
+  icon->y = y;
+  icon->name = "points-icon";
+  addScoreText(bar, x + kScoreOffset, y);
+}
+
+void ZenRules::pairMade(BoardScreen& screen) {
+  // The clock text shows the bonus at its next tick.
+  screen.setTimeLeft(screen.timeLeft() + kZenPairBonusSeconds);
+  RelaxRules::pairMade(screen);
+}
+
+void ZenRules::boardCleared(BoardScreen& screen) {
+  // The loading pause between boards costs no time.
+  screen.cancelClock();
+  RelaxRules::boardCleared(screen);
+}
+
+nlohmann::json ZenRules::nextBoardRecord(BoardScreen& screen) const {
+  auto record = RelaxRules::nextBoardRecord(screen);
+  record["time_left"] = screen.timeLeft();
+  return record;
+}
+
+std::unique_ptr<ModeRules> makeZenRules(app::AppContext& ctx, const nlohmann::json& params) {
+  return std::make_unique<ZenRules>(ctx, ZenBoard::from(params));
+}
+
+}  // namespace screens
