@@ -33,6 +33,7 @@ constexpr double kRatePleaseSize = 40, kRatePleaseAbove = 70;
 constexpr double kRateImportantSize = 32, kRateImportantAbove = 20;
 constexpr double kRateAnswerSize = 32, kRateAnswerBelow = 85, kRateAnswerSide = 111;
 constexpr double kRateAnswerWidth = 210, kRateAnswerHeight = 70;
+constexpr const char* kRateInk = "5a3a1e";
 
 // The answer is kept as a row of its own; a reader takes the last one.
 void insertRatedRow(app::SettingsStore& store) {
@@ -190,6 +191,8 @@ void MenuScene::showRatePrompt() {
   auto text = [&](const std::string& key, double size, double x, double y) {
     auto line = tinkerloom::newText(rate_layer_.get(), ctx_.text(key), x, y, ctx_.NEUCHA, size);
     line->name = key;
+    // Dark ink: the window is pale parchment.
+    tinkerloom::setHexColor(*line, kRateInk);
     return line;
   };
   text("rate_please", kRatePleaseSize, ctx_.center_x, ctx_.center_y - kRatePleaseAbove);
