@@ -99,11 +99,16 @@ void BoardScreen::build() {
   style_ = boards::backgroundStyle(ctx_);
   startTime_ = ctx_.engine->wallSeconds();
   music_ = std::make_unique<BoardMusic>(*ctx_.engine, musicOn_);
-  if (const int seconds = rules_->clockSeconds(); seconds > 0) startClock(seconds);
+  const bool board = rules_->hasBoard();
+  if (const int seconds = rules_->clockSeconds(); board && seconds > 0) startClock(seconds);
 
   boards::addBackground(ctx_, *bgLayer_, style_);
-  buildBoard();
-  buildBar();
+  if (board) {
+    buildBoard();
+    buildBar();
+  } else {
+    rules_->addScreenContent(*this);
+  }
   decorations_ = boards::startFallingDecorations(ctx_, *nishtyakiGroup_, style_);
 }
 

@@ -90,6 +90,11 @@ class ModeRules {
   }
   // Seconds on the clock when the board starts; 0 runs no clock.
   virtual int clockSeconds() const = 0;
+  // False for a screen between boards (a hand-over, a final score): it keeps
+  // the background, the decorations and the music but draws no board, no bar
+  // and runs no clock; addScreenContent draws what it shows instead.
+  virtual bool hasBoard() const { return true; }
+  virtual void addScreenContent(BoardScreen&) {}
   // Everything on the indicator panel after the stopwatch and the clock text;
   // `x` is the panel's centre, `y` the bar's line.
   virtual void addIndicators(BoardScreen& screen, engine::Group& bar, double x, double y) = 0;

@@ -2,6 +2,8 @@
 
 #include "screens/campaign_rules.h"
 #include "screens/relax_rules.h"
+#include "screens/versus_mistake.h"
+#include "screens/versus_time.h"
 #include "screens/zen_rules.h"
 
 namespace screens {
@@ -19,6 +21,12 @@ std::shared_ptr<engine::Group> BoardSceneModule::newScene(const nlohmann::json& 
 void registerScenes(app::SceneRegistry& registry) {
   registry.add("game", [](app::AppContext& ctx) {
     return std::make_unique<BoardSceneModule>(ctx, makeCampaignRules);
+  });
+  registry.add("versusmistake", [](app::AppContext& ctx) {
+    return std::make_unique<BoardSceneModule>(ctx, makeVersusMistakeRules);
+  });
+  registry.add("versustime", [](app::AppContext& ctx) {
+    return std::make_unique<BoardSceneModule>(ctx, makeVersusTimeRules);
   });
   registry.add("relax", [](app::AppContext& ctx) {
     return std::make_unique<BoardSceneModule>(ctx, makeRelaxRules);

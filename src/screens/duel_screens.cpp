@@ -1,0 +1,65 @@
+#include "screens/duel_screens.h"
+
+#include <utility>
+
+#include "screens/relax_rules.h"
+
+namespace screens {
+
+namespace {
+
+constexpr double kHeaderSize = 46;
+constexpr double kLineSize = 42;
+constexpr double kScoresSize = 56;
+
+std::string playerName(const app::AppContext& ctx, int player) {
+  return ctx.text("player") + std::to_string(player);
+}
+
+ResultWindow panelAtCentre(const app::AppContext& ctx, nlohmann::json fields) {
+  ResultWindow window;
+  window.fields = std::move(fields);
+  window.centerY = ctx.center_y;
+  return window;
+}
+
+}  // namespace
+
+ResultWindow handOverWindow(const app::AppContext& ctx, const std::string& headerKey, int player,
+                            std::function<void()> start, std::function<void()> menu) {
+  auto window = panelAtCentre(ctx, {{"result", "hand-over"}, {"player", player}});
+  window.name = "hand-over-window";
+  window.lines = {{ctx.text(headerKey), kHeaderSize},
+                  {playerName(ctx, player) + " " + ctx.text("get_ready"), kLineSize}};
+  window.buttons = {{"window-start-button", ctx.text("start"), std::move(start)},
+                    {"window-menu-button", ctx.text("menu"), std::move(menu)}};
+  return window;
+}
+
+ResultWindow endOfTurnWindow(const app::AppContext& ctx, int player, int64_t score,
+                             std::function<void()> carryOn) {
+  auto window =
+      panelAtCentre(ctx, {{"result", "end-of-turn"}, {"player", player}, {"score", score}});
+  window.lines = {{playerName(ctx, player) + ":", kHeaderSize},
+                  {pointsLine(ctx, score), kLineSize}};
+  window.buttons = {{"window-continue-button", ctx.text("continue"), std::move(carryOn)}};
+  return window;
+}
+
+ResultWindow duelResultWindow(const app::AppContext& ctx, int64_t player1Score,
+                              int64_t player2Score, std::function<void()> menu) {
+  auto window = panelAtCentre(
+      ctx, {{"result", "duel"}, {"player1_score", player1Score}, {"player2_score", player2Score}});
+  window.name = "duel-result-window";
+  std::string header = ctx.text("draw");
+  if (player1Score != player2Score) {
+    header = playerName(ctx, player1Score > player2Score ? 1 : 2) + " " + ctx.text("wins_game");
+  }
+  window.lines = {
+      {header, kHeaderSize},
+      {std::to_string(player1Score) + " : " + std::to_string(player2Score), kScoresSize}};
+  window.buttons = {{"window-menu-button", ctx.text("menu"), std::move(menu)}};
+  return window;
+}
+
+}  // namespace screens

@@ -1,0 +1,26 @@
+#pragma once
+// The windows of the duels: the hand-over screen's panel, the window at the
+// end of a turn and the duel result.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/app_context.h"
+#include "screens/result_window.h"
+
+namespace screens {
+
+// "Play until first mistake" over "Player 2 get ready!", Start on the left,
+// Menu on the right.
+ResultWindow handOverWindow(const app::AppContext& ctx, const std::string& headerKey, int player,
+                            std::function<void()> start, std::function<void()> menu);
+
+// "Player 1:" over the turn's points line, with Continue in the middle.
+ResultWindow endOfTurnWindow(const app::AppContext& ctx, int player, int64_t score,
+                             std::function<void()> carryOn);
+
+// "Player 1 wins the game!" or "Draw!", the two scores as "14 : 9", and Menu.
+ResultWindow duelResultWindow(const app::AppContext& ctx, int64_t player1Score,
+                              int64_t player2Score, std::function<void()> menu);
+
+}  // namespace screens
