@@ -1,0 +1,17 @@
+#pragma once
+// Numbers read from server replies and identifiers: an optional sign, digits
+// with at most one decimal point, and an optional exponent. Hexadecimal,
+// "inf", "nan" and empty texts are not numbers.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace online {
+
+std::optional<double> readNumber(std::string_view text);
+// The same after trimming surrounding white space.
+std::optional<double> readTrimmedNumber(std::string_view text);
+// Whole numbers without a fraction ("143300"), others in up to 14 digits.
+std::string numberText(double value);
+
+}  // namespace online
