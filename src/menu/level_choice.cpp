@@ -85,10 +85,11 @@ void LevelChoice::addTile(int slot) {
   tile->name = "level-" + std::to_string(slot);
   tile->fields["slot"] = slot;
   if (!holdsLevel) tile->alpha = kEmptySlotAlpha;
-  tile->addTouchListener([this, slot](engine::TouchEvent& event) {
-    onTileTouch(event, slot);
-    return true;
-  });
+  tile->addTouchListener(
+      [self = std::weak_ptr<LevelChoice*>(self_), slot](engine::TouchEvent& event) {
+        if (auto choice = self.lock()) (*choice)->onTileTouch(event, slot);
+        return true;
+      });
 
   if (state != TileState::Locked) addIcons(content, place.x, place.y, slot);
   if (holdsLevel) {

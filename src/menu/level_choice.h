@@ -51,6 +51,9 @@ class LevelChoice {
   double rest_ = 0;
   std::shared_ptr<engine::ScrollView> scroll_;
   std::vector<std::shared_ptr<engine::DisplayObject>> highlighted_;
+  // The tiles' handlers hold this weakly: a touch still under way when the
+  // view is replaced finds the view gone and does nothing.
+  std::shared_ptr<LevelChoice*> self_ = std::make_shared<LevelChoice*>(this);
 };
 
 }  // namespace menu

@@ -13,8 +13,12 @@ std::shared_ptr<engine::Group> MenuSceneModule::newScene(const nlohmann::json& /
 }
 
 void registerScenes(app::SceneRegistry& registry) {
-  registry.add("menu", [](app::AppContext& ctx) {
-    return std::make_unique<MenuSceneModule>(ctx, MenuHooks{});
+  registerScenes(registry, MenuHooks{});
+}
+
+void registerScenes(app::SceneRegistry& registry, MenuHooks hooks) {
+  registry.add("menu", [hooks = std::move(hooks)](app::AppContext& ctx) {
+    return std::make_unique<MenuSceneModule>(ctx, hooks);
   });
 }
 

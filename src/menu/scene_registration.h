@@ -25,7 +25,9 @@ class MenuSceneModule : public app::SceneModule {
   std::shared_ptr<MenuScene> current_;
 };
 
-// Registers "menu", replacing any stand-in registered before.
+// Registers "menu", replacing any stand-in registered before. The windows and
+// popups the menu opens come in through `hooks` once they exist.
 void registerScenes(app::SceneRegistry& registry);
+void registerScenes(app::SceneRegistry& registry, MenuHooks hooks);
 
 }  // namespace menu

@@ -244,6 +244,19 @@ TEST_F(LevelChoiceTest, ReopeningStartsFromTheProgressPageNotTheLastPageLookedAt
   EXPECT_EQ(litBullet(*scene.levelChoice()), 2);
 }
 
+TEST_F(LevelChoiceTest, ATouchStillDownWhenTheViewIsReplacedStartsNothing) {
+  auto& choice = openChoice(table);
+  (void)choice;
+  const auto [x, y] = centreOf("level-1");
+  engine.injectTouch(engine::TouchEvent::Phase::Began, x, y);
+  engine.runFrame();
+  scene().Main();  // another finger on the menu button
+  engine.injectTouch(engine::TouchEvent::Phase::Ended, x, y);
+  engine.runFrame();
+  EXPECT_TRUE(changes.empty());
+  EXPECT_TRUE(has("start-game"));
+}
+
 TEST_F(LevelChoiceTest, TheGamesOwnTableFillsWholePages) {
   auto& scene = open();
   scene.choose_level();
