@@ -30,6 +30,10 @@
 #include "online/marquell.h"
 #define BRIND_AD_ROTATION 1
 #endif
+#if __has_include("online/online_services.h")
+#include "online/online_services.h"
+#define BRIND_ONLINE_SERVICES 1
+#endif
 
 namespace {
 
@@ -106,6 +110,9 @@ int main(int argc, char** argv) {
     startup.style = options.style;
 #ifdef BRIND_AD_ROTATION
     online::installAdRotation(startup.hooks);
+#endif
+#ifdef BRIND_ONLINE_SERVICES
+    online::installOnlineServices(startup.hooks);
 #endif
 
     app::Application game(runner.engine(), std::move(scenes), std::move(startup));
