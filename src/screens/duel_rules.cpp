@@ -147,11 +147,19 @@ void DuelRules::pairMade(BoardScreen& screen) {
   showScore();
 }
 
+void DuelRules::wrongPairMade(BoardScreen&) {
+  if (!kind_.timed) wrongPairPending_ = true;
+}
+
 void DuelRules::wrongPairCounted(BoardScreen& screen) {
   if (!kind_.timed) screen.showGameover(GameOverReason::TooManyErrors);
 }
 
 void DuelRules::boardCleared(BoardScreen& screen) {
+  if (wrongPairPending_) {
+    endTurnOnClearedBoard(screen);
+    return;
+  }
   const int timeLeft = screen.timeLeft();
   screen.cancelClock();
   screen.leave(direct(nextBoardRecord(timeLeft)));
@@ -169,6 +177,18 @@ nlohmann::json DuelRules::nextBoardRecord(int timeLeft) const {
 }
 
 // ---- The end of a turn
+
+// The last pairs can empty the board before the reset of an earlier wrong
+// pair runs; the wrong pair came first, so the turn ends all the same. The
+// board still counts as cleared, and the end of the turn counts too.
+void DuelRules::endTurnOnClearedBoard(BoardScreen& screen) {
+  screen.cancelClock();
+  ctx_.settings->incrementSetting("played_games");
+  addOverlay(ctx_, screen.topLayer());
+  auto window = gameOverWindow(screen, GameOverReason::TooManyErrors);
+  window.fields["reason"] = static_cast<int>(GameOverReason::TooManyErrors);
+  showResultWindow(ctx_, screen.topLayer(), window);
+}
 
 nlohmann::json DuelRules::afterTurnRecord() const {
   if (record_.player == 1) {

@@ -71,6 +71,7 @@ class DuelRules : public ModeRules {
   int clockSeconds() const override;
   void addIndicators(BoardScreen& screen, engine::Group& bar, double x, double y) override;
   void pairMade(BoardScreen& screen) override;
+  void wrongPairMade(BoardScreen& screen) override;
   void wrongPairCounted(BoardScreen& screen) override;
   void boardCleared(BoardScreen& screen) override;
   ResultWindow gameOverWindow(BoardScreen& screen, GameOverReason reason) override;
@@ -87,12 +88,14 @@ class DuelRules : public ModeRules {
   std::function<void()> clickThen(BoardScreen& screen, Exit exit) const;
   std::vector<boards::BoardEntry> replayed(const nlohmann::json& board) const;
   void showScore();
+  void endTurnOnClearedBoard(BoardScreen& screen);
 
   app::AppContext& ctx_;
   DuelKind kind_;
   DuelRecord record_;
   SpeedScore score_;
   std::shared_ptr<tinkerloom::Text> scoreText_;
+  bool wrongPairPending_ = false;  // made on this board, its reset not yet run
 };
 
 }  // namespace screens

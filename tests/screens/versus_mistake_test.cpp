@@ -220,6 +220,27 @@ TEST(DuelBoard, TheFirstWrongPairEndsTheTurnWhenTheResetRunsAndAPairMeanwhileSti
   EXPECT_NE(f.find("overlay"), nullptr);
 }
 
+TEST(DuelBoard, AWrongPairEndsTheTurnEvenWhenTheLastPairsEmptyTheBoardBeforeItsReset) {
+  DuelFixture f(screens_test::exactBoardWords());
+  f.open({{"status", 2}, {"player", 1}});
+  for (int c = 3; c <= 14; ++c) {
+    const std::string n = std::to_string(c);
+    f.pair(f.tileOf("w" + n + ".1"), f.tileOf("w" + n + ".2"));
+  }
+  f.engine.advance(450);
+  f.pair(f.tileOf("w1.1"), f.tileOf("w2.1"));  // wrong
+  f.pair(f.tileOf("w1.1"), f.tileOf("w1.2"));
+  f.pair(f.tileOf("w2.1"), f.tileOf("w2.2"));  // the board is empty
+  f.engine.advance(screens::kWrongResetMs + 50);
+  EXPECT_TRUE(f.changes.empty()) << "the turn does not go on to the next board";
+  EXPECT_EQ(f.textOf("line-1"), "Player 1:");
+  EXPECT_EQ(f.playedGames(), 2) << "the cleared board and the end of the turn";
+  f.press("window-continue-button");
+  ASSERT_EQ(f.changes.size(), 1u);
+  EXPECT_EQ(f.changes[0].params["status"], 1);
+  EXPECT_EQ(f.changes[0].params["player1_score"], f.rules().score());
+}
+
 TEST(DuelBoard, ATurnEndedWithoutPointsSaysSo) {
   DuelFixture f;
   f.open({{"status", 2}, {"player", 2}, {"player1_score", 4}});
