@@ -1,8 +1,8 @@
 #pragma once
-// What the menu opens but does not draw itself. The settings and About
-// windows, the notification permission popup and the promotional-code window
-// are not built yet: until they are, each hook is left empty and the menu's
-// button for it does nothing (the promotional-code button is simply absent).
+// What the menu opens but does not draw itself. A hook left empty makes the
+// menu's button for it do nothing (the promotional-code button is simply
+// absent); registerScenes fills in the settings and About windows when the
+// caller leaves them empty.
 #include <functional>
 #include <memory>
 

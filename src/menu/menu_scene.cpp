@@ -276,9 +276,14 @@ void MenuScene::Main() {
   auto info = strokeButton(*this, *view, "info", kInfoSize, kInfoSize, kCornerInset,
                            ctx_.H_ - kCornerAboveBottom);
   info->name = "info";
-  onRelease(*info, [weak] {
+  // The About window opens as the finger goes down; its overlay then takes
+  // the rest of the touch, so one touch opens one window.
+  info->addTouchListener([weak](engine::TouchEvent& event) {
     auto self = weak.lock();
-    if (self && self->hooks_.showAbout) self->hooks_.showAbout(*self);
+    if (event.phase == engine::TouchEvent::Phase::Began && self && self->hooks_.showAbout) {
+      self->hooks_.showAbout(*self);
+    }
+    return true;
   });
 
   // The leaderboard button is drawn but has no action.

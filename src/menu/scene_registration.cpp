@@ -1,5 +1,8 @@
 #include "menu/scene_registration.h"
 
+#include "menu/about_window.h"
+#include "menu/settings_window.h"
+
 namespace menu {
 
 MenuSceneModule::MenuSceneModule(app::AppContext& ctx, MenuHooks hooks)
@@ -17,6 +20,9 @@ void registerScenes(app::SceneRegistry& registry) {
 }
 
 void registerScenes(app::SceneRegistry& registry, MenuHooks hooks) {
+  // The menu's own windows unless the caller brings others.
+  if (!hooks.showSettings) hooks.showSettings = showSettings;
+  if (!hooks.showAbout) hooks.showAbout = showAbout;
   registry.add("menu", [hooks = std::move(hooks)](app::AppContext& ctx) {
     return std::make_unique<MenuSceneModule>(ctx, hooks);
   });

@@ -25,8 +25,9 @@ class MenuSceneModule : public app::SceneModule {
   std::shared_ptr<MenuScene> current_;
 };
 
-// Registers "menu", replacing any stand-in registered before. The windows and
-// popups the menu opens come in through `hooks` once they exist.
+// Registers "menu", replacing any stand-in registered before. The popups the
+// menu opens come in through `hooks`; the settings and About windows are the
+// menu's own unless `hooks` brings others.
 void registerScenes(app::SceneRegistry& registry);
 void registerScenes(app::SceneRegistry& registry, MenuHooks hooks);
 

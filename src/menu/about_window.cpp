@@ -1,0 +1,66 @@
+#include "menu/about_window.h"
+
+#include <string>
+
+#include "menu/menu_scene.h"
+#include "menu/settings_window.h"
+#include "tinkerloom/display_extensions.h"
+
+namespace menu {
+
+namespace {
+
+constexpr const char* kInk = "5a3a1e";  // dark ink on the pale window
+constexpr double kTitleSize = 46, kTitleAbove = 290;
+constexpr double kHeadingSize = 34, kNameSize = 24;
+constexpr double kLogoWidth = 296.75, kLogoHeight = 142.5, kLogoBelow = 190;
+constexpr double kWebSize = 24, kWebBelow = 250;
+constexpr double kCopyrightSize = 20, kCopyrightBelow = 290;
+
+struct CreditLine {
+  const char* text;
+  double size;
+  double dy;  // from the screen's centre, negative above it
+};
+
+// Headings and under each the people credited for it, one per line.
+constexpr CreditLine kCredits[] = {
+    {"Design & Artwork", kHeadingSize, -220},
+    {"Alisa Vereskova", kNameSize, -180},
+    {"Programming", kHeadingSize, -140},
+    {"Timofey Lastochkin", kNameSize, -100},
+    {"Nora Elling", kNameSize, -60},
+    {"Sound", kHeadingSize, -20},
+    {"Yan Korobeinik, yansound.invalid", kNameSize, 20},
+};
+
+constexpr const char* kCopyright = "© Korvanti. All rights reserved.";
+
+void inkLine(MenuScene& scene, const std::string& text, double size, double dy,
+             const std::string& name) {
+  const auto& ctx = scene.context();
+  auto line = tinkerloom::newText(&scene.guiLayer(), text, ctx.center_x, ctx.center_y + dy,
+                                  ctx.NEUCHA, size);
+  line->name = name;
+  tinkerloom::setHexColor(*line, kInk);
+}
+
+}  // namespace
+
+void showAbout(MenuScene& scene) {
+  const auto& ctx = scene.context();
+  drawWindowFrame(scene, {"big-window", 928, 715, 407, 305});
+  inkLine(scene, ctx.text("creators"), kTitleSize, -kTitleAbove, "creators");
+  for (const auto& credit : kCredits) inkLine(scene, credit.text, credit.size, credit.dy, "credit");
+
+  auto logo = tinkerloom::newImageRect(&scene.guiLayer(), "images/korvanti-tr.png", kLogoWidth,
+                                       kLogoHeight);
+  logo->x = ctx.center_x;
+  logo->y = ctx.center_y + kLogoBelow;
+  logo->blendMode = engine::BlendMode::Multiply;
+  logo->name = "maker-logo";
+  inkLine(scene, kMakerWebAddress, kWebSize, kWebBelow, "web-address");
+  inkLine(scene, kCopyright, kCopyrightSize, kCopyrightBelow, "copyright");
+}
+
+}  // namespace menu

@@ -1,0 +1,196 @@
+#include "menu/settings_window.h"
+
+#include "app/integrity_hash.h"
+#include "boards/sprite_sheets.h"
+#include "menu/menu_scene.h"
+#include "tinkerloom/display_extensions.h"
+
+namespace menu {
+
+namespace {
+
+constexpr double kCloseAreaSize = 100;
+constexpr const char* kInk = "5a3a1e";  // dark ink: both windows are pale parchment
+
+constexpr double kTitleSize = 46, kTitleAbove = 270;
+constexpr double kChooseSize = 36, kChooseAbove = 120;
+constexpr double kSwitchLineAbove = 190, kSwitchLabelSize = 36;
+constexpr double kSoundsLabelLeft = -315, kSoundSwitchX = -95;
+constexpr double kMusicLabelLeft = 25, kMusicSwitchX = 235;
+
+constexpr double kGridWidth = 597, kGridHeight = 347, kGridBelow = 90;
+constexpr const char* kGridMask = "images/settings-bg-var-mask.png";
+constexpr int kGridColumns = 5;
+constexpr double kAreaSize = 115, kAreaPitch = 120, kFirstAreaLeft = 240, kFirstAreaAbove = 30;
+constexpr double kCheckSize = 43, kCheckOffset = 45;
+
+// An invisible rectangle that still takes touches.
+std::shared_ptr<engine::Rect> touchArea(engine::Group& parent, double x, double y, double size,
+                                        const std::string& name) {
+  auto area = tinkerloom::newRect(&parent, x, y, size, size);
+  area->alpha = 0;
+  area->isHitTestable = true;
+  area->name = name;
+  return area;
+}
+
+std::shared_ptr<tinkerloom::Text> windowText(MenuScene& scene, const std::string& key, double size,
+                                             double x, double y) {
+  auto& ctx = scene.context();
+  auto text = tinkerloom::newText(&scene.guiLayer(), ctx.text(key), x, y, ctx.NEUCHA, size);
+  text->name = key;
+  tinkerloom::setHexColor(*text, kInk);
+  return text;
+}
+
+// Switch pictures by state and language, named as switchSequence names them.
+std::vector<engine::SpriteSequence> switchSequences() {
+  const auto& sheet = boards::sheets::switch_();
+  std::vector<engine::SpriteSequence> sequences;
+  for (const char* lang : {"ru", "en"}) {
+    for (const char* state : {"on", "off"}) {
+      const std::string name = std::string(state) + "-" + lang;
+      sequences.push_back(boards::sheets::frameSequence(sheet, name, "switch-" + name));
+    }
+  }
+  return sequences;
+}
+
+std::shared_ptr<engine::Sprite> newSwitch(MenuScene& scene, double x, double y, int64_t flag,
+                                          const std::string& name) {
+  auto sprite = engine::newSprite(&scene.guiLayer(), scene.switchSheet(), switchSequences());
+  sprite->x = x;
+  sprite->y = y;
+  sprite->name = name;
+  sprite->setSequence(switchSequence(flag, scene.context().lang));
+  return sprite;
+}
+
+void toggleSound(MenuScene& scene, engine::Sprite& sprite) {
+  const int64_t flag = scene.soundFlag() == 1 ? 0 : 1;
+  scene.context().settings->setSetting("nosound", flag == 1 ? 0 : 1);
+  scene.setSound(flag == 1);
+  sprite.setSequence(switchSequence(flag, scene.context().lang));
+  // With the new flag: switching sounds off is already silent.
+  scene.click();
+}
+
+void toggleMusic(MenuScene& scene, engine::Sprite& sprite) {
+  const int64_t flag = scene.musicFlag() == 1 ? 0 : 1;
+  scene.context().settings->setSetting("nomusic", flag == 1 ? 0 : 1);
+  scene.setMusic(flag == 1);
+  sprite.setSequence(switchSequence(flag, scene.context().lang));
+  scene.click();
+}
+
+void placeCheckMark(const MenuScene& scene, engine::DisplayObject& mark, int64_t style) {
+  const Point centre = styleAreaCentre(scene, style);
+  mark.x = centre.x + kCheckOffset;
+  mark.y = centre.y - kCheckOffset;
+}
+
+// Stored with its hash in one update, so the board screens accept it; the
+// menu keeps its own background. Silent, and the window stays open.
+void bgSelector(MenuScene& scene, engine::DisplayObject& mark, int64_t style) {
+  auto& ctx = scene.context();
+  scene.setStyle(style);
+  if (ctx.hashes) app::writeStyle(*ctx.settings, *ctx.hashes, style);
+  placeCheckMark(scene, mark, style);
+}
+
+// Runs `action` on the scene when a touch on `object` ends, if the scene is
+// still there.
+void onReleaseIn(MenuScene& scene, engine::DisplayObject& object,
+                 std::function<void(MenuScene&)> action) {
+  std::weak_ptr<MenuScene> weak = scene.weak_from_this();
+  onRelease(object, [weak, action = std::move(action)] {
+    if (auto self = weak.lock()) action(*self);
+  });
+}
+
+void drawSwitches(MenuScene& scene) {
+  const auto& ctx = scene.context();
+  const double y = ctx.center_y - kSwitchLineAbove;
+  for (auto [key, left] :
+       {std::pair{"game_sounds", kSoundsLabelLeft}, std::pair{"game_music", kMusicLabelLeft}}) {
+    auto label = windowText(scene, key, kSwitchLabelSize, 0, y);
+    tinkerloom::setReferencePoint(*label, "center-left");
+    label->x = ctx.center_x + left;
+  }
+  auto sound = newSwitch(scene, ctx.center_x + kSoundSwitchX, y, scene.soundFlag(), "sound-switch");
+  onReleaseIn(scene, *sound, [sprite = sound.get()](MenuScene& s) { toggleSound(s, *sprite); });
+  auto music = newSwitch(scene, ctx.center_x + kMusicSwitchX, y, scene.musicFlag(), "music-switch");
+  onReleaseIn(scene, *music, [sprite = music.get()](MenuScene& s) { toggleMusic(s, *sprite); });
+}
+
+void drawBackgroundGrid(MenuScene& scene) {
+  auto& ctx = scene.context();
+  auto& gui = scene.guiLayer();
+  auto grid =
+      tinkerloom::newImageRect(&gui, ctx.image("settings-bg-var", ".jpg"), kGridWidth, kGridHeight);
+  grid->x = ctx.center_x;
+  grid->y = ctx.center_y + kGridBelow;
+  grid->mask = engine::Mask{kGridMask};
+  grid->name = "bg-grid";
+
+  std::vector<std::shared_ptr<engine::Rect>> areas;
+  for (int64_t style = 1; style <= app::kStyleCount; ++style) {
+    const Point centre = styleAreaCentre(scene, style);
+    areas.push_back(
+        touchArea(gui, centre.x, centre.y, kAreaSize, "bg-area-" + std::to_string(style)));
+  }
+  // Above the areas, so it is seen; it takes no touch of its own.
+  auto mark = tinkerloom::newImageRect(&gui, ctx.image("galko"), kCheckSize, kCheckSize);
+  mark->name = "check-mark";
+  placeCheckMark(scene, *mark, scene.current_style());
+  for (int64_t style = 1; style <= app::kStyleCount; ++style) {
+    onReleaseIn(scene, *areas[static_cast<size_t>(style - 1)],
+                [mark = mark.get(), style](MenuScene& s) { bgSelector(s, *mark, style); });
+  }
+}
+
+}  // namespace
+
+std::string switchSequence(int64_t flag, const std::string& lang) {
+  return (flag == 1 ? "on-" : "off-") + lang;
+}
+
+Point styleAreaCentre(const MenuScene& scene, int64_t style) {
+  const auto& ctx = scene.context();
+  const int64_t row = (style - 1) / kGridColumns, column = (style - 1) % kGridColumns;
+  return {ctx.center_x - kFirstAreaLeft + kAreaPitch * static_cast<double>(column),
+          ctx.center_y - kFirstAreaAbove + kAreaPitch * static_cast<double>(row)};
+}
+
+void drawWindowFrame(MenuScene& scene, const WindowFrame& frame) {
+  auto& ctx = scene.context();
+  auto& gui = scene.guiLayer();
+  auto overlay = tinkerloom::newImageRect(&gui, "images/overlay.png", ctx.W_, ctx.H_);
+  overlay->x = ctx.center_x;
+  overlay->y = ctx.center_y;
+  overlay->name = "window-overlay";
+  overlay->addTouchListener([](engine::TouchEvent&) { return true; });
+  scene.click();
+
+  auto window = tinkerloom::newImageRect(&gui, ctx.image(frame.picture), frame.width, frame.height);
+  window->x = ctx.center_x;
+  window->y = ctx.center_y;
+  window->name = "window-picture";
+  auto close = touchArea(gui, ctx.center_x + frame.closeDx, ctx.center_y - frame.closeUp,
+                         kCloseAreaSize, "close-area");
+  onReleaseIn(scene, *close, [](MenuScene& s) {
+    s.click();
+    s.closeWindows();
+  });
+}
+
+void showSettings(MenuScene& scene) {
+  const auto& ctx = scene.context();
+  drawWindowFrame(scene, {"settings-window", 726, 648, 307, 285});
+  windowText(scene, "game_pref", kTitleSize, ctx.center_x, ctx.center_y - kTitleAbove);
+  windowText(scene, "bg_choose", kChooseSize, ctx.center_x, ctx.center_y - kChooseAbove);
+  drawSwitches(scene);
+  drawBackgroundGrid(scene);
+}
+
+}  // namespace menu
