@@ -405,9 +405,11 @@ def settings_window():
 def big_window():
     w, h = 928, 715
     extra = ""
-    for dy in (-235, -155, -35):
-        extra += (f'<path d="M{fmt(w / 2 - 120)},{fmt(h / 2 + dy + 17)} Q{fmt(w / 2)},{fmt(h / 2 + dy + 13)} '
-                  f'{fmt(w / 2 + 120)},{fmt(h / 2 + dy + 17)}" stroke="{INK_SOFT}" stroke-opacity="0.35" stroke-width="1.4" fill="none"/>')
+    # Faint rules between the credits' sections and above the maker's logo,
+    # clear of the headings (centred 220, 140 and 20 above the centre).
+    for dy in (-160, -40, 55):
+        extra += (f'<path d="M{fmt(w / 2 - 120)},{fmt(h / 2 + dy)} Q{fmt(w / 2)},{fmt(h / 2 + dy - 4)} '
+                  f'{fmt(w / 2 + 120)},{fmt(h / 2 + dy)}" stroke="{INK_SOFT}" stroke-opacity="0.35" stroke-width="1.4" fill="none"/>')
     return window_with_close(w, h, 407, -305, 26, extra)
 
 
@@ -917,7 +919,8 @@ def korvanti(w, h, ring, face, ink, word, word_edge, sub):
     size = fit_size("KORVANTI", 84 * scale, "Russo One", 500 * scale)
     body += text(cx, 232 * scale, "KORVANTI", size, "Russo One", word, stroke=word_edge,
                  stroke_width=8 * scale, extra=f' letter-spacing="{fmt(4 * scale)}"')
-    body += text(cx, 290 * scale, "G A M E S", 28 * scale, "Neucha", sub)
+    if sub:
+        body += text(cx, 290 * scale, "G A M E S", 28 * scale, "Neucha", sub)
     return body
 
 
@@ -928,8 +931,11 @@ def korvanti_intro():
 
 def korvanti_tr():
     # Drawn with multiply on the About window's paper: ink only, no light areas.
-    return svg(297, 143, f'<g transform="scale({fmt(297 / 568)} {fmt(143 / 320)})">'
-               + korvanti(568, 320, "#6b4a2b", "#e9d3a6", "#3a2414", "#5a3a20", "#e9d3a6", "#6b4a2b") + "</g>")
+    # The maker's web address is written over the picture's bottom edge, so the
+    # badge and the name keep to its upper part and the "GAMES" line is left out.
+    scale = 0.4
+    return svg(297, 143, f'<g transform="translate({fmt((297 - 568 * scale) / 2)} 0) scale({fmt(scale)})">'
+               + korvanti(568, 320, "#6b4a2b", "#e9d3a6", "#3a2414", "#5a3a20", "#e9d3a6", None) + "</g>")
 
 
 def logo_for_main_menu():
