@@ -1,6 +1,7 @@
 #include "menu/scene_registration.h"
 
 #include "menu/about_window.h"
+#include "menu/promo_code_window.h"
 #include "menu/settings_window.h"
 
 namespace menu {
@@ -15,6 +16,16 @@ std::shared_ptr<engine::Group> MenuSceneModule::newScene(const nlohmann::json& /
   return current_->root();
 }
 
+namespace {
+
+std::shared_ptr<engine::DisplayObject> promoCodeButton(MenuScene& scene) {
+  // A module per menu: it leaves with the menu's button, and its replies with it.
+  auto module = loadRedeemCodes(scene.context());
+  return module ? module->show() : nullptr;
+}
+
+}  // namespace
+
 void registerScenes(app::SceneRegistry& registry) {
   registerScenes(registry, MenuHooks{});
 }
@@ -23,6 +34,7 @@ void registerScenes(app::SceneRegistry& registry, MenuHooks hooks) {
   // The menu's own windows unless the caller brings others.
   if (!hooks.showSettings) hooks.showSettings = showSettings;
   if (!hooks.showAbout) hooks.showAbout = showAbout;
+  if (!hooks.promoCodeButton) hooks.promoCodeButton = promoCodeButton;
   registry.add("menu", [hooks = std::move(hooks)](app::AppContext& ctx) {
     return std::make_unique<MenuSceneModule>(ctx, hooks);
   });

@@ -1,0 +1,408 @@
+#include "menu/promo_code_window.h"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <utility>
+
+#include "online/request_signing.h"
+
+namespace menu {
+
+namespace {
+
+constexpr const char* kCaptionFont = "Phosphate";
+constexpr const char* kEntryFont = "PTSansCaptionBold";
+constexpr const char* kHintColor = "897F75";
+constexpr const char* kTypingColor = "474342";
+constexpr const char* kRedeemColor = "EBDBC4";
+
+constexpr double kCouponW = 432, kCouponH = 631, kCouponY = 13;
+constexpr double kCaptionWidth = 370, kCaptionLeft = -184;
+constexpr double kEntrySize = 59, kEntryY = 31;
+constexpr double kEntryAreaW = 400, kEntryAreaH = 150, kEntryAreaY = 25;
+constexpr double kRedeemY = 175, kRedeemW = 270, kRedeemH = 109, kRedeemSize = 39;
+constexpr double kCloseX = 180, kCloseY = -284, kCloseSize = 68;
+constexpr double kMarkY = -74, kMarkSize = 149;
+constexpr double kButtonW = 160, kButtonH = 164;
+constexpr double kFieldX = -3000, kFieldY = -100;
+
+using Table = std::map<std::string, std::string, std::less<>>;
+
+const Table& table(const std::string& lang) {
+  static const Table ru = {
+      {"enter_promocode", "ВВЕДИТЕ ПРОМОКОД"},
+      {"redeem", "ПОГАСИТЬ"},
+      {"promocode_redeemed", "ПРОМОКОД УСПЕШНО ПОГАШЕН!"},
+      {"wrong_promocode", "НЕВЕРНЫЙ ПРОМОКОД"},
+  };
+  static const Table en = {
+      {"enter_promocode", "ENTER PROMO CODE"},
+      {"redeem", "REDEEM"},
+      {"promocode_redeemed", "PROMO CODE REDEEMED!"},
+      {"wrong_promocode", "WRONG PROMO CODE"},
+  };
+  return lang == "ru" ? ru : en;
+}
+
+// Decodes one UTF-8 sequence at `i`; a malformed byte decodes as itself.
+char32_t decodeAt(std::string_view s, std::size_t& i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char lead = byte(i);
+  std::size_t extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+  if (lead < 0xC0 || i + extra >= s.size()) {
+    ++i;
+    return lead;
+  }
+  char32_t cp = lead & (0x3F >> extra);
+  for (std::size_t k = 1; k <= extra; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) {
+      ++i;
+      return lead;
+    }
+    cp = (cp << 6) | (byte(i + k) & 0x3F);
+  }
+  i += extra + 1;
+  return cp;
+}
+
+void encode(char32_t cp, std::string& out) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+char32_t upper(char32_t cp) {
+  if (cp >= U'a' && cp <= U'z') return cp - 0x20;
+  if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) return cp - 0x20;  // à..þ, not ÷
+  if (cp >= 0x430 && cp <= 0x44F) return cp - 0x20;              // а..я
+  if (cp >= 0x450 && cp <= 0x45F) return cp - 0x50;              // ѐ..џ, ё among them
+  return cp;
+}
+
+bool onStage(const engine::DisplayObject* object, const engine::Group& stage) {
+  while (object && object != &stage) {
+    if (object->isRemoved()) return false;
+    object = object->parent();
+  }
+  return object == &stage;
+}
+
+// An invisible rectangle that takes every touch that reaches it.
+std::shared_ptr<engine::Rect> touchShield(engine::Group* parent, double w, double h) {
+  auto shield = tinkerloom::newRect(parent, 0, 0, w, h);
+  shield->isVisible = false;
+  shield->isHitTestable = true;
+  shield->addTouchListener([](engine::TouchEvent&) { return true; });
+  return shield;
+}
+
+// The press effect's contract: a touch that ends on an unlocked button starts
+// the press; its completion does the button's work. Every phase is consumed.
+void onPress(engine::DisplayObject& button, std::function<void()> act) {
+  button.addTouchListener([&button, act = std::move(act)](engine::TouchEvent& event) {
+    using Phase = engine::TouchEvent::Phase;
+    if (event.phase == Phase::Ended && !tinkerloom::isLocked(button)) {
+      engine::TouchEvent completed = event;
+      completed.phase = Phase::Completed;
+      button.dispatchToFirstTouchListener(completed);
+    } else if (event.phase == Phase::Completed) {
+      act();
+    }
+    return true;
+  });
+}
+
+}  // namespace
+
+std::string promoLanguage(std::string_view localeLanguage) {
+  const auto code = localeLanguage.substr(0, localeLanguage.find_first_of("-_"));
+  return code == "ru" ? "ru" : "en";
+}
+
+const std::string& promoText(const std::string& lang, const std::string& key) {
+  const Table& texts = table(lang);
+  auto it = texts.find(key);
+  return it != texts.end() ? it->second : key;
+}
+
+std::size_t utf8Length(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); ++count) decodeAt(text, i);
+  return count;
+}
+
+std::string utf8Upper(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t start = i;
+    const char32_t cp = decodeAt(text, i);
+    const char32_t up = upper(cp);
+    if (up == cp) {
+      out.append(text.substr(start, i - start));  // malformed bytes pass unchanged
+    } else {
+      encode(up, out);
+    }
+  }
+  return out;
+}
+
+bool replyAccepted(std::string_view body) {
+  const auto first = body.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return false;
+  const auto last = body.find_last_not_of(" \t\r\n");
+  const auto number = body.substr(first, last - first + 1);
+  double value = 0;
+  auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  return error == std::errc() && end == number.data() + number.size() && value == 1.0;
+}
+
+engine::FormFields redemptionFields(const RedemptionRequest& request) {
+  return {{"action", "checkCode"},
+          {"hash", request.hash},
+          {"deviceID", request.deviceIdNetwork},
+          {"t", std::to_string(request.t)},
+          {"app", request.appID},
+          {"code", request.code}};
+}
+
+std::shared_ptr<RedeemCodes> RedeemCodes::create(app::AppContext& ctx, RedeemSettings settings) {
+  return std::shared_ptr<RedeemCodes>(new RedeemCodes(ctx, std::move(settings)));
+}
+
+RedeemCodes::RedeemCodes(app::AppContext& ctx, RedeemSettings settings)
+    : ctx_(ctx),
+      settings_(std::move(settings)),
+      lang_(promoLanguage(ctx.device ? ctx.device->language() : "")),
+      http_(std::make_unique<engine::HttpClient>(ctx.engine->poster())) {}
+
+RedeemCodes::~RedeemCodes() {
+  // The platform's field is no display object: it does not leave with the menu.
+  if (field_) field_->removeSelf();
+}
+
+std::string RedeemCodes::picture(const std::string& name) const {
+  // The same rule as the game's own pictures: "@2x" on large screens.
+  return std::string(kFolder) + name + ctx_.graphicsX2 + ".png";
+}
+
+std::shared_ptr<engine::DisplayObject> RedeemCodes::show() {
+  auto button =
+      tinkerloom::newImageRect(nullptr, picture("promocode-" + lang_), kButtonW, kButtonH);
+  button->anchorY = 0;
+  button->name = "promo-code-button";
+  // The button keeps the module alive; the window only points back at it.
+  auto self = shared_from_this();
+  onPress(*button, [this, self] {
+    auto window = showPopup();
+    ctx_.engine->stage().insert(window);
+    window->x = ctx_.center_x;
+    window->y = ctx_.center_y;
+  });
+  return button;
+}
+
+std::shared_ptr<engine::Group> RedeemCodes::showPopup() {
+  if (field_) field_->removeSelf();
+  window_ = tinkerloom::newGroup();
+  window_->name = "promo-code-window";
+  auto fadeShield = touchShield(nullptr, ctx_.screen_width, ctx_.screen_height);
+  fadeShield->name = "promo-fade-shield";
+
+  auto backdrop =
+      tinkerloom::newRect(window_.get(), 0, 0, 2 * ctx_.screen_width, 2 * ctx_.screen_height);
+  backdrop->name = "promo-backdrop";
+  tinkerloom::setColor(*backdrop, 0, 0, 0);
+  backdrop->alpha = 0.8;
+  backdrop->addTouchListener([](engine::TouchEvent&) { return true; });
+  makeTextField();
+
+  form_ = tinkerloom::newGroup(window_.get());
+  form_->name = "promo-form";
+  drawForm();
+  addCloseButton();
+  window_->insert(fadeShield);
+
+  window_->alpha = 0;
+  std::weak_ptr<engine::Rect> shield = fadeShield;
+  engine::TweenOptions fadeIn;
+  fadeIn.time = kFadeMs;
+  fadeIn.onComplete = [shield](engine::DisplayObject&) {
+    if (auto s = shield.lock()) s->removeSelf();
+  };
+  ctx_.engine->to(window_, {{"alpha", 1}}, std::move(fadeIn));
+  return window_;
+}
+
+void RedeemCodes::makeTextField() {
+  field_.reset();
+  if (!ctx_.engine->ui) return;
+  field_ = ctx_.engine->ui->newTextField(kFieldX, kFieldY, 1, 1);
+  field_->isVisible = false;
+  std::weak_ptr<RedeemCodes> weak = weak_from_this();
+  field_->setListener([weak](const engine::TextFieldEvent& event) {
+    if (auto self = weak.lock()) self->onFieldEvent(event);
+  });
+}
+
+void RedeemCodes::onFieldEvent(const engine::TextFieldEvent& event) {
+  using Phase = engine::TextFieldEvent::Phase;
+  if (!entry_ || !field_) return;
+  if (event.phase == Phase::Submitted || event.phase == Phase::Ended) {
+    field_->setFocus(false);
+    return;
+  }
+  if (event.phase == Phase::Began) {
+    tinkerloom::setText(*entry_, "");
+    tinkerloom::setHexColor(*entry_, kTypingColor);
+  }
+  const std::string& typed = field_->text();
+  if (utf8Length(typed) <= kMaxCodeLength) {
+    tinkerloom::setText(*entry_, utf8Upper(typed));
+  } else {
+    field_->setText(entry_->text());  // the sixth character is refused
+  }
+}
+
+void RedeemCodes::clearForm() {
+  entry_.reset();
+  while (form_->numChildren() > 0) form_->child(form_->numChildren() - 1)->removeSelf();
+}
+
+void RedeemCodes::addCoupon(const std::string& pictureName, const std::string& key, double size,
+                            const char* color, double lineHeight, double y) {
+  auto coupon = tinkerloom::newImageRect(form_.get(), picture(pictureName), kCouponW, kCouponH);
+  coupon->y = kCouponY;
+  coupon->name = pictureName;
+  (void)lineHeight;
+  auto caption = tinkerloom::newText(form_.get(), text(key), kCaptionLeft + kCaptionWidth / 2, y,
+                                     kCaptionFont, size, kCaptionWidth, engine::TextAlign::Center);
+  caption->name = "promo-caption";
+  tinkerloom::setHexColor(*caption, color);
+}
+
+void RedeemCodes::drawForm() {
+  clearForm();
+  addCoupon("coupon-bg1", "enter_promocode", 49, "2D6154", 43, -150);
+  entry_ = tinkerloom::newText(form_.get(), kHint, 0, kEntryY, kEntryFont, kEntrySize);
+  entry_->name = "promo-entry";
+  tinkerloom::setHexColor(*entry_, kHintColor);
+
+  auto area = touchShield(form_.get(), kEntryAreaW, kEntryAreaH);
+  area->y = kEntryAreaY;
+  area->name = "promo-entry-area";
+  std::weak_ptr<RedeemCodes> weak = weak_from_this();
+  area->addTouchListener([weak](engine::TouchEvent& event) {
+    auto self = weak.lock();
+    if (self && self->field_ && event.phase == engine::TouchEvent::Phase::Ended) {
+      self->field_->setFocus(true);
+    }
+    return true;
+  });
+  addRedeemButton();
+}
+
+void RedeemCodes::addRedeemButton() {
+  auto button = tinkerloom::newGroup(form_.get());
+  button->y = kRedeemY;
+  button->name = "promo-redeem";
+  auto face = tinkerloom::newImageRect(button.get(), picture("redeem-btn"), kRedeemW, kRedeemH);
+  auto caption = tinkerloom::newText(button.get(), text("redeem"), 0, 0, kEntryFont, kRedeemSize);
+  tinkerloom::setHexColor(*caption, kRedeemColor);
+  std::weak_ptr<RedeemCodes> weak = weak_from_this();
+  onPress(*face, [weak] {
+    auto self = weak.lock();
+    if (!self || !self->entry_) return;
+    self->checkPromoCode(self->entry_->text(), [weak](const std::string& body) {
+      if (auto again = weak.lock()) again->drawResult(replyAccepted(body));
+    });
+  });
+}
+
+void RedeemCodes::drawResult(bool accepted) {
+  if (!form_ || !window_ || !onStage(form_.get(), ctx_.engine->stage())) return;
+  clearForm();
+  if (accepted) {
+    addCoupon("coupon-bg2", "promocode_redeemed", 42, "616A17", 44, 81);
+  } else {
+    addCoupon("coupon-bg3", "wrong_promocode", 43, "A50D19", 44, 58);
+  }
+  auto mark = tinkerloom::newImageRect(
+      window_.get(), picture(accepted ? "success-icon" : "unsuccess-icon"), kMarkSize, kMarkSize);
+  mark->y = kMarkY;
+  mark->name = accepted ? "success-icon" : "unsuccess-icon";
+}
+
+void RedeemCodes::addCloseButton() {
+  auto close =
+      tinkerloom::newImageRect(window_.get(), picture("close-btn"), kCloseSize, kCloseSize);
+  close->x = kCloseX;
+  close->y = kCloseY;
+  close->name = "promo-close";
+  std::weak_ptr<RedeemCodes> weak = weak_from_this();
+  onPress(*close, [weak] {
+    if (auto self = weak.lock()) self->close();
+  });
+}
+
+void RedeemCodes::close() {
+  auto window = window_;
+  std::weak_ptr<RedeemCodes> weak = weak_from_this();
+  engine::TweenOptions fadeOut;
+  fadeOut.time = kFadeMs;
+  fadeOut.onComplete = [weak, window](engine::DisplayObject&) {
+    while (window->numChildren() > 0) window->child(0)->removeSelf();
+    auto self = weak.lock();
+    if (!self || self->window_ != window) return;
+    if (self->field_) self->field_->removeSelf();
+    self->field_.reset();
+    self->entry_.reset();
+  };
+  ctx_.engine->to(window, {{"alpha", 0}}, std::move(fadeOut));
+}
+
+void RedeemCodes::checkPromoCode(const std::string& code, ReplyHandler onReply) {
+  if (code.empty()) return;
+  RedemptionRequest request;
+  request.code = code;
+  request.t = ctx_.engine->wallSeconds();  // once, for the hash and the field alike
+  request.appID = ctx_.appID;
+  request.deviceIdNetwork = ctx_.device_id_network;
+  request.hash = online::enhashdid(settings_.keys, request.deviceIdNetwork,
+                                   request.code + std::to_string(request.t) + request.appID);
+  const engine::HttpHeaders headers = {{"User-Agent", "Dididiza Network Agent/1.00"},
+                                       {"Content-Type", "application/x-www-form-urlencoded"},
+                                       {"Accept-Language", "en-US"}};
+  http_->postForm(settings_.server + kPath, headers, redemptionFields(request),
+                  [onReply = std::move(onReply)](const engine::HttpResponse& response) {
+                    // A network failure changes nothing and shows nothing.
+                    if (!response.isError && onReply) onReply(response.response);
+                  });
+}
+
+std::shared_ptr<RedeemCodes> loadRedeemCodes(app::AppContext& ctx) {
+  try {
+    auto config = app::ServiceConfig::load(std::filesystem::path(ctx.resourceDir) / "config" /
+                                           "services.ini");
+    return RedeemCodes::create(ctx, {config.find("gateway_url").value_or(""), config.keys()});
+  } catch (const app::ServiceConfigError&) {
+    return nullptr;  // no server to ask: the menu shows no button
+  }
+}
+
+}  // namespace menu

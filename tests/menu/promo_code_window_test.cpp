@@ -1,0 +1,377 @@
+#include "menu/promo_code_window.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "boards/support/board_context.h"
+#include "engine/device_info.h"
+#include "engine/native_ui.h"
+#include "online/request_signing.h"
+#include "online/support/loopback_server.h"
+
+namespace {
+
+using online_test::formField;
+using online_test::LoopbackServer;
+
+TEST(PromoCodeText, LanguageComesFromTheLocaleAlone) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"ru", "ru"},    {"ru-RU", "ru"}, {"ru_UA", "ru"}, {"en", "en"},
+      {"de-DE", "en"}, {"", "en"},      {"rus", "en"}};
+  for (const auto& [locale, lang] : cases) EXPECT_EQ(menu::promoLanguage(locale), lang) << locale;
+}
+
+TEST(PromoCodeText, CountsAndCapitalisesUtf8Characters) {
+  struct Case {
+    std::string text, upper;
+    std::size_t length;
+  };
+  const std::vector<Case> cases = {{"abc", "ABC", 3},
+                                   {"абвгд", "АБВГД", 5},
+                                   {"ёжик", "ЁЖИК", 4},
+                                   {"a&b=c", "A&B=C", 5},
+                                   {"Zz9", "ZZ9", 3},
+                                   {"é÷ß", "É÷ß", 3},
+                                   {"\xff"
+                                    "a",
+                                    "\xff"
+                                    "A",
+                                    2},  // a stray byte counts as one and stays as it is
+                                   {"", "", 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(menu::utf8Upper(c.text), c.upper) << c.text;
+    EXPECT_EQ(menu::utf8Length(c.text), c.length) << c.text;
+  }
+}
+
+TEST(PromoCodeText, OnlyAReplyReadingAsOneIsAccepted) {
+  const std::vector<std::pair<std::string, bool>> cases = {{"1", true},
+                                                           {" 1\n", true},
+                                                           {"1.0", true},
+                                                           {"0", false},
+                                                           {"", false},
+                                                           {"11", false},
+                                                           {"1 OK", false},
+                                                           {"true", false},
+                                                           {"-1", false},
+                                                           {"\n", false},
+                                                           {"<html>1</html>", false}};
+  for (const auto& [body, accepted] : cases) EXPECT_EQ(menu::replyAccepted(body), accepted) << body;
+}
+
+// The module on a hand-built context with the headless text field, asking a
+// loopback server; the wall clock ticks one second per reading, so a second
+// reading while building a request would show.
+class PromoCodeWindowTest : public testing::Test {
+ protected:
+  static constexpr int64_t kStart = 1'700'000'000;
+
+  explicit PromoCodeWindowTest(const std::string& locale = "en") {
+    engine.ui = &ui;
+    engine::DeviceOverrides overrides;
+    overrides.language = locale;
+    device.emplace(overrides);
+    ctx.device = &*device;
+    ctx.device_id_network = "net-device-7";
+    ctx.appID = "brind";
+    engine.setWallClock([this] { return kStart + readings++; });
+    server.answer("checkCode", "1");
+  }
+  ~PromoCodeWindowTest() override {
+    // The button keeps its module, and the module its field, which needs the ui.
+    while (engine.stage().numChildren() > 0) engine.stage().child(0)->removeSelf();
+    module.reset();
+    engine.ui = nullptr;
+  }
+
+  app::ServiceKeys keys() const {
+    app::ServiceKeys k;
+    k.requestSignPrefix = "prefix01";
+    k.requestSignInfix = "infix02";
+    k.requestSignHmacKey = "hmackey-number3";
+    k.enhashPrefix = "pre456789";
+    k.enhashInfix = "infix67890";
+    k.enhashHmacKey = "hmac-key-12345";
+    return k;
+  }
+
+  // Opens the window at the screen's centre and lets the fade-in finish.
+  void open(bool waitForFade = true) {
+    module = menu::RedeemCodes::create(ctx, {serverUrl, keys()});
+    auto window = module->showPopup();
+    engine.stage().insert(window);
+    window->x = ctx.center_x;
+    window->y = ctx.center_y;
+    if (waitForFade) engine.advance(menu::RedeemCodes::kFadeMs + 50);
+  }
+
+  engine::DisplayObject* find(const std::string& name, engine::Group* in = nullptr) const {
+    if (!in) in = module->window();
+    if (!in) return nullptr;
+    for (const auto& child : in->children()) {
+      if (child->name == name) return child.get();
+      if (auto* group = dynamic_cast<engine::Group*>(child.get())) {
+        if (auto* found = find(name, group)) return found;
+      }
+    }
+    return nullptr;
+  }
+  int count(const std::string& name) const {
+    int n = 0;
+    for (const auto& child : module->window()->children()) n += child->name == name;
+    return n;
+  }
+  void tap(const std::string& name) {
+    auto* object = find(name);
+    ASSERT_NE(object, nullptr) << name;
+    const auto b = object->contentBounds();
+    engine.injectTap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+    engine.advance(50);
+  }
+  void typeCode(const std::string& text) {
+    tap("promo-entry-area");
+    engine.advance(50);
+    engine.injectText(text);
+    engine.advance(50);
+  }
+  std::string entry() const { return module->entryLine()->text(); }
+  std::string caption() const {
+    auto* text = dynamic_cast<engine::Text*>(find("promo-caption"));
+    return text ? text->text() : "";
+  }
+  // REDEEM, then frames until the server has seen `requests` in all and
+  // their replies had time to arrive.
+  void redeem(std::size_t requests = 1) {
+    tap("promo-redeem");
+    ASSERT_TRUE(online_test::pumpUntil(engine, [&] { return server.count() >= requests; }));
+    online_test::pumpFor(engine, std::chrono::milliseconds(150));
+  }
+
+  boards_test::BoardContext board;
+  app::AppContext& ctx = board.ctx;
+  engine::Engine& engine = board.engine;
+  engine::HeadlessNativeUi ui{engine};
+  std::optional<engine::DeviceInfo> device;
+  int64_t readings = 0;
+  LoopbackServer server;
+  std::string serverUrl = server.url();
+  std::shared_ptr<menu::RedeemCodes> module;
+};
+
+TEST_F(PromoCodeWindowTest, OpensAsTheCouponFormWithItsPartsInPlace) {
+  open();
+  struct Case {
+    const char* name;
+    double x, y, w, h;
+  };
+  const double W = ctx.screen_width, H = ctx.screen_height;
+  const std::vector<Case> cases = {{"promo-backdrop", 0, 0, 2 * W, 2 * H},
+                                   {"coupon-bg1", 0, 13, 432, 631},
+                                   {"promo-entry-area", 0, 25, 400, 150},
+                                   {"promo-redeem", 0, 175, 270, 109},
+                                   {"promo-close", 180, -284, 68, 68}};
+  for (const auto& c : cases) {
+    auto* object = find(c.name);
+    ASSERT_NE(object, nullptr) << c.name;
+    EXPECT_DOUBLE_EQ(object->x, c.x) << c.name;
+    EXPECT_DOUBLE_EQ(object->y, c.y) << c.name;
+    EXPECT_NEAR(object->width(), c.w, 0.5) << c.name;
+    EXPECT_NEAR(object->height(), c.h, 0.5) << c.name;
+  }
+  EXPECT_EQ(caption(), "ENTER PROMO CODE");
+  EXPECT_EQ(entry(), "ZZZZZ");
+  EXPECT_EQ(module->entryLine()->fill, tinkerloom::parseHexColor("897F75"));
+  EXPECT_EQ(dynamic_cast<engine::Image&>(*find("coupon-bg1")).file(),
+            "modules/redeem-codes/coupon-bg1.png");
+  ASSERT_NE(module->textField(), nullptr);
+  EXPECT_FALSE(module->textField()->isVisible);
+  EXPECT_DOUBLE_EQ(module->window()->alpha, 1);
+  EXPECT_EQ(find("promo-fade-shield"), nullptr) << "the fade-in shield leaves with the fade";
+}
+
+TEST_F(PromoCodeWindowTest, TouchesDuringTheFadeInAreSwallowedEvenOnTheCloseButton) {
+  open(false);
+  engine.advance(100);
+  EXPECT_LT(module->window()->alpha, 1);
+  tap("promo-close");
+  engine.advance(400);
+  EXPECT_EQ(count("promo-close"), 1) << "a touch in the fade-in closed the window";
+  tap("promo-close");
+  engine.advance(400);
+  EXPECT_EQ(module->window()->numChildren(), 0u) << "the close button works after the fade-in";
+  EXPECT_EQ(module->textField(), nullptr) << "the hidden field goes with the window";
+}
+
+TEST_F(PromoCodeWindowTest, TypingShowsCapitalsAndRefusesASixthCharacter) {
+  open();
+  tap("promo-entry-area");
+  engine.advance(50);
+  ASSERT_TRUE(module->textField()->hasFocus()) << "touching the entry line opens the keyboard";
+  EXPECT_EQ(entry(), "") << "the hint goes as editing begins";
+  EXPECT_EQ(module->entryLine()->fill, tinkerloom::parseHexColor("474342"));
+
+  engine.injectText("abc");
+  engine.advance(50);
+  EXPECT_EQ(entry(), "ABC");
+  for (const char* typed : {"д", "e", "f"}) {
+    engine.injectText(typed);
+    engine.advance(50);
+  }
+  EXPECT_EQ(entry(), "ABCДE") << "five characters, one of them two bytes long";
+  EXPECT_EQ(module->textField()->text(), "ABCДE") << "the sixth character is refused";
+
+  engine.injectKey("enter");
+  engine.advance(50);
+  EXPECT_FALSE(module->textField()->hasFocus()) << "submitting closes the keyboard";
+}
+
+TEST_F(PromoCodeWindowTest, RedeemSendsTheCodeSignedWithTheSameSecondAsItsTimeField) {
+  open();
+  typeCode("abc");
+  readings = 0;
+  redeem();
+  ASSERT_EQ(server.count(), 1u);
+  const auto got = server.received().front();
+  EXPECT_EQ(got.path, "/vostrel/redeem_gateway.php");
+  EXPECT_EQ(got.header("User-Agent"), "Dididiza Network Agent/1.00");
+  EXPECT_EQ(got.header("Content-Type"), "application/x-www-form-urlencoded");
+  EXPECT_EQ(got.header("Accept-Language"), "en-US");
+  EXPECT_EQ(readings, 1) << "the clock is read once per request";
+  const std::string t = std::to_string(kStart);
+  const std::string expectedHash = online::enhashdid(keys(), "net-device-7", "ABC" + t + "brind");
+  EXPECT_EQ(got.body, "action=checkCode&hash=" + expectedHash + "&deviceID=net-device-7&t=" + t +
+                          "&app=brind&code=ABC");
+}
+
+TEST_F(PromoCodeWindowTest, WhatTheEntryLineHoldsDecidesWhatIsSent) {
+  struct Case {
+    std::optional<std::string> typed;  // nullopt: the entry line never touched
+    std::optional<std::string> sent;   // nullopt: nothing sent
+  };
+  const std::vector<Case> cases = {{std::nullopt, "ZZZZZ"}, {"a&b=c", "A&B=C"}, {"", std::nullopt}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed.value_or("<untouched>"));
+    const std::size_t before = server.count();
+    open();
+    if (c.typed) typeCode(*c.typed);
+    tap("promo-redeem");
+    online_test::pumpFor(engine, std::chrono::milliseconds(200));
+    if (!c.sent) {
+      EXPECT_EQ(server.count(), before) << "an empty code is not sent";
+      EXPECT_NE(find("coupon-bg1"), nullptr);
+      continue;
+    }
+    ASSERT_EQ(server.count(), before + 1);
+    const auto body = server.received().back().body;
+    EXPECT_EQ(formField(body, "code"), c.sent);
+    EXPECT_EQ(formField(body, "app"), "brind") << "nothing else was split off";
+    EXPECT_EQ(std::count(body.begin(), body.end(), '&'), 5) << body;
+  }
+}
+
+TEST_F(PromoCodeWindowTest, AMissingApplicationIdentifierIsSentEmpty) {
+  ctx.appID.clear();
+  open();
+  readings = 0;
+  redeem();
+  const auto body = server.received().back().body;
+  EXPECT_EQ(formField(body, "app"), "");
+  EXPECT_EQ(formField(body, "hash"),
+            online::enhashdid(keys(), "net-device-7", "ZZZZZ" + std::to_string(kStart)));
+}
+
+struct ReplyCase {
+  std::string locale, reply, caption, mark;
+};
+
+class PromoCodeReplyTest : public PromoCodeWindowTest,
+                           public testing::WithParamInterface<ReplyCase> {
+ protected:
+  PromoCodeReplyTest() : PromoCodeWindowTest(GetParam().locale) {}
+};
+
+TEST_P(PromoCodeReplyTest, TheReplyTurnsTheCouponToItsResultFace) {
+  // The game's own language is the other one: the window follows the locale.
+  ctx.lang = GetParam().locale == "ru" ? "en" : "ru";
+  server.answer("checkCode", GetParam().reply);
+  open();
+  redeem();
+  EXPECT_EQ(caption(), GetParam().caption);
+  EXPECT_EQ(count(GetParam().mark), 1);
+  EXPECT_EQ(find("promo-entry"), nullptr) << "no entry line after the answer";
+  EXPECT_EQ(find("promo-redeem"), nullptr) << "no second attempt in the same window";
+  const bool accepted = GetParam().mark == "success-icon";
+  EXPECT_NE(find(accepted ? "coupon-bg2" : "coupon-bg3"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, PromoCodeReplyTest,
+    testing::Values(ReplyCase{"en", "1", "PROMO CODE REDEEMED!", "success-icon"},
+                    ReplyCase{"en", "0", "WRONG PROMO CODE", "unsuccess-icon"},
+                    ReplyCase{"en", "", "WRONG PROMO CODE", "unsuccess-icon"},
+                    ReplyCase{"ru", "1", "ПРОМОКОД УСПЕШНО ПОГАШЕН!", "success-icon"},
+                    ReplyCase{"ru", "<html>error</html>", "НЕВЕРНЫЙ ПРОМОКОД", "unsuccess-icon"}));
+
+TEST_F(PromoCodeWindowTest, ANetworkFailureLeavesTheFormAsItWas) {
+  serverUrl = online_test::refusingUrl();
+  open();
+  typeCode("abc");
+  tap("promo-redeem");
+  online_test::pumpFor(engine, std::chrono::milliseconds(500));
+  EXPECT_NE(find("coupon-bg1"), nullptr);
+  EXPECT_EQ(entry(), "ABC");
+  EXPECT_EQ(count("success-icon") + count("unsuccess-icon"), 0);
+}
+
+TEST_F(PromoCodeWindowTest, AReplyAfterTheWindowClosedIsIgnored) {
+  open();
+  tap("promo-redeem");
+  tap("promo-close");
+  engine.advance(400);
+  ASSERT_TRUE(online_test::pumpUntil(engine, [&] { return server.count() >= 1; }));
+  online_test::pumpFor(engine, std::chrono::milliseconds(200));
+  EXPECT_EQ(module->window()->numChildren(), 0u);
+}
+
+TEST_F(PromoCodeWindowTest, AReplyAfterTheMenuLeftIsIgnored) {
+  auto menuRoot = tinkerloom::newGroup(&engine.stage());
+  open();
+  menuRoot->insert(engine.stage().shared(module->window()));  // as the scene manager adopts it
+  tap("promo-redeem");
+  menuRoot->removeSelf();
+  ASSERT_TRUE(online_test::pumpUntil(engine, [&] { return server.count() >= 1; }));
+  online_test::pumpFor(engine, std::chrono::milliseconds(200));
+  EXPECT_NE(find("coupon-bg1"), nullptr);
+  EXPECT_EQ(count("success-icon"), 0);
+}
+
+TEST_F(PromoCodeWindowTest, EveryReplyOfRepeatedPressesRedrawsAndAddsItsMark) {
+  open();
+  tap("promo-redeem");
+  redeem(2);
+  EXPECT_EQ(count("success-icon"), 2);
+  EXPECT_EQ(caption(), "PROMO CODE REDEEMED!");
+}
+
+TEST_F(PromoCodeWindowTest, TheButtonOpensTheWindowAtTheScreensCentre) {
+  module = menu::RedeemCodes::create(ctx, {serverUrl, keys()});
+  auto button = module->show();
+  engine.stage().insert(button);
+  button->x = 900;
+  button->y = 0;
+  EXPECT_EQ(dynamic_cast<engine::Image&>(*button).file(), "modules/redeem-codes/promocode-en.png");
+  EXPECT_NEAR(button->width(), 160, 0.5);
+  EXPECT_NEAR(button->height(), 164, 0.5);
+  EXPECT_DOUBLE_EQ(button->anchorY, 0);
+  engine.injectTap(900, 80);
+  engine.advance(400);
+  ASSERT_NE(module->window(), nullptr);
+  EXPECT_EQ(module->window()->parent(), &engine.stage());
+  EXPECT_DOUBLE_EQ(module->window()->x, ctx.center_x);
+  EXPECT_DOUBLE_EQ(module->window()->y, ctx.center_y);
+}
+
+}  // namespace
