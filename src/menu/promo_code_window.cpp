@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "online/request_signing.h"
+#include "tinkerloom/text_layout.h"
 
 namespace menu {
 
@@ -285,20 +286,34 @@ void RedeemCodes::clearForm() {
 }
 
 void RedeemCodes::addCoupon(const std::string& pictureName, const std::string& key, double size,
-                            const char* color, double lineHeight, double y) {
+                            const nlohmann::json& color, double lineHeight, double y) {
   auto coupon = tinkerloom::newImageRect(form_.get(), picture(pictureName), kCouponW, kCouponH);
   coupon->y = kCouponY;
   coupon->name = pictureName;
-  (void)lineHeight;
-  auto caption = tinkerloom::newText(form_.get(), text(key), kCaptionLeft + kCaptionWidth / 2, y,
-                                     kCaptionFont, size, kCaptionWidth, engine::TextAlign::Center);
+
+  tinkerloom::TextBreakerParams params;
+  params.size = size;
+  params.font = kCaptionFont;
+  params.color = color;
+  params.width = kCaptionWidth;
+  params.wordspacing = 3.5;
+  params.lineheight = lineHeight;
+  params.align = "center";
+  params.shadow = nlohmann::json::array({0, 0, 0, 0});
+  params.shadowShiftX = 0;
+  params.shadowShiftY = 0;
+  params.replacecolor = nlohmann::json::array({152, 215, 246});
+  auto caption = tinkerloom::newGroup(form_.get());
   caption->name = "promo-caption";
-  tinkerloom::setHexColor(*caption, color);
+  tinkerloom::textBreaker(text(key), *caption, params);
+  // The block's vertical middle sits at the caption's y.
+  caption->x = kCaptionLeft;
+  caption->y = y - caption->height() / 2;
 }
 
 void RedeemCodes::drawForm() {
   clearForm();
-  addCoupon("coupon-bg1", "enter_promocode", 49, "2D6154", 43, -150);
+  addCoupon("coupon-bg1", "enter_promocode", 49, {45, 97, 84}, 43, -150);
   entry_ = tinkerloom::newText(form_.get(), kHint, 0, kEntryY, kEntryFont, kEntrySize);
   entry_->name = "promo-entry";
   tinkerloom::setHexColor(*entry_, kHintColor);
@@ -338,9 +353,9 @@ void RedeemCodes::drawResult(bool accepted) {
   if (!form_ || !window_ || !onStage(form_.get(), ctx_.engine->stage())) return;
   clearForm();
   if (accepted) {
-    addCoupon("coupon-bg2", "promocode_redeemed", 42, "616A17", 44, 81);
+    addCoupon("coupon-bg2", "promocode_redeemed", 42, {97, 106, 23}, 44, 81);
   } else {
-    addCoupon("coupon-bg3", "wrong_promocode", 43, "A50D19", 44, 58);
+    addCoupon("coupon-bg3", "wrong_promocode", 43, {165, 13, 25}, 44, 58);
   }
   auto mark = tinkerloom::newImageRect(
       window_.get(), picture(accepted ? "success-icon" : "unsuccess-icon"), kMarkSize, kMarkSize);

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "app/app_context.h"
 #include "app/service_config.h"
 #include "engine/display.h"
@@ -94,8 +96,9 @@ class RedeemCodes : public std::enable_shared_from_this<RedeemCodes> {
   void drawForm();
   void drawResult(bool accepted);
   void clearForm();
-  void addCoupon(const std::string& picture, const std::string& key, double size, const char* color,
-                 double lineHeight, double y);
+  // The state's coupon picture and its caption, laid out word by word.
+  void addCoupon(const std::string& picture, const std::string& key, double size,
+                 const nlohmann::json& color, double lineHeight, double y);
   void addRedeemButton();
   void addCloseButton();
   void close();

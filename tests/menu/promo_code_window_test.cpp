@@ -11,6 +11,7 @@
 #include "engine/native_ui.h"
 #include "online/request_signing.h"
 #include "online/support/loopback_server.h"
+#include "tinkerloom/text_layout.h"
 
 namespace {
 
@@ -137,10 +138,31 @@ class PromoCodeWindowTest : public testing::Test {
     engine.injectText(text);
     engine.advance(50);
   }
+  // Where the caption's block has its vertical middle, and its first word's colour.
+  void expectCaptionAt(double y, const char* hex) const {
+    auto* group = dynamic_cast<engine::Group*>(find("promo-caption"));
+    ASSERT_NE(group, nullptr);
+    EXPECT_DOUBLE_EQ(group->x, -184);
+    const auto bounds = group->localBounds();
+    EXPECT_NEAR(group->y + (bounds.yMin + bounds.yMax) / 2, y, 0.01);
+    const tinkerloom::Word* word = nullptr;
+    for (const auto& child : group->children()) {
+      if (!word) word = dynamic_cast<const tinkerloom::Word*>(child.get());
+    }
+    ASSERT_NE(word, nullptr);
+    EXPECT_EQ(word->fill, tinkerloom::parseHexColor(hex));
+  }
   std::string entry() const { return module->entryLine()->text(); }
+  // The caption's words joined by single spaces.
   std::string caption() const {
-    auto* text = dynamic_cast<engine::Text*>(find("promo-caption"));
-    return text ? text->text() : "";
+    auto* group = dynamic_cast<engine::Group*>(find("promo-caption"));
+    std::string joined;
+    if (!group) return joined;
+    for (const auto& child : group->children()) {
+      auto* word = dynamic_cast<tinkerloom::Word*>(child.get());
+      if (word) joined += (joined.empty() ? "" : " ") + word->text();
+    }
+    return joined;
   }
   // REDEEM, then frames until the server has seen `requests` in all and
   // their replies had time to arrive.
@@ -182,6 +204,7 @@ TEST_F(PromoCodeWindowTest, OpensAsTheCouponFormWithItsPartsInPlace) {
     EXPECT_NEAR(object->height(), c.h, 0.5) << c.name;
   }
   EXPECT_EQ(caption(), "ENTER PROMO CODE");
+  expectCaptionAt(-150, "2D6154");
   EXPECT_EQ(entry(), "ZZZZZ");
   EXPECT_EQ(module->entryLine()->fill, tinkerloom::parseHexColor("897F75"));
   EXPECT_EQ(dynamic_cast<engine::Image&>(*find("coupon-bg1")).file(),
@@ -286,6 +309,8 @@ TEST_F(PromoCodeWindowTest, AMissingApplicationIdentifierIsSentEmpty) {
 struct ReplyCase {
   std::string locale, reply, caption, mark;
 };
+// The result faces' captions: the accepted one lower and in olive, the refused one in red.
+constexpr double kAcceptedY = 81, kRefusedY = 58;
 
 class PromoCodeReplyTest : public PromoCodeWindowTest,
                            public testing::WithParamInterface<ReplyCase> {
@@ -305,6 +330,7 @@ TEST_P(PromoCodeReplyTest, TheReplyTurnsTheCouponToItsResultFace) {
   EXPECT_EQ(find("promo-redeem"), nullptr) << "no second attempt in the same window";
   const bool accepted = GetParam().mark == "success-icon";
   EXPECT_NE(find(accepted ? "coupon-bg2" : "coupon-bg3"), nullptr);
+  expectCaptionAt(accepted ? kAcceptedY : kRefusedY, accepted ? "616A17" : "A50D19");
 }
 
 INSTANTIATE_TEST_SUITE_P(
