@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "online/request_signing.h"
+#include "tinkerloom/effects.h"
 #include "tinkerloom/text_layout.h"
 
 namespace menu {
@@ -112,20 +113,27 @@ std::shared_ptr<engine::Rect> touchShield(engine::Group* parent, double w, doubl
   return shield;
 }
 
-// The press effect's contract: a touch that ends on an unlocked button starts
-// the press; its completion does the button's work. Every phase is consumed.
-void onPress(engine::DisplayObject& button, std::function<void()> act) {
-  button.addTouchListener([&button, act = std::move(act)](engine::TouchEvent& event) {
+// A touch that ends on the button while its lock is false starts the press
+// effect on `pressed` (the button itself, or the group it shares with its
+// caption); the press hands back "completed" when it is over, and only then
+// does the button act. Every phase is consumed, and no button here clicks.
+void onPress(engine::Engine& engine, engine::DisplayObject& button,
+             std::function<engine::ObjectPtr()> pressed, std::function<void()> act) {
+  button.addTouchListener([&engine, &button, pressed = std::move(pressed),
+                           act = std::move(act)](engine::TouchEvent& event) {
     using Phase = engine::TouchEvent::Phase;
-    if (event.phase == Phase::Ended && !tinkerloom::isLocked(button)) {
-      engine::TouchEvent completed = event;
-      completed.phase = Phase::Completed;
-      button.dispatchToFirstTouchListener(completed);
+    if (event.phase == Phase::Ended && tinkerloom::lockFlag(button) == false) {
+      tinkerloom::push(engine, pressed());
     } else if (event.phase == Phase::Completed) {
       act();
     }
     return true;
   });
+}
+
+// The button's own object, for the press effect.
+std::function<engine::ObjectPtr()> itself(engine::DisplayObject& button) {
+  return [&button] { return button.shared_from_this(); };
 }
 
 }  // namespace
@@ -209,7 +217,7 @@ std::shared_ptr<engine::DisplayObject> RedeemCodes::show() {
   button->name = "promo-code-button";
   // The button keeps the module alive; the window only points back at it.
   auto self = shared_from_this();
-  onPress(*button, [this, self] {
+  onPress(*ctx_.engine, *button, itself(*button), [this, self] {
     auto window = showPopup();
     ctx_.engine->stage().insert(window);
     window->x = ctx_.center_x;
@@ -340,13 +348,16 @@ void RedeemCodes::addRedeemButton() {
   auto caption = tinkerloom::newText(button.get(), text("redeem"), 0, 0, kEntryFont, kRedeemSize);
   tinkerloom::setHexColor(*caption, kRedeemColor);
   std::weak_ptr<RedeemCodes> weak = weak_from_this();
-  onPress(*face, [weak] {
-    auto self = weak.lock();
-    if (!self || !self->entry_) return;
-    self->checkPromoCode(self->entry_->text(), [weak](const std::string& body) {
-      if (auto again = weak.lock()) again->drawResult(replyAccepted(body));
-    });
-  });
+  std::weak_ptr<engine::Group> group = button;
+  onPress(
+      *ctx_.engine, *face, [group] { return engine::ObjectPtr(group.lock()); },
+      [weak] {
+        auto self = weak.lock();
+        if (!self || !self->entry_) return;
+        self->checkPromoCode(self->entry_->text(), [weak](const std::string& body) {
+          if (auto again = weak.lock()) again->drawResult(replyAccepted(body));
+        });
+      });
 }
 
 void RedeemCodes::drawResult(bool accepted) {
@@ -370,7 +381,7 @@ void RedeemCodes::addCloseButton() {
   close->y = kCloseY;
   close->name = "promo-close";
   std::weak_ptr<RedeemCodes> weak = weak_from_this();
-  onPress(*close, [weak] {
+  onPress(*ctx_.engine, *close, itself(*close), [weak] {
     if (auto self = weak.lock()) self->close();
   });
 }

@@ -1,6 +1,11 @@
 #include "menu/promo_code_window.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <optional>
 #include <string>
@@ -69,6 +74,7 @@ TEST(PromoCodeText, OnlyAReplyReadingAsOneIsAccepted) {
 class PromoCodeWindowTest : public testing::Test {
  protected:
   static constexpr int64_t kStart = 1'700'000'000;
+  static constexpr double kPressMs = 300;
 
   explicit PromoCodeWindowTest(const std::string& locale = "en") {
     engine.ui = &ui;
@@ -130,7 +136,7 @@ class PromoCodeWindowTest : public testing::Test {
     ASSERT_NE(object, nullptr) << name;
     const auto b = object->contentBounds();
     engine.injectTap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
-    engine.advance(50);
+    engine.advance(kPressMs + 50);  // a button acts when its press is over
   }
   void typeCode(const std::string& text) {
     tap("promo-entry-area");
@@ -374,12 +380,43 @@ TEST_F(PromoCodeWindowTest, AReplyAfterTheMenuLeftIsIgnored) {
   EXPECT_EQ(count("success-icon"), 0);
 }
 
+TEST_F(PromoCodeWindowTest, RedeemActsWhenItsPressIsOverAndIgnoresTapsDuringIt) {
+  open();
+  const auto b = find("promo-redeem")->contentBounds();
+  const double x = (b.xMin + b.xMax) / 2, y = (b.yMin + b.yMax) / 2;
+  engine.injectTap(x, y);
+  engine.advance(100);
+  auto* face = dynamic_cast<engine::Group&>(*find("promo-redeem")).child(0);
+  EXPECT_TRUE(tinkerloom::isLocked(*face)) << "the pressed button is locked";
+  EXPECT_LT(find("promo-redeem")->xScale, 1) << "the button group shrinks as it is pressed";
+  engine.injectTap(x, y);
+  engine.advance(100);
+  ASSERT_TRUE(online_test::pumpUntil(engine, [&] { return server.count() >= 1; }));
+  online_test::pumpFor(engine, std::chrono::milliseconds(300));
+  EXPECT_EQ(server.count(), 1u) << "a tap during the press sent another request";
+}
+
 TEST_F(PromoCodeWindowTest, EveryReplyOfRepeatedPressesRedrawsAndAddsItsMark) {
+  // A server slow enough that the second press is over before the first reply.
+  httplib::Server slow;
+  std::atomic<int> requests{0};
+  slow.Post(menu::RedeemCodes::kPath, [&](const httplib::Request&, httplib::Response& res) {
+    ++requests;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    res.set_content("1", "text/plain");
+  });
+  const int port = slow.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { slow.listen_after_bind(); });
+  serverUrl = "http://127.0.0.1:" + std::to_string(port);
   open();
   tap("promo-redeem");
-  redeem(2);
-  EXPECT_EQ(count("success-icon"), 2);
+  tap("promo-redeem");
+  EXPECT_NE(find("promo-redeem"), nullptr) << "the form stays usable while a request is out";
+  EXPECT_TRUE(online_test::pumpUntil(engine, [&] { return count("success-icon") == 2; }));
+  EXPECT_EQ(requests.load(), 2);
   EXPECT_EQ(caption(), "PROMO CODE REDEEMED!");
+  slow.stop();
+  serving.join();
 }
 
 TEST_F(PromoCodeWindowTest, TheButtonOpensTheWindowAtTheScreensCentre) {
