@@ -22,6 +22,7 @@
 #define BRIND_SCREEN_SCENES 1
 #endif
 #if __has_include("menu/scene_registration.h")
+#include "menu/notification_popup.h"
 #include "menu/scene_registration.h"
 #define BRIND_MENU_SCENES 1
 #endif
@@ -37,7 +38,15 @@
 
 namespace {
 
-app::SceneRegistry allScenes() {
+#ifdef BRIND_MENU_SCENES
+// The menu is registered before start-up builds the online services; main
+// fills this in once they exist, and the notification popup reads it then.
+using OnlineServicesSlot = menu::OnlineServicesSlot;
+#else
+using OnlineServicesSlot = std::shared_ptr<int>;  // nothing reads it
+#endif
+
+app::SceneRegistry allScenes([[maybe_unused]] const OnlineServicesSlot& onlineServices) {
   app::SceneRegistry registry;
 #ifndef BRIND_MENU_SCENES
   app::registerPlaceholderMenu(registry);  // until the menu area exists
@@ -49,7 +58,9 @@ app::SceneRegistry allScenes() {
   screens::registerScenes(registry);
 #endif
 #ifdef BRIND_MENU_SCENES
-  menu::registerScenes(registry);
+  menu::MenuHooks menuHooks;
+  menuHooks.allowNotifications = menu::notificationHook(onlineServices);
+  menu::registerScenes(registry, std::move(menuHooks));
 #endif
   return registry;
 }
@@ -85,7 +96,8 @@ int main(int argc, char** argv) {
     std::cerr << "brindlewick: " << options.error << '\n' << app::usage(program);
     return 2;
   }
-  app::SceneRegistry scenes = allScenes();
+  auto onlineServices = std::make_shared<OnlineServicesSlot::element_type>();
+  app::SceneRegistry scenes = allScenes(onlineServices);
   if (options.scene && !scenes.has(*options.scene)) {
     std::cerr << "brindlewick: --scene: no scene \"" << *options.scene
               << "\"; there are: " << sceneNames(scenes) << '\n';
@@ -112,7 +124,10 @@ int main(int argc, char** argv) {
     online::installAdRotation(startup.hooks);
 #endif
 #ifdef BRIND_ONLINE_SERVICES
-    online::installOnlineServices(startup.hooks);
+    [[maybe_unused]] auto services = online::installOnlineServices(startup.hooks);
+#ifdef BRIND_MENU_SCENES
+    *onlineServices = services;
+#endif
 #endif
 
     app::Application game(runner.engine(), std::move(scenes), std::move(startup));

@@ -1,6 +1,7 @@
 #include "menu/scene_registration.h"
 
 #include "menu/about_window.h"
+#include "menu/notification_popup.h"
 #include "menu/promo_code_window.h"
 #include "menu/settings_window.h"
 
@@ -35,6 +36,8 @@ void registerScenes(app::SceneRegistry& registry, MenuHooks hooks) {
   if (!hooks.showSettings) hooks.showSettings = showSettings;
   if (!hooks.showAbout) hooks.showAbout = showAbout;
   if (!hooks.promoCodeButton) hooks.promoCodeButton = promoCodeButton;
+  // Without the online services SURE only stores the answer.
+  if (!hooks.allowNotifications) hooks.allowNotifications = notificationHook(nullptr);
   registry.add("menu", [hooks = std::move(hooks)](app::AppContext& ctx) {
     return std::make_unique<MenuSceneModule>(ctx, hooks);
   });
