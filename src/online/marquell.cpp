@@ -9,6 +9,7 @@
 #include "app/app_context.h"
 #include "app/service_config.h"
 #include "app/startup.h"
+#include "online/number_text.h"
 
 namespace online {
 namespace {
@@ -64,11 +65,12 @@ std::optional<std::vector<std::string>> decodeSequence(const std::string& body) 
   return sequence;
 }
 
-// The period of a sequence: its first entry as a whole number of seconds.
+// The period of a sequence: its first entry as a whole number of seconds. One
+// too long to hold is the longest there is: never due.
 std::optional<int64_t> periodOf(const std::string& entry) {
   const auto json = nlohmann::json::parse(entry, nullptr, false);
   if (!json.is_number() || !std::isfinite(json.get<double>())) return std::nullopt;
-  return static_cast<int64_t>(std::floor(json.get<double>()));
+  return saturatedWhole(json.get<double>());
 }
 
 bool startsTheNetwork(const std::string& network) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace online {
 namespace {
@@ -49,6 +50,16 @@ std::optional<double> readTrimmedNumber(std::string_view text) {
   while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
   while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
   return readNumber(text);
+}
+
+int64_t saturatedWhole(double value) {
+  using Limits = std::numeric_limits<int64_t>;
+  // 2^63 is exact as a double, unlike the largest int64_t.
+  constexpr double kTwoTo63 = 9223372036854775808.0;
+  const double whole = std::floor(value);
+  if (whole >= kTwoTo63) return Limits::max();
+  if (whole < -kTwoTo63) return Limits::min();
+  return static_cast<int64_t>(whole);
 }
 
 std::string numberText(double value) {

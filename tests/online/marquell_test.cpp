@@ -459,6 +459,26 @@ TEST_F(RotationTest, APeriodThatIsNotANumberCountsAsTheBuiltInOne) {
   }
 }
 
+TEST_F(RotationTest, APeriodTooLargeToHoldIsNeverDue) {
+  // Beyond the 64-bit range of seconds, written as a number or as text.
+  const std::vector<std::string> bodies{
+      R"([1e300,"appodeal"])", R"(["9300000000000000000","appodeal"])",
+      R"(["9223372036854775808","appodeal"])", R"(["1e19","appodeal"])"};
+  for (const auto& body : bodies) {
+    SCOPED_TRACE(body);
+    storeSequence(body);
+    launchAndInit().write("lastshow", now_);
+    now_ += int64_t{100} * 365 * 24 * 3600;
+    EXPECT_EQ(rotation_->show(420), "none");
+  }
+}
+
+TEST_F(RotationTest, APeriodBelowTheRangeIsAlwaysDue) {
+  storeSequence(R"([-1e300,"appodeal"])");
+  launchAndInit().write("lastshow", now_);
+  EXPECT_EQ(rotation_->show(420), "appodeal");
+}
+
 TEST_F(RotationTest, AFileThatIsNoDatabaseIsReplacedByAFreshOne) {
   {
     std::ofstream garbage(file(), std::ios::binary);
