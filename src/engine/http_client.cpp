@@ -54,11 +54,6 @@ bool readWholeFile(const std::filesystem::path& path, std::string& out) {
   return !in.bad();
 }
 
-size_t appendReceived(char* data, size_t size, size_t count, void* target) {
-  static_cast<std::string*>(target)->append(data, size * count);
-  return size * count;
-}
-
 struct Job {
   HttpRequestId id = 0;
   std::string url;
@@ -73,6 +68,8 @@ struct Transfer {
   curl_slist* headers = nullptr;
   std::string body;
   std::string received;
+  std::size_t replyLimit = 0;
+  bool overLimit = false;
   std::array<char, CURL_ERROR_SIZE> error{};
 
   ~Transfer() {
@@ -80,6 +77,18 @@ struct Transfer {
     curl_slist_free_all(headers);
   }
 };
+
+// Returning less than was handed over makes curl abandon the transfer.
+size_t appendReceived(char* data, size_t size, size_t count, void* target) {
+  auto& t = *static_cast<Transfer*>(target);
+  const size_t bytes = size * count;
+  if (bytes > t.replyLimit - t.received.size()) {
+    t.overLimit = true;
+    return 0;
+  }
+  t.received.append(data, bytes);
+  return bytes;
+}
 
 }  // namespace
 
@@ -98,8 +107,8 @@ struct HttpClient::Listeners {
 };
 
 struct HttpClient::Worker {
-  Worker(EventPoster poster, std::weak_ptr<Listeners> listeners)
-      : poster_(std::move(poster)), listeners_(std::move(listeners)) {
+  Worker(EventPoster poster, std::weak_ptr<Listeners> listeners, std::size_t replyLimit)
+      : poster_(std::move(poster)), listeners_(std::move(listeners)), replyLimit_(replyLimit) {
     multi_ = curl_multi_init();
     if (!multi_) throw std::runtime_error("libcurl could not create a transfer set");
     thread_ = std::thread([this] { run(); });
@@ -175,6 +184,7 @@ struct HttpClient::Worker {
   void start(Job job) {
     auto transfer = std::make_unique<Transfer>();
     transfer->id = job.id;
+    transfer->replyLimit = replyLimit_;
     std::string problem = prepare(job, *transfer);
     if (!problem.empty()) {
       post(failure(job.id, problem));
@@ -216,7 +226,14 @@ struct HttpClient::Worker {
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, appendReceived);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t.received);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    // A declared length over the limit is refused before any of it arrives.
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.replyLimit));
+    // curl sends a request again, unasked, when a kept connection turns out to
+    // be closed as it goes out; a request of its own connection never is. The
+    // services must not see a promotional code or a report twice.
+    curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.error.data());
     curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
     setMethod(e, job.method.empty() ? "GET" : upperCase(job.method), t.body, !p.bodyFile.empty());
@@ -253,6 +270,7 @@ struct HttpClient::Worker {
   }
 
   static HttpResponse outcome(Transfer& t, CURLcode result) {
+    if (t.overLimit) return failure(t.id, "the reply is longer than the limit");
     if (result != CURLE_OK)
       return failure(t.id, t.error[0] ? t.error.data() : curl_easy_strerror(result));
     HttpResponse response;
@@ -278,6 +296,7 @@ struct HttpClient::Worker {
 
   EventPoster poster_;
   std::weak_ptr<Listeners> listeners_;
+  std::size_t replyLimit_;
   CURLM* multi_ = nullptr;
   std::unordered_map<HttpRequestId, std::unique_ptr<Transfer>> active_;  // worker thread only
 
@@ -289,10 +308,11 @@ struct HttpClient::Worker {
   std::thread thread_;  // last: starts once everything above exists
 };
 
-HttpClient::HttpClient(EventPoster poster) : listeners_(std::make_shared<Listeners>()) {
+HttpClient::HttpClient(EventPoster poster, std::size_t replyLimit)
+    : listeners_(std::make_shared<Listeners>()), replyLimit_(replyLimit) {
   if (!poster) throw std::invalid_argument("HttpClient needs a poster to the event loop");
   ensureCurlReady();
-  worker_ = std::make_unique<Worker>(std::move(poster), listeners_);
+  worker_ = std::make_unique<Worker>(std::move(poster), listeners_, replyLimit_);
 }
 
 HttpClient::~HttpClient() = default;

@@ -46,7 +46,14 @@ using EventPoster = std::function<void(std::function<void()>)>;
 
 class HttpClient {
  public:
-  explicit HttpClient(EventPoster poster);
+  // Far above anything the game's services send, and small enough that a
+  // server streaming without end cannot exhaust memory.
+  static constexpr std::size_t kDefaultReplyLimit = 4 * 1024 * 1024;
+
+  // A reply whose body grows past `replyLimit` bytes is abandoned and counts as
+  // no reply. Every request goes out on a connection of its own and is never sent
+  // again, not even when a kept connection drops as it leaves.
+  explicit HttpClient(EventPoster poster, std::size_t replyLimit = kDefaultReplyLimit);
   // Stops the transfers in flight and joins the worker; replies already handed
   // to the event loop are dropped when they get there. Call on the event thread.
   ~HttpClient();
@@ -78,6 +85,7 @@ class HttpClient {
   struct Worker;
   struct Listeners;
   std::shared_ptr<Listeners> listeners_;
+  std::size_t replyLimit_;
   std::unique_ptr<Worker> worker_;
   HttpRequestId nextId_ = 1;
 };

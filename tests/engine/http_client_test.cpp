@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -109,6 +110,16 @@ class LoopbackServer {
       changed_.wait_for(lock, kPatience, [this] { return released_; });
       res.set_content("late", "text/plain");
     });
+    // "/bytes?n=N" answers with exactly N bytes; "/endless" never stops sending.
+    server_.Post("/bytes", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(std::string(std::stoul(req.get_param_value("n")), 'x'), "text/plain");
+    });
+    server_.Post("/endless", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+        const std::string block(64 * 1024, 'x');
+        return sink.write(block.data(), block.size());
+      });
+    });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
   }
@@ -147,6 +158,87 @@ class LoopbackServer {
   std::condition_variable changed_;
   std::vector<Received> received_;
   bool released_ = false;
+};
+
+// A raw loopback server that answers only the first request on each connection
+// and keeps the connection open, as a kept-alive server does; a later request
+// on that connection is read, counted and met by a close, as when the server
+// drops an idle connection just as the request goes out.
+class OneReplyPerConnectionServer {
+ public:
+  OneReplyPerConnectionServer() {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    listen(listener_, 8);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~OneReplyPerConnectionServer() {
+    stopping_ = true;
+    thread_.join();
+    close(listener_);
+  }
+
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/once"; }
+
+  // The bodies of every request that arrived, in order.
+  std::vector<std::string> arrivals() {
+    std::lock_guard lock(mutex_);
+    return arrivals_;
+  }
+
+ private:
+  void serve() {
+    while (!stopping_) {
+      pollfd waiting{listener_, POLLIN, 0};
+      if (poll(&waiting, 1, 50) <= 0) continue;
+      const int connection = accept(listener_, nullptr, nullptr);
+      if (connection < 0) continue;
+      if (readRequest(connection)) {
+        const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+        send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
+        readRequest(connection);
+      }
+      close(connection);
+    }
+  }
+
+  // Reads one request up to the end of its body and records the body.
+  bool readRequest(int connection) {
+    std::string data;
+    char buffer[4096];
+    size_t headEnd = std::string::npos;
+    size_t wanted = 0;
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (headEnd == std::string::npos || data.size() < headEnd + 4 + wanted) {
+      if (stopping_ || std::chrono::steady_clock::now() > deadline) return false;
+      pollfd readable{connection, POLLIN, 0};
+      if (poll(&readable, 1, 50) <= 0) continue;
+      const ssize_t got = recv(connection, buffer, sizeof buffer, 0);
+      if (got <= 0) return false;
+      data.append(buffer, static_cast<size_t>(got));
+      if (headEnd == std::string::npos && (headEnd = data.find("\r\n\r\n")) != std::string::npos) {
+        const size_t field = data.find("Content-Length: ");
+        if (field != std::string::npos && field < headEnd)
+          wanted = std::stoul(data.substr(field + 16));
+      }
+    }
+    std::lock_guard lock(mutex_);
+    arrivals_.push_back(data.substr(headEnd + 4, wanted));
+    return true;
+  }
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::mutex mutex_;
+  std::vector<std::string> arrivals_;
+  std::thread thread_;  // last: starts once everything above exists
 };
 
 // A loopback port on which nothing listens.
@@ -353,6 +445,46 @@ TEST_F(HttpClientTest, DestroyingTheClientDropsEveryUndeliveredReply) {
   server.release();
   events.runAll();
   EXPECT_FALSE(called);
+}
+
+TEST_F(HttpClientTest, AReplyOverTheCapIsNoReply) {
+  constexpr size_t kCap = 64 * 1024;
+  HttpClient capped(events.poster(), kCap);
+  struct Case {
+    std::string path;
+    bool isError;
+  };
+  const Case cases[] = {
+      {"/bytes?n=" + std::to_string(kCap), false},
+      {"/bytes?n=" + std::to_string(kCap + 1), true},
+      {"/endless", true},
+  };
+  for (const auto& c : cases) {
+    std::optional<HttpResponse> reply;
+    capped.postForm(server.url(c.path), {}, {}, keep(reply));
+    const HttpResponse response = await(reply);
+    EXPECT_EQ(response.isError, c.isError) << c.path;
+    EXPECT_EQ(response.response.size(), c.isError ? 0 : kCap) << c.path;
+  }
+}
+
+TEST_F(HttpClientTest, EveryClientCapsAReplyThatNeverEnds) {
+  std::optional<HttpResponse> reply;
+  client->postForm(server.url("/endless"), {}, {}, keep(reply));
+  const HttpResponse response = await(reply);
+  EXPECT_TRUE(response.isError);
+  EXPECT_TRUE(response.response.empty());
+}
+
+TEST_F(HttpClientTest, NoRequestIsSentTwiceWhenAKeptConnectionDrops) {
+  OneReplyPerConnectionServer once;
+  std::optional<HttpResponse> second;
+  client->postForm(once.url(), {}, {{"code", "first"}}, [&](const HttpResponse&) {
+    client->postForm(once.url(), {}, {{"code", "second"}}, keep(second));
+  });
+  EXPECT_TRUE(events.runUntil([&] { return second.has_value(); }));
+  // Whether the second comes back as a reply or as a failure, it went out once.
+  EXPECT_EQ(once.arrivals(), (std::vector<std::string>{"code=first", "code=second"}));
 }
 
 }  // namespace
