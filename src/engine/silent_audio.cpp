@@ -199,6 +199,7 @@ int SilentAudio::play(AudioHandle handle, PlayOptions options) {
     state_->arm(channel, total);
   }
   plays_.push_back({it->second.file, channel, options.loops, state_->engine.now()});
+  if (plays_.size() > kPlaysKept) plays_.pop_front();
   return channel;
 }
 

@@ -8,6 +8,8 @@
 // Lengths are measured with SDL_mixer on the "dummy" audio driver, which
 // needs no sound card. A missing or undecodable file gives no handle, as in
 // SdlAudio; should the mixer not open at all, every file counts as 0 ms long.
+#include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,21 +41,23 @@ class SilentAudio : public Audio {
   // How long one play of a loaded file lasts, ms.
   double durationMs(AudioHandle handle) const;
 
-  // Every play that started, for tests that check which sound was made.
+  // The most recent plays that started, oldest first, for tests that check which
+  // sound was made; older ones are let go so that a long run stays the same size.
+  static constexpr std::size_t kPlaysKept = 256;
   struct PlayRecord {
     std::string file;  // as the game named it
     int channel = 0;
     int loops = 0;
     double time = 0;  // engine ms
   };
-  const std::vector<PlayRecord>& plays() const { return plays_; }
+  const std::deque<PlayRecord>& plays() const { return plays_; }
 
   struct State;
 
  private:
   AudioHandle load(const std::string& file, bool stream);
   std::shared_ptr<State> state_;
-  std::vector<PlayRecord> plays_;
+  std::deque<PlayRecord> plays_;
 };
 
 }  // namespace engine

@@ -172,6 +172,22 @@ TEST_F(SilentAudioTest, ChannelsAreNumberedFromOneAndABusyChannelIsTakenOver) {
   EXPECT_EQ(audio.plays()[2].channel, 5);
 }
 
+TEST_F(SilentAudioTest, TheRecordOfPlaysKeepsOnlyTheRecentOnes) {
+  // A long headless run plays thousands of boards; the record must not grow with them.
+  // Each play is told apart by its count of repetitions.
+  auto sound = audio.loadSound("sounds/short.wav");
+  const int kept = static_cast<int>(engine::SilentAudio::kPlaysKept);
+  const int total = kept * 3 + 7;
+  for (int i = 0; i < total; ++i) {
+    engine::PlayOptions options = onChannel(1);
+    options.loops = i;
+    audio.play(sound, options);
+  }
+  ASSERT_EQ(audio.plays().size(), engine::SilentAudio::kPlaysKept);
+  EXPECT_EQ(audio.plays().front().loops, total - kept);
+  EXPECT_EQ(audio.plays().back().loops, total - 1);
+}
+
 TEST_F(SilentAudioTest, AMissingFileGivesNoHandleAndNothingPlays) {
   auto missing = audio.loadStream("sounds/missing.mp3");
   EXPECT_FALSE(missing);
