@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +45,12 @@ TEST(WordCheck, TheSmallestPlayableListPasses) {
     EXPECT_TRUE(l.shortCategories.empty());
   }
 }
+
+// The estimate's widths, taken as if measured with a face: what they call too
+// wide then fails the list.
+struct MeasuredEstimate : EstimatedWidth {
+  bool measured() const override { return true; }
+};
 
 struct HardError {
   const char* what;
@@ -119,7 +129,7 @@ TEST(WordCheck, EachHardErrorFailsTheList) {
   for (const auto& c : cases) {
     auto list = playableList();
     c.spoil(list);
-    const auto report = checkWordList(list, EstimatedWidth());
+    const auto report = checkWordList(list, MeasuredEstimate());
     EXPECT_TRUE(report.hasHardErrors()) << c.what;
     EXPECT_TRUE(c.reported(report)) << c.what;
   }
@@ -182,6 +192,39 @@ TEST(TileWidth, TheTileFaceMeasuresNarrowAndWideLettersApart) {
   const auto report = checkWordList(list, *width);
   EXPECT_EQ(report.language(Lang::ru).tooWideWords,
             std::vector<std::string>{*list.words[0].word_ru});
+}
+
+TEST(TileWidth, AnEstimatedOverflowIsOnlyAWarning) {
+  // The estimate errs on the wide side, so it must not fail a word the face fits.
+  auto list = playableList();
+  list.words[0].word_ru = std::string(40, 'i');
+  list.categories[0].name_en = std::string(40, 'i');
+  const auto report = checkWordList(list, EstimatedWidth());
+  EXPECT_FALSE(report.hasHardErrors());
+  EXPECT_EQ(report.language(Lang::ru).tooWideWords.size(), 1u);
+  EXPECT_EQ(report.language(Lang::en).tooWideNames.size(), 1u);
+  std::ostringstream out;
+  printReport(out, report);
+  EXPECT_NE(out.str().find("words maybe too wide (estimated)"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("\nOK\n"), std::string::npos) << out.str();
+}
+
+TEST(TileWidth, TheFaceIsFoundInTheTreeOrTheBuildFromAnyFolderBelow) {
+  // Outside the build, whose own face would be found above any folder in it.
+  const auto root = std::filesystem::temp_directory_path() /
+                    ("wordsdb_face_search_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(root);
+  const auto deep = root / "tree" / "build" / "tools" / "wordsdb";
+  std::filesystem::create_directories(deep);
+  EXPECT_EQ(findTileFace(deep), std::nullopt);
+  for (const char* fonts : {"tree/assets/fonts", "tree/build/resources/fonts"}) {
+    std::filesystem::create_directories(root / fonts);
+    std::ofstream(root / fonts / kTileFaceFile) << "face";
+    // The nearest one wins: the build's face once it is there.
+    EXPECT_EQ(findTileFace(deep), root / fonts / kTileFaceFile) << fonts;
+  }
+  EXPECT_EQ(findTileFace(root / "tree"), root / "tree/assets/fonts" / kTileFaceFile);
+  std::filesystem::remove_all(root);
 }
 
 TEST(TileWidth, AMissingFontFileIsAnError) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "words/support/temp_folder.h"
 #include "wordsdb/word_database.h"
@@ -21,8 +22,10 @@ struct Run {
   std::string output;
 };
 
-Run runTool(const std::string& arguments) {
-  const std::string command = std::string(WORDSDB_TOOL) + " " + arguments + " 2>&1";
+// Runs the tool with `arguments`, from the folder `from` when one is given.
+Run runTool(const std::string& arguments, const std::string& from = "") {
+  const std::string command = (from.empty() ? "" : "cd '" + from + "' && ") +
+                              std::string(WORDSDB_TOOL) + " " + arguments + " 2>&1";
   Run run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -108,8 +111,51 @@ TEST(WordsdbTool, ChecksASourceFolderWithoutBuilding) {
   EXPECT_NE(run.output.find("\nFAILED\n"), std::string::npos) << run.output;
 }
 
+TEST(WordsdbTool, StoresEachWordsLinksFromItsNarrowestCategory) {
+  TempFolder folder;
+  writeSources(folder, 42);
+  // "слово42а" stands in c42 (two words) and, in a file read before, in "wide"
+  // (three words).
+  folder.write("categories.txt",
+               fileText(folder.path() / "categories.txt") + "43 | wide | Ш | W\n");
+  folder.write("0-wide.txt", "== wide\nслово1а | word1a\nслово2а | word2a\nслово42а | word42a\n");
+  const auto db = folder.path() / "words.db";
+  ASSERT_EQ(runTool("build " + folder.path().string() + " " + db.string()).exitCode, 0);
+  const auto list = wordsdb::readWordDatabase(db);
+  std::vector<int64_t> categories;
+  for (const auto& link : list.links) {  // read in id order
+    if (list.words[size_t(link.word) - 1].word_ru == "слово42а")
+      categories.push_back(link.category);
+  }
+  EXPECT_EQ(categories, (std::vector<int64_t>{42, 43}));
+}
+
+TEST(WordsdbTool, FindsTheTileFaceWithoutBeingTold) {
+  // Run from the root folder, the face is found next to the tool in the build.
+  const auto run = runTool("check " + std::string(BRIND_SOURCE_DIR) + "/assets/words", "/");
+  EXPECT_NE(run.output.find("widths measured with"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Neucha-Regular.ttf"), std::string::npos) << run.output;
+}
+
+TEST(WordsdbTool, PrintsFairnessPerKindFromTheSourceFolder) {
+  TempFolder folder;
+  writeSources(folder, 42);
+  folder.write("kinds.list", "First two | c1 c2\n");
+  const auto run = runTool("check --fairness " + folder.path().string());
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  // Of the 6 pairs among four words, the two drawn pairs share a category.
+  EXPECT_NE(run.output.find("[ru] First two"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("66.7 % of 6 pairs, 4 words"), std::string::npos) << run.output;
+
+  folder.write("kinds.list", "First two | c1 c99\n");
+  const auto bad = runTool("check --fairness " + folder.path().string());
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_NE(bad.output.find("kinds.list:1: unknown category \"c99\""), std::string::npos)
+      << bad.output;
+}
+
 TEST(WordsdbTool, WrongArgumentsPrintTheUsage) {
-  for (const char* args : {"", "build onlyone", "check", "frobnicate x"}) {
+  for (const char* args : {"", "build onlyone", "check", "frobnicate x", "build --fairness a b"}) {
     const auto run = runTool(args);
     EXPECT_EQ(run.exitCode, 2) << args;
     EXPECT_NE(run.output.find("usage:"), std::string::npos) << args;

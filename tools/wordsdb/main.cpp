@@ -1,20 +1,30 @@
 // wordsdb: builds the game's words.db from the word sources and checks a word list.
 //
 //   wordsdb build [--font FILE] <source folder> <words.db>
-//   wordsdb check [--font FILE] <words.db | source folder>
+//   wordsdb check [--font FILE] [--fairness [--kinds FILE]] <words.db | source folder>
 //
 // Both stop with exit code 1 on a bad source line or a hard content error; the
-// build then writes nothing. With --font, widths are measured with the tile face.
+// build then writes nothing. Widths are measured with the tile face: the --font
+// file, else the face found in the source tree or the build around the working
+// folder or the tool; only when there is none are they estimated. The check
+// also prints warnings for the editor, and with --fairness the share of pairs
+// of each kind of thing that share no category (the kinds are read from
+// kinds.list in the source folder unless --kinds names another file).
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "wordsdb/fairness.h"
+#include "wordsdb/link_order.h"
 #include "wordsdb/word_check.h"
 #include "wordsdb/word_database.h"
 #include "wordsdb/word_source.h"
+#include "wordsdb/word_warnings.h"
 
 namespace {
 
@@ -24,8 +34,13 @@ using namespace wordsdb;
 struct Options {
   std::string command;
   std::optional<fs::path> font;
+  bool fairness = false;
+  std::optional<fs::path> kinds;
   std::vector<fs::path> paths;
+  fs::path tool;  // where this program lies
 };
+
+constexpr const char* kKindsFile = "kinds.list";
 
 std::optional<Options> parseArguments(int argc, char** argv) {
   Options options;
@@ -33,6 +48,10 @@ std::optional<Options> parseArguments(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--font" && i + 1 < argc) {
       options.font = argv[++i];
+    } else if (arg == "--kinds" && i + 1 < argc) {
+      options.kinds = argv[++i];
+    } else if (arg == "--fairness") {
+      options.fairness = true;
     } else if (options.command.empty()) {
       options.command = arg;
     } else {
@@ -41,27 +60,58 @@ std::optional<Options> parseArguments(int argc, char** argv) {
   }
   const size_t wanted = options.command == "build" ? 2 : options.command == "check" ? 1 : 0;
   if (wanted == 0 || options.paths.size() != wanted) return std::nullopt;
+  if (options.command == "build" && (options.fairness || options.kinds)) return std::nullopt;
+  std::error_code ec;
+  options.tool = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) options.tool = fs::absolute(argv[0], ec);
   return options;
 }
 
 std::unique_ptr<TextWidth> widthFor(const Options& options) {
   if (options.font) return openFontWidth(*options.font);
+  for (const auto& start : {fs::current_path(), options.tool.parent_path()}) {
+    if (const auto face = findTileFace(start)) return openFontWidth(*face);
+  }
   return std::make_unique<EstimatedWidth>();
 }
 
-std::optional<WordList> readSources(const fs::path& folder) {
+std::optional<SourceResult> readSources(const fs::path& folder) {
   auto result = readSourceFolder(folder);
   for (const auto& error : result.errors) std::cerr << formatError(error) << '\n';
   if (!result.errors.empty()) {
     std::cerr << "wordsdb: " << result.errors.size() << " bad source line(s); nothing written\n";
     return std::nullopt;
   }
-  return std::move(result.list);
+  return result;
+}
+
+std::optional<SourceFile> readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return SourceFile{path.string(), text.str()};
+}
+
+// The share of pairs sharing nothing, per kind; false when the kinds cannot be read.
+bool printKindFairness(const Options& options, const SourceResult& sources) {
+  const fs::path path = options.kinds ? *options.kinds : options.paths[0] / kKindsFile;
+  const auto file = readFile(path);
+  if (!file) {
+    std::cerr << "wordsdb: cannot read the kinds file " << path.string() << '\n';
+    return false;
+  }
+  const auto kinds = parseKinds(*file, sources.categoryIds);
+  for (const auto& error : kinds.errors) std::cerr << formatError(error) << '\n';
+  if (!kinds.errors.empty()) return false;
+  printFairness(std::cout, sources.list, measureFairness(sources.list, kinds.kinds));
+  return true;
 }
 
 int build(const Options& options) {
-  const auto list = readSources(options.paths[0]);
-  if (!list) return 1;
+  auto sources = readSources(options.paths[0]);
+  if (!sources) return 1;
+  WordList* list = &sources->list;
   const auto width = widthFor(options);
   const auto report = checkWordList(*list, *width);
   if (report.hasHardErrors()) {
@@ -69,6 +119,7 @@ int build(const Options& options) {
     std::cerr << "wordsdb: the word list fails its check; nothing written\n";
     return 1;
   }
+  orderLinksMostSpecificFirst(*list);
   writeWordDatabase(*list, options.paths[1]);
   std::cout << "wordsdb: " << list->categories.size() << " categories, " << list->words.size()
             << " words, " << list->links.size() << " links -> " << options.paths[1].string()
@@ -78,16 +129,23 @@ int build(const Options& options) {
 
 int check(const Options& options) {
   const fs::path& path = options.paths[0];
-  std::optional<WordList> list;
+  std::optional<SourceResult> sources;
   if (fs::is_directory(path)) {
-    list = readSources(path);
-    if (!list) return 1;
+    sources = readSources(path);
+    if (!sources) return 1;
+  } else if (options.fairness) {
+    // The kinds name categories by the keys of the source register.
+    std::cerr << "wordsdb: --fairness reads the source folder, not a words.db\n";
+    return 1;
   } else {
-    list = readWordDatabase(path);
+    sources = SourceResult{readWordDatabase(path), {}, {}};
   }
+  const WordList& list = sources->list;
   const auto width = widthFor(options);
   std::cout << "Word list " << path.string() << ", widths " << width->description() << '\n';
-  const auto report = checkWordList(*list, *width);
+  const auto report = checkWordList(list, *width);
+  printWarnings(std::cout, list, findEditorWarnings(list));
+  if (options.fairness && !printKindFairness(options, *sources)) return 1;
   printReport(std::cout, report);
   return report.hasHardErrors() ? 1 : 0;
 }
@@ -98,7 +156,8 @@ int main(int argc, char** argv) {
   const auto options = parseArguments(argc, argv);
   if (!options) {
     std::cerr << "usage: wordsdb build [--font FILE] <source folder> <words.db>\n"
-                 "       wordsdb check [--font FILE] <words.db | source folder>\n";
+                 "       wordsdb check [--font FILE] [--fairness [--kinds FILE]]"
+                 " <words.db | source folder>\n";
     return 2;
   }
   try {

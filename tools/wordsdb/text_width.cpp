@@ -66,6 +66,21 @@ class FontWidth : public TextWidth {
 
 }  // namespace
 
+std::optional<std::filesystem::path> findTileFace(const std::filesystem::path& start) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path folder = fs::absolute(start, ec);
+  if (ec) return std::nullopt;
+  for (;;) {
+    for (const char* fonts : {"assets/fonts", "resources/fonts"}) {
+      const auto candidate = folder / fonts / kTileFaceFile;
+      if (fs::is_regular_file(candidate, ec)) return candidate;
+    }
+    if (!folder.has_parent_path() || folder.parent_path() == folder) return std::nullopt;
+    folder = folder.parent_path();
+  }
+}
+
 std::unique_ptr<TextWidth> openFontWidth(const std::filesystem::path& fontFile) {
   return std::make_unique<FontWidth>(fontFile);
 }

@@ -95,4 +95,22 @@ std::string comparisonKey(std::string_view text) {
   return key;
 }
 
+std::u32string comparisonLetters(std::string_view text) {
+  std::u32string letters;
+  for (size_t i = 0; i < text.size();) {
+    if (const auto cp = decode(text, i)) {
+      letters += lowerCase(*cp);
+    } else {
+      ++i;
+    }
+  }
+  return letters;
+}
+
+std::string toUtf8(std::u32string_view letters) {
+  std::string out;
+  for (const char32_t cp : letters) append(out, cp);
+  return out;
+}
+
 }  // namespace wordsdb

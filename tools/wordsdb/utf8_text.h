@@ -12,4 +12,8 @@ size_t codePointCount(std::string_view text);
 // ignored, and "ё" counts as "е" because both spellings are in common use.
 std::string comparisonKey(std::string_view text);
 
+// The comparison form as code points (malformed bytes are left out), and back.
+std::u32string comparisonLetters(std::string_view text);
+std::string toUtf8(std::u32string_view letters);
+
 }  // namespace wordsdb

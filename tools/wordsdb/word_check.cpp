@@ -108,8 +108,9 @@ void printList(std::ostream& out, const char* label, const std::vector<T>& items
 }  // namespace
 
 bool LanguageReport::hasHardErrors() const {
+  const bool tooWide = !tooWideWords.empty() || !tooWideNames.empty();
   return playableCategories < kCategoriesNeeded || !duplicateTexts.empty() ||
-         !unnamedCategories.empty() || !tooWideWords.empty() || !tooWideNames.empty();
+         !unnamedCategories.empty() || (tooWide && !widthsEstimated);
 }
 
 bool CheckReport::hasHardErrors() const {
@@ -129,6 +130,7 @@ CheckReport checkWordList(const WordList& list, const TextWidth& width) {
   for (const Lang lang : kLanguages) {
     LanguageReport& l = report.languages.emplace_back();
     l.lang = lang;
+    l.widthsEstimated = !width.measured();
     checkCategories(index, width, l);
     checkWords(list, index, width, l);
   }
@@ -151,8 +153,13 @@ void printReport(std::ostream& out, const CheckReport& report) {
     out << "  " << std::setw(34) << "words in several categories" << share.str() << '\n';
     printList(out, "duplicate texts", l.duplicateTexts, true);
     printList(out, "unnamed categories", l.unnamedCategories, true);
-    printList(out, "words too wide for a tile", l.tooWideWords, true);
-    printList(out, "names too wide for the pop-up", l.tooWideNames, true);
+    if (l.widthsEstimated) {
+      printList(out, "words maybe too wide (estimated)", l.tooWideWords);
+      printList(out, "names maybe too wide (estimated)", l.tooWideNames);
+    } else {
+      printList(out, "words too wide for a tile", l.tooWideWords, true);
+      printList(out, "names too wide for the pop-up", l.tooWideNames, true);
+    }
     printList(out, "long words (still readable)", l.longWords);
   }
   out << "[both languages]\n";

@@ -41,6 +41,8 @@ struct LanguageReport {
   std::vector<std::string> tooWideWords;
   std::vector<std::string> longWords;
   std::vector<std::string> tooWideNames;
+  // The widths were only estimated: too wide means "may be too wide".
+  bool widthsEstimated = false;
 
   double sharedShare() const { return usableWords ? double(sharedWords) / usableWords : 0; }
   bool hasHardErrors() const;

@@ -105,6 +105,13 @@ void insertRows(sqlite3* db, const WordList& list) {
 
 }  // namespace
 
+void writeWordTables(sqlite3* db, const WordList& list) {
+  exec(db, kSchema);
+  exec(db, "BEGIN");
+  insertRows(db, list);
+  exec(db, "COMMIT");
+}
+
 void writeWordDatabase(const WordList& list, const std::filesystem::path& path) {
   auto partial = path;
   partial += ".partial";
@@ -112,10 +119,7 @@ void writeWordDatabase(const WordList& list, const std::filesystem::path& path) 
   std::filesystem::remove(partial, ignored);
   {
     auto db = open(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    exec(db.get(), kSchema);
-    exec(db.get(), "BEGIN");
-    insertRows(db.get(), list);
-    exec(db.get(), "COMMIT");
+    writeWordTables(db.get(), list);
   }
   std::error_code ec;
   std::filesystem::rename(partial, path, ec);

@@ -134,6 +134,8 @@ class Builder {
     }
   }
 
+  const std::map<std::string, int64_t>& categoryIds() const { return keyToId_; }
+
   WordList finish() {
     std::sort(list_.categories.begin(), list_.categories.end(),
               [](const Category& a, const Category& b) { return a.id < b.id; });
@@ -257,6 +259,7 @@ SourceResult parseSources(const SourceFile& categories, const std::vector<Source
   Builder builder(result.errors);
   builder.readRegister(categories);
   for (const auto& file : wordFiles) builder.readWords(file);
+  result.categoryIds = builder.categoryIds();
   result.list = builder.finish();
   return result;
 }

@@ -12,7 +12,9 @@
 // "-" stands for "no text in this language". A word whose two texts equal those
 // of an earlier word is that same word with one more category. Every line that
 // does not follow the format is reported with its file and line number.
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,7 +35,8 @@ struct SourceError {
 
 struct SourceResult {
   WordList list;
-  std::vector<SourceError> errors;  // empty when every line was understood
+  std::vector<SourceError> errors;             // empty when every line was understood
+  std::map<std::string, int64_t> categoryIds;  // register key -> category id
 };
 
 // Word ids follow the order of first appearance (files in the given order, lines
