@@ -43,7 +43,16 @@ std::string IntegrityHash::styleText(int64_t style) const {
 }
 
 std::string IntegrityHash::levelHash(int64_t level) const {
-  const std::string n = std::to_string(level);
+  return progressHash(std::to_string(level));
+}
+
+std::string IntegrityHash::recordHash(std::string_view key, int64_t value) const {
+  std::string text(key);
+  text.append(":").append(std::to_string(value));
+  return progressHash(text);
+}
+
+std::string IntegrityHash::progressHash(const std::string& n) const {
   const std::string data = keys_.levelPrefix + n + keys_.levelInfix + n;
   if (platform_ == Platform::Win) return engine::digest::md4Hex(data);
   return engine::digest::hmacMd5Hex(keys_.levelHmacKey + n, data);

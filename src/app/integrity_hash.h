@@ -28,7 +28,14 @@ class IntegrityHash {
   // The `hash` of current_level: MD4 on the Win desktop only, HMAC-MD5 elsewhere.
   std::string levelHash(int64_t level) const;
 
+  // The `hash` of a player record: the progress hash's construction over
+  // "<key>:<value>", so a value moved onto another record's key fails too.
+  std::string recordHash(std::string_view key, int64_t value) const;
+
  private:
+  // The progress hash of a text: it stands where the level number stands.
+  std::string progressHash(const std::string& n) const;
+
   Platform platform_;
   ServiceKeys keys_;
   std::string deviceId_;

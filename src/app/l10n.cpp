@@ -65,6 +65,18 @@ constexpr Translation kTranslations[] = {
     {"allow_notifications_item4", "Игровых событий", "Game events"},
     {"allow_notifications_item5", "Акций", "Promotions"},
     {"sure", "КОНЕЧНО", "SURE"},
+    // The player's own records, behind the menu's leaderboard button.
+    {"records", "Рекорды", "Records"},
+    {"no_records", "Рекордов пока нет.", "No records yet."},
+    {"new_record", "Новый рекорд!", "New record!"},
+    {"record_relax_score", "Релакс: лучший счет", "Relax: best score"},
+    {"record_relax_boards", "Релакс: больше всего раундов", "Relax: most boards cleared"},
+    {"record_zen_score", "Дзен: лучший счет", "Zen: best score"},
+    {"record_zen_seconds", "Дзен: самая долгая игра", "Zen: longest game"},
+    {"record_levels", "Кампания: пройдено уровней", "Campaign: levels cleared"},
+    {"record_mistakes", "ошибок: ", "wrong pairs: "},
+    {"record_games", "сыграно игр", "games played"},
+    {"record_draws", "ничьих", "draws"},
     // Kept in the table although no screen shows them.
     {"leave_to_menu", "Вернуться в меню?", "Return to menu?"},
     {"current_game", "Текущая игра будет завершена.", "Current game will be abandoned."},

@@ -286,11 +286,14 @@ void MenuScene::Main() {
     return true;
   });
 
-  // The leaderboard button is drawn but has no action.
+  // The leaderboard button opens the player's own records.
   auto rating = strokeButton(*this, *view, "rating", kRatingWidth, kRatingHeight,
                              ctx_.W_ - kCornerInset, ctx_.H_ - kCornerAboveBottom);
   rating->name = "leaderboard";
-  rating->addTouchListener([](engine::TouchEvent&) { return true; });
+  onRelease(*rating, [weak] {
+    auto self = weak.lock();
+    if (self && self->hooks_.showRecords) self->hooks_.showRecords(*self);
+  });
 
   if (hooks_.promoCodeButton) {
     if (auto promo = hooks_.promoCodeButton(*this)) {

@@ -3,6 +3,7 @@
 #include "menu/about_window.h"
 #include "menu/notification_popup.h"
 #include "menu/promo_code_window.h"
+#include "menu/records_window.h"
 #include "menu/settings_window.h"
 
 namespace menu {
@@ -35,6 +36,7 @@ void registerScenes(app::SceneRegistry& registry, MenuHooks hooks) {
   // The menu's own windows unless the caller brings others.
   if (!hooks.showSettings) hooks.showSettings = showSettings;
   if (!hooks.showAbout) hooks.showAbout = showAbout;
+  if (!hooks.showRecords) hooks.showRecords = showRecords;
   if (!hooks.promoCodeButton) hooks.promoCodeButton = promoCodeButton;
   // Without the online services SURE only stores the answer.
   if (!hooks.allowNotifications) hooks.allowNotifications = notificationHook(nullptr);

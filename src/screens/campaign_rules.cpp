@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/integrity_hash.h"
+#include "app/player_records.h"
 #include "boards/level_config.h"
 #include "boards/sprite_sheets.h"
 
@@ -63,6 +64,10 @@ CampaignBoard CampaignBoard::from(const nlohmann::json& params) {
       params["elapsed_seconds"].is_number()) {
     board.elapsed_seconds = params["elapsed_seconds"].get<int64_t>();
   }
+  if (params.is_object() && params.contains("level_errors") &&
+      params["level_errors"].is_number_integer()) {
+    board.level_errors = std::max<int64_t>(params["level_errors"].get<int64_t>(), 0);
+  }
   return board;
 }
 
@@ -105,7 +110,8 @@ void CampaignRules::boardCleared(BoardScreen& screen) {
                  {"current_screen", board_.current_screen + 1},
                  {"time_left", screen.timeLeft()},
                  {"livescount", board_.livescount},
-                 {"elapsed_seconds", board_.elapsed_seconds + screen.secondsOnBoard()}}});
+                 {"elapsed_seconds", board_.elapsed_seconds + screen.secondsOnBoard()},
+                 {"level_errors", board_.level_errors + screen.errorCount()}}});
 }
 
 void CampaignRules::levelCleared(BoardScreen& screen) {
@@ -113,17 +119,19 @@ void CampaignRules::levelCleared(BoardScreen& screen) {
     app::writeLevel(*ctx_.settings, *ctx_.hashes, board_.level);
   }
   screen.cancelClock();
+  // The whole level's time: the earlier boards' seconds come with the record.
+  const int64_t seconds = board_.elapsed_seconds + screen.secondsOnBoard();
+  const bool newRecord = recordLevel(seconds, board_.level_errors + screen.errorCount());
 
   ResultWindow window;
   window.fields = {{"result", "level-cleared"}, {"level", board_.level}};
+  if (newRecord) window.mark = ctx_.text("new_record");
   window.centerY = screen.fieldY();
   window.fadeIn = true;
   const bool last = board_.isLastLevel();
   if (last) {
     window.lines = {{ctx_.text("congratulations")}, {ctx_.text("game_over")}};
   } else {
-    // The whole level's time: the earlier boards' seconds come with the record.
-    const int64_t seconds = board_.elapsed_seconds + screen.secondsOnBoard();
     window.lines = {
         {ctx_.text("level") + " " + std::to_string(board_.level) + " " + ctx_.text("cleared")},
         {ctx_.text("time") + ": " + std::to_string(seconds) + " " + ctx_.text("seks")}};
@@ -132,6 +140,14 @@ void CampaignRules::levelCleared(BoardScreen& screen) {
                      screen.leaving({"game", {{"level", board_.level + 1}}}), !last},
                     {"window-menu-button", ctx_.text("menu"), screen.leaving({"menu"})}};
   showResultWindow(ctx_, screen.guiLayer(), window);
+}
+
+bool CampaignRules::recordLevel(int64_t seconds, int64_t errors) {
+  auto records = app::recordsOf(ctx_);
+  if (!records) return false;
+  const bool time = records->recordIfBeaten(app::records::levelSeconds(board_.level), seconds);
+  const bool mistakes = records->recordIfBeaten(app::records::levelErrors(board_.level), errors);
+  return time || mistakes;
 }
 
 ResultWindow CampaignRules::gameOverWindow(BoardScreen& screen, GameOverReason reason) {

@@ -23,10 +23,11 @@ struct CampaignBoard {
   int time = 0;                 // seconds left when this board starts; 0 = no clock
   int livescount = 0;           // wrong pairs allowed on one board; 0 = no limit
   int64_t elapsed_seconds = 0;  // spent on the level's earlier boards
+  int64_t level_errors = 0;     // wrong pairs made on the level's earlier boards
   int levelCount = 1;           // levels in the table; the last one has this number
 
   // `params` is null or an object with `level`, `current_screen`, `time_left`,
-  // `livescount` and `elapsed_seconds`; a level outside the table is clamped into it.
+  // `livescount`, `elapsed_seconds` and `level_errors`; a level outside the table is clamped into it.
   static CampaignBoard from(const nlohmann::json& params);
   bool isLastLevel() const { return level >= levelCount; }
   bool isLastBoard() const { return current_screen >= screens; }
@@ -49,6 +50,8 @@ class CampaignRules : public ModeRules {
 
  private:
   void levelCleared(BoardScreen& screen);
+  // Stores the level's time and wrong pairs where they beat its records.
+  bool recordLevel(int64_t seconds, int64_t errors);
   void showLives(int lives);
 
   app::AppContext& ctx_;

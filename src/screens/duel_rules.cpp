@@ -4,6 +4,7 @@
 #include <climits>
 #include <utility>
 
+#include "app/player_records.h"
 #include "boards/game_sounds.h"
 #include "boards/sprite_sheets.h"
 #include "screens/duel_screens.h"
@@ -70,6 +71,7 @@ std::function<void()> DuelRules::clickThen(BoardScreen& screen, Exit exit) const
 void DuelRules::addScreenContent(BoardScreen& screen) {
   const Exit menu{"menu"};
   if (record_.status == DuelStatus::Result) {
+    countFinishedDuel();
     showResultWindow(ctx_, screen.guiLayer(),
                      duelResultWindow(ctx_, record_.player1_score, record_.player2_score,
                                       clickThen(screen, menu)));
@@ -79,6 +81,15 @@ void DuelRules::addScreenContent(BoardScreen& screen) {
       ctx_, screen.guiLayer(),
       handOverWindow(ctx_, kind_.headerKey, record_.player,
                      clickThen(screen, direct(startRecord())), clickThen(screen, menu)));
+}
+
+void DuelRules::countFinishedDuel() {
+  auto records = app::recordsOf(ctx_);
+  if (!records) return;
+  records->count(app::records::duelGamesKey(kind_.scene));
+  if (record_.player1_score == record_.player2_score) {
+    records->count(app::records::duelDrawsKey(kind_.scene));
+  }
 }
 
 nlohmann::json DuelRules::startRecord() const {

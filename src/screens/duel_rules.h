@@ -89,6 +89,8 @@ class DuelRules : public ModeRules {
   std::vector<boards::BoardEntry> replayed(const nlohmann::json& board) const;
   void showScore();
   void endTurnOnClearedBoard(BoardScreen& screen);
+  // The result screen of a duel: one more duel played, and a draw when it was.
+  void countFinishedDuel();
 
   app::AppContext& ctx_;
   DuelKind kind_;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "app/player_records.h"
 #include "boards/sprite_sheets.h"
 #include "tinkerloom/display_extensions.h"
 
@@ -57,6 +58,7 @@ RelaxBoard RelaxBoard::from(const nlohmann::json& params) {
   RelaxBoard board;
   board.current_screen = std::max<int64_t>(wholeNumber(params, "current_screen").value_or(1), 1);
   board.current_score = wholeNumber(params, "current_score").value_or(0);
+  board.elapsed_seconds = std::max<int64_t>(wholeNumber(params, "elapsed_seconds").value_or(0), 0);
   return board;
 }
 
@@ -91,8 +93,24 @@ void RelaxRules::wrongPairMade(BoardScreen&) {
   showScore();
 }
 
-nlohmann::json RelaxRules::nextBoardRecord(BoardScreen&) const {
-  return {{"current_screen", board_.current_screen + 1}, {"current_score", score_.score()}};
+nlohmann::json RelaxRules::nextBoardRecord(BoardScreen& screen) const {
+  return {{"current_screen", board_.current_screen + 1},
+          {"current_score", score_.score()},
+          {"elapsed_seconds", gameSeconds(screen)}};
+}
+
+int64_t RelaxRules::gameSeconds(BoardScreen& screen) const {
+  return board_.elapsed_seconds + std::max<int64_t>(screen.secondsOnBoard(), 0);
+}
+
+bool RelaxRules::recordResult(BoardScreen&) {
+  auto records = app::recordsOf(ctx_);
+  if (!records) return false;
+  // Both are offered: a game may beat one record and not the other.
+  const bool score = records->recordIfBeaten(app::records::kRelaxScore, score_.score());
+  const bool boards =
+      records->recordIfBeaten(app::records::kRelaxBoards, board_.current_screen - 1);
+  return score || boards;
 }
 
 void RelaxRules::boardCleared(BoardScreen& screen) {
@@ -106,6 +124,7 @@ ResultWindow RelaxRules::gameOverWindow(BoardScreen& screen, GameOverReason) {
   window.lines = {{ctx_.text("game_over"), 46}, {pointsLine(ctx_, score_.score()), 42}};
   window.buttons = {{"window-restart-button", ctx_.text("restart"), screen.leaving(restartExit())},
                     {"window-menu-button", ctx_.text("menu"), screen.leaving({"menu"})}};
+  if (recordResult(screen)) window.mark = ctx_.text("new_record");
   return window;
 }
 

@@ -50,6 +50,7 @@ class SpeedScore {
 struct RelaxBoard {
   int64_t current_screen = 1;
   int64_t current_score = 0;
+  int64_t elapsed_seconds = 0;  // on the earlier boards of this game
   static RelaxBoard from(const nlohmann::json& params);
 };
 
@@ -74,6 +75,10 @@ class RelaxRules : public ModeRules {
   void addScoreText(engine::Group& bar, double x, double y);
   // The record of the next board of this game.
   virtual nlohmann::json nextBoardRecord(BoardScreen& screen) const;
+  // Stores what the ended game beat; true when it beat any record.
+  virtual bool recordResult(BoardScreen& screen);
+  // Seconds of the whole game so far, this board included.
+  int64_t gameSeconds(BoardScreen& screen) const;
 
   app::AppContext& ctx_;
 

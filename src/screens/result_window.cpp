@@ -15,6 +15,8 @@ constexpr double kFirstLineOffset = -95;  // from the panel's centre
 constexpr double kButtonOffsetY = 88;
 constexpr double kButtonSpacing = 250;
 constexpr double kTextMargin = 24;  // each side, inside the panel
+constexpr double kMarkOffsetY = 22;  // from the panel's centre: under the second line
+constexpr double kMarkSize = 28;
 
 bool consume(engine::TouchEvent&) {
   return true;
@@ -90,6 +92,14 @@ std::shared_ptr<engine::Group> showResultWindow(app::AppContext& ctx, engine::Gr
     tinkerloom::setColor(*text, 0, 0, 0);
     text->name = "line-" + std::to_string(i + 1);
     fitWidth(*text, kPanelWidth - 2 * kTextMargin);
+  }
+
+  if (!window.mark.empty()) {
+    auto mark = tinkerloom::newText(group.get(), window.mark, ctx.center_x,
+                                    window.centerY + kMarkOffsetY, ctx.NEUCHA, kMarkSize);
+    tinkerloom::setColor(*mark, 150, 40, 20);
+    mark->name = "new-record";
+    fitWidth(*mark, kPanelWidth - 2 * kTextMargin);
   }
 
   const double count = static_cast<double>(window.buttons.size());

@@ -38,6 +38,9 @@ struct ResultWindow {
   std::vector<WindowButton> buttons;                 // left to right; one sits in the middle
   double centerY = 0;
   bool fadeIn = false;
+  // A small line between the texts and the buttons ("New record!"); the other
+  // lines keep the places they have without it.
+  std::string mark;
 };
 
 // "images/overlay.png" over the whole screen, taking every touch and tap.

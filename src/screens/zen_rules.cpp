@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "app/player_records.h"
 #include "boards/sprite_sheets.h"
 
 namespace screens {
@@ -59,6 +60,14 @@ nlohmann::json ZenRules::nextBoardRecord(BoardScreen& screen) const {
   auto record = RelaxRules::nextBoardRecord(screen);
   record["time_left"] = screen.timeLeft();
   return record;
+}
+
+bool ZenRules::recordResult(BoardScreen& screen) {
+  auto records = app::recordsOf(ctx_);
+  if (!records) return false;
+  const bool points = records->recordIfBeaten(app::records::kZenScore, score());
+  const bool length = records->recordIfBeaten(app::records::kZenSeconds, gameSeconds(screen));
+  return points || length;
 }
 
 std::unique_ptr<ModeRules> makeZenRules(app::AppContext& ctx, const nlohmann::json& params) {

@@ -37,6 +37,7 @@ class ZenRules : public RelaxRules {
 
  protected:
   nlohmann::json nextBoardRecord(BoardScreen& screen) const override;
+  bool recordResult(BoardScreen& screen) override;
 
  private:
   int time_;

@@ -231,18 +231,19 @@ TEST_F(MenuTest, TheNotificationPopupIsOfferedAtEveryMainViewOnceAGameWasPlayed)
   EXPECT_TRUE(has("start-game"));
 }
 
-TEST_F(MenuTest, SettingsAndAboutOpenThroughTheirHooksAndClosingEmptiesTheWindowLayer) {
+TEST_F(MenuTest, TheWindowsOpenThroughTheirHooksAndClosingEmptiesTheWindowLayer) {
   std::vector<std::string> opened;
   hooks.showSettings = [&](menu::MenuScene& scene) {
     opened.push_back("settings");
     tinkerloom::newRect(&scene.guiLayer(), 0, 0, 10, 10);
   };
   hooks.showAbout = [&](menu::MenuScene&) { opened.push_back("about"); };
+  hooks.showRecords = [&](menu::MenuScene&) { opened.push_back("records"); };
   auto& scene = open();
   tap("settings");
   tap("info");
-  tap("leaderboard");  // has no action
-  EXPECT_EQ(opened, (std::vector<std::string>{"settings", "about"}));
+  tap("leaderboard");
+  EXPECT_EQ(opened, (std::vector<std::string>{"settings", "about", "records"}));
   EXPECT_EQ(scene.guiLayer().numChildren(), 1u);
   scene.closeWindows();
   EXPECT_EQ(scene.guiLayer().numChildren(), 0u);

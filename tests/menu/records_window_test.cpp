@@ -1,0 +1,152 @@
+// The records window behind the leaderboard button: one line a record, the
+// campaign's five highest cleared levels, the texts of both languages, and
+// long labels that still fit beside their values.
+#include "menu/records_window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/integrity_hash.h"
+#include "app/player_records.h"
+#include "menu/support/menu_fixture.h"
+
+namespace menu_test {
+namespace {
+
+class RecordsWindowTest : public ::testing::Test, public MenuFixture {
+ protected:
+  RecordsWindowTest() { hooks.showRecords = menu::showRecords; }
+  app::PlayerRecords records() { return {settings(), board.hashes()}; }
+  // Everything the records window can show, with numbers easy to tell apart.
+  void storeEveryKindOfRecord() {
+    auto r = records();
+    r.recordIfBeaten(app::records::kRelaxScore, 57);
+    r.recordIfBeaten(app::records::kRelaxBoards, 4);
+    r.recordIfBeaten(app::records::kZenScore, 31);
+    r.recordIfBeaten(app::records::kZenSeconds, 125);
+    for (int level = 1; level <= 7; ++level) {
+      r.recordIfBeaten(app::records::levelSeconds(level), 60 + level);
+      r.recordIfBeaten(app::records::levelErrors(level), level % 3);
+    }
+    app::writeLevel(settings(), board.hashes(), 7);
+    r.count(app::records::duelGamesKey("versusmistake"));
+    r.count(app::records::duelGamesKey("versustime"));
+    r.count(app::records::duelDrawsKey("versustime"));
+  }
+  std::vector<std::string> texts(const std::string& name) const {
+    std::vector<std::string> out;
+    for (const auto& child : scene().guiLayer().children()) {
+      if (child->name == name) out.push_back(dynamic_cast<engine::Text&>(*child).text());
+    }
+    return out;
+  }
+  std::vector<engine::DisplayObject*> objects(const std::string& name) const {
+    std::vector<engine::DisplayObject*> out;
+    for (const auto& child : scene().guiLayer().children()) {
+      if (child->name == name) out.push_back(child.get());
+    }
+    return out;
+  }
+  void useRussian() {
+    russian_ = std::make_unique<boards_test::BoardContext>(boards_test::WordRows::numbered(45, 3),
+                                                           "ru");
+    ctx.translation = russian_->ctx.translation;
+    ctx.lang = "ru";
+  }
+
+ private:
+  std::unique_ptr<boards_test::BoardContext> russian_;
+};
+
+TEST_F(RecordsWindowTest, BeforeTheFirstResultItSaysThereAreNoneInEitherLanguage) {
+  const struct {
+    bool russian;
+    const char* title;
+    const char* none;
+  } cases[] = {{false, "Records", "No records yet."}, {true, "Рекорды", "Рекордов пока нет."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    if (c.russian) useRussian();
+    open();
+    tap("leaderboard");
+    EXPECT_EQ(texts("records-title"), std::vector<std::string>{c.title});
+    EXPECT_EQ(texts("no-records"), std::vector<std::string>{c.none});
+    EXPECT_TRUE(texts("record-label").empty());
+  }
+}
+
+TEST_F(RecordsWindowTest, ShowsEveryRecordInItsOrderWithTimesAsTheClockShowsThem) {
+  storeEveryKindOfRecord();
+  open();
+  tap("leaderboard");
+  EXPECT_EQ(dynamic_cast<engine::Image&>(get("window-picture")).file(), ctx.image("big-window"));
+  const std::vector<std::string> labels = {
+      "Relax: best score",
+      "Relax: most boards cleared",
+      "Zen: best score",
+      "Zen: longest game",
+      "Campaign: levels cleared",
+      "Level 7",
+      "Level 6",
+      "Level 5",
+      "Level 4",
+      "Level 3",
+      "2 players: mistake — games played",
+      "2 players: time — games played",
+      "2 players: time — draws",
+  };
+  const std::vector<std::string> values = {
+      "57", "4", "31", "2:05", "7", "1:07 · wrong pairs: 1", "1:06 · wrong pairs: 0",
+      "1:05 · wrong pairs: 2", "1:04 · wrong pairs: 1", "1:03 · wrong pairs: 0", "1", "1", "1",
+  };
+  EXPECT_EQ(texts("record-label"), labels);
+  EXPECT_EQ(texts("record-value"), values);
+  EXPECT_TRUE(texts("no-records").empty());
+}
+
+TEST_F(RecordsWindowTest, LongRussianLabelsFitBesideTheirValuesInsideTheWindow) {
+  useRussian();
+  storeEveryKindOfRecord();
+  open();
+  tap("leaderboard");
+  const auto labels = objects("record-label");
+  const auto values = objects("record-value");
+  ASSERT_EQ(labels.size(), values.size());
+  ASSERT_FALSE(labels.empty());
+  EXPECT_EQ(dynamic_cast<engine::Text&>(*labels[0]).text(), "Релакс: лучший счет");
+  const auto window = get("window-picture").contentBounds();
+  for (size_t i = 0; i < labels.size(); ++i) {
+    SCOPED_TRACE(dynamic_cast<engine::Text&>(*labels[i]).text());
+    const auto label = labels[i]->contentBounds();
+    const auto value = values[i]->contentBounds();
+    EXPECT_LT(label.xMax, value.xMin) << "the label ends before its value begins";
+    EXPECT_GT(label.xMin, window.xMin);
+    EXPECT_LT(value.xMax, window.xMax);
+    EXPECT_GT(label.yMin, window.yMin);
+    EXPECT_LT(label.yMax, window.yMax);
+  }
+}
+
+TEST_F(RecordsWindowTest, ARecordThatDoesNotVerifyIsNotShown) {
+  settings().setHashed(app::records::kZenScore.key, 999, "forged");
+  settings().setHashed(app::records::kRelaxScore.key, 12,
+                       board.hashes().recordHash(app::records::kRelaxScore.key, 12));
+  open();
+  tap("leaderboard");
+  EXPECT_EQ(texts("record-label"), std::vector<std::string>{"Relax: best score"});
+}
+
+TEST_F(RecordsWindowTest, ItsCloseAreaClicksAndLeavesTheMainView) {
+  auto& scene = open();
+  tap("leaderboard");
+  EXPECT_EQ(audio.timesPlayed("sounds/click.mp3"), 1);
+  tap("close-area");
+  EXPECT_EQ(scene.guiLayer().numChildren(), 0u);
+  EXPECT_EQ(audio.timesPlayed("sounds/click.mp3"), 2);
+  EXPECT_TRUE(has("start-game"));
+}
+
+}  // namespace
+}  // namespace menu_test
