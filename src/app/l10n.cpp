@@ -75,8 +75,7 @@ constexpr Translation kTranslations[] = {
     {"record_zen_seconds", "Дзен: самая долгая игра", "Zen: longest game"},
     {"record_levels", "Кампания: пройдено уровней", "Campaign: levels cleared"},
     {"record_mistakes", "ошибок: ", "wrong pairs: "},
-    {"record_games", "сыграно игр", "games played"},
-    {"record_draws", "ничьих", "draws"},
+    {"record_duels", "игр / ничьих", "games / draws"},
     // Kept in the table although no screen shows them.
     {"leave_to_menu", "Вернуться в меню?", "Return to menu?"},
     {"current_game", "Текущая игра будет завершена.", "Current game will be abandoned."},

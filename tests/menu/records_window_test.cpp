@@ -50,8 +50,8 @@ class RecordsWindowTest : public ::testing::Test, public MenuFixture {
     return out;
   }
   void useRussian() {
-    russian_ = std::make_unique<boards_test::BoardContext>(boards_test::WordRows::numbered(45, 3),
-                                                           "ru");
+    russian_ =
+        std::make_unique<boards_test::BoardContext>(boards_test::WordRows::numbered(45, 3), "ru");
     ctx.translation = russian_->ctx.translation;
     ctx.lang = "ru";
   }
@@ -82,24 +82,34 @@ TEST_F(RecordsWindowTest, ShowsEveryRecordInItsOrderWithTimesAsTheClockShowsThem
   open();
   tap("leaderboard");
   EXPECT_EQ(dynamic_cast<engine::Image&>(get("window-picture")).file(), ctx.image("big-window"));
+  // Relax, zen, the duels, then the campaign's five highest cleared levels.
   const std::vector<std::string> labels = {
       "Relax: best score",
       "Relax: most boards cleared",
       "Zen: best score",
       "Zen: longest game",
+      "2 players: mistake — games / draws",
+      "2 players: time — games / draws",
       "Campaign: levels cleared",
       "Level 7",
       "Level 6",
       "Level 5",
       "Level 4",
       "Level 3",
-      "2 players: mistake — games played",
-      "2 players: time — games played",
-      "2 players: time — draws",
   };
   const std::vector<std::string> values = {
-      "57", "4", "31", "2:05", "7", "1:07 · wrong pairs: 1", "1:06 · wrong pairs: 0",
-      "1:05 · wrong pairs: 2", "1:04 · wrong pairs: 1", "1:03 · wrong pairs: 0", "1", "1", "1",
+      "57",
+      "4",
+      "31",
+      "2:05",
+      "1 / 0",
+      "1 / 1",
+      "7",
+      "1:07 · wrong pairs: 1",
+      "1:06 · wrong pairs: 0",
+      "1:05 · wrong pairs: 2",
+      "1:04 · wrong pairs: 1",
+      "1:03 · wrong pairs: 0",
   };
   EXPECT_EQ(texts("record-label"), labels);
   EXPECT_EQ(texts("record-value"), values);
@@ -129,13 +139,32 @@ TEST_F(RecordsWindowTest, LongRussianLabelsFitBesideTheirValuesInsideTheWindow) 
   }
 }
 
-TEST_F(RecordsWindowTest, ARecordThatDoesNotVerifyIsNotShown) {
+TEST_F(RecordsWindowTest, ARecordThatDoesNotVerifyReadsAsNone) {
   settings().setHashed(app::records::kZenScore.key, 999, "forged");
-  settings().setHashed(app::records::kRelaxScore.key, 12,
-                       board.hashes().recordHash(app::records::kRelaxScore.key, 12));
   open();
   tap("leaderboard");
-  EXPECT_EQ(texts("record-label"), std::vector<std::string>{"Relax: best score"});
+  EXPECT_EQ(texts("no-records"), std::vector<std::string>{"No records yet."});
+  settings().setHashed(app::records::kRelaxScore.key, 12,
+                       board.hashes().recordHash(app::records::kRelaxScore.key, 12));
+  scene().closeWindows();
+  tap("leaderboard");
+  const auto values = texts("record-value");
+  ASSERT_EQ(values.size(), 7u) << "every kind of game's lines, and the campaign's first";
+  EXPECT_EQ(values[0], "12");
+  EXPECT_EQ(values[2], "—") << "the forged zen score";
+}
+
+TEST_F(RecordsWindowTest, NoLineCrossesTheRulesOfTheWindowPicture) {
+  storeEveryKindOfRecord();
+  open();
+  tap("leaderboard");
+  const double cy = ctx.center_y;
+  for (const double rule : {cy - 160, cy - 40, cy + 55}) {
+    for (auto* line : objects("record-label")) {
+      const auto b = line->contentBounds();
+      EXPECT_FALSE(b.yMin < rule && rule < b.yMax) << dynamic_cast<engine::Text&>(*line).text();
+    }
+  }
 }
 
 TEST_F(RecordsWindowTest, ItsCloseAreaClicksAndLeavesTheMainView) {

@@ -3,6 +3,7 @@
 // the menu's leaderboard button then shows it, in both languages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -59,10 +60,13 @@ TEST(RecordsThroughTheBinary, AZenGameSetsARecordThatTheLeaderboardShows) {
     const auto shown = play(install, 1, "advance 6400\ntap " + leaderboard + "\ndump\n", menu);
     ASSERT_EQ(shown.size(), 4u);
     EXPECT_EQ(textsNamed(shown[2], "records-title"), std::vector<std::string>{c.title});
-    EXPECT_EQ(textsNamed(shown[2], "record-label"), std::vector<std::string>{c.label});
+    const auto labels = textsNamed(shown[2], "record-label");
     const auto values = textsNamed(shown[2], "record-value");
-    ASSERT_EQ(values.size(), 1u);
-    EXPECT_TRUE(values[0].starts_with("0:3")) << values[0] << ": about 31 s on the clock";
+    ASSERT_EQ(labels.size(), values.size());
+    const auto at = std::find(labels.begin(), labels.end(), c.label);
+    ASSERT_NE(at, labels.end());
+    const std::string value = values[at - labels.begin()];
+    EXPECT_TRUE(value.starts_with("0:3")) << value << ": about 31 s on the clock";
   }
 }
 

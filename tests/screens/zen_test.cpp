@@ -125,7 +125,10 @@ TEST(ZenBoards, AClearedBoardCarriesTimeAndScoreAndTheLoadingPauseCostsNoTime) {
   f.engine.advance(1600);
   ASSERT_EQ(f.changes.size(), 1u);
   EXPECT_EQ(f.changes[0].scene, "zen");
-  const json expected = {{"current_screen", 3}, {"current_score", 5 + 1 + 39}, {"time_left", 80}};
+  const json expected = {{"current_screen", 3},
+                         {"current_score", 5 + 1 + 39},
+                         {"elapsed_seconds", 10},
+                         {"time_left", 80}};
   EXPECT_EQ(f.changes[0].params, expected) << "20 - 10 + 14 * 5 seconds";
   EXPECT_EQ(f.interstitials, 1);
   EXPECT_EQ(f.find("result-window"), nullptr);
