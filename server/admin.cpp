@@ -1,0 +1,237 @@
+#include "server/admin.h"
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <ctime>
+#include <iostream>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+namespace server {
+namespace {
+
+constexpr size_t kMaxCodeCharacters = 5;
+
+std::optional<int64_t> wholeNumber(const std::string& text) {
+  int64_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+size_t utf8Length(const std::string& text) {
+  size_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+// The game sends codes in capitals; ASCII letters are raised here so that a
+// code typed in lower case at the console still matches.
+std::optional<std::string> normalisedCode(std::string code) {
+  for (char& c : code) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u == 0x7F) return std::nullopt;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  if (code.empty() || utf8Length(code) > kMaxCodeCharacters) return std::nullopt;
+  return code;
+}
+
+std::string date(int64_t seconds) {
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
+  return text;
+}
+
+struct Parsed {
+  std::vector<std::string> positional;
+  std::map<std::string, std::string> options;
+  std::string error;
+};
+
+Parsed parse(const std::vector<std::string>& args, const std::vector<std::string>& known) {
+  Parsed p;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (!a.starts_with("--")) {
+      p.positional.push_back(a);
+      continue;
+    }
+    if (std::find(known.begin(), known.end(), a) == known.end() || i + 1 >= args.size()) {
+      p.error = "unknown option or missing value: " + a;
+      return p;
+    }
+    p.options[a] = args[++i];
+  }
+  return p;
+}
+
+int usageError(std::ostream& err, const std::string& why) {
+  err << "brindlewick-server: " << why << '\n';
+  return 2;
+}
+
+int createCode(Store& store, const std::vector<std::string>& args, std::ostream& out,
+               std::ostream& err) {
+  const Parsed p = parse(args, {"--value", "--uses", "--expires"});
+  if (!p.error.empty()) return usageError(err, p.error);
+  if (p.positional.size() != 1) {
+    return usageError(err, "usage: create-code CODE --uses N [--value N] [--expires DATE]");
+  }
+  const auto code = normalisedCode(p.positional[0]);
+  if (!code) return usageError(err, "a code is 1 to 5 characters without spaces");
+  PromoCode promo;
+  promo.code = *code;
+  const auto uses = p.options.contains("--uses") ? wholeNumber(p.options.at("--uses"))
+                                                 : std::optional<int64_t>();
+  if (!uses || *uses < 1) return usageError(err, "--uses N: how many redemptions in all, 1 or more");
+  promo.total = *uses;
+  if (p.options.contains("--value")) {
+    const auto value = wholeNumber(p.options.at("--value"));
+    if (!value || *value < 0) return usageError(err, "--value N: the coupon's value, 0 or more");
+    promo.value = *value;
+  }
+  if (p.options.contains("--expires")) {
+    promo.expires = parseExpiry(p.options.at("--expires"));
+    if (!promo.expires) return usageError(err, "--expires: YYYY-MM-DD or Unix seconds");
+  }
+  if (!store.addPromoCode(promo)) {
+    err << "brindlewick-server: the code " << promo.code << " exists already\n";
+    return 1;
+  }
+  out << "created " << promo.code << " (" << promo.total << " redemptions)\n";
+  return 0;
+}
+
+int listCodes(Store& store, std::ostream& out) {
+  out << "code\tvalue\tuses\tredeemed\texpires\n";
+  for (const auto& c : store.promoCodes()) {
+    out << c.code << '\t' << c.value << '\t' << c.total << '\t' << c.redeemed << '\t'
+        << (c.expires ? date(*c.expires) : "never") << '\n';
+  }
+  return 0;
+}
+
+bool isNetworkName(const std::string& name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+  }
+  return true;
+}
+
+int setAds(Store& store, const std::vector<std::string>& args, std::ostream& out,
+           std::ostream& err) {
+  const Parsed p = parse(args, {});
+  if (!p.error.empty() || p.positional.empty()) {
+    return usageError(err, "usage: set-ads PERIOD_SECONDS [NETWORK...]");
+  }
+  const auto period = wholeNumber(p.positional[0]);
+  if (!period || *period < 0) return usageError(err, "the period is whole seconds, 0 or more");
+  std::vector<std::string> sequence{std::to_string(*period)};
+  for (size_t i = 1; i < p.positional.size(); ++i) {
+    if (!isNetworkName(p.positional[i])) {
+      return usageError(err, "a network is lower-case letters, digits and _: " + p.positional[i]);
+    }
+    sequence.push_back(p.positional[i]);
+  }
+  store.setAdSequence(sequence);
+  out << "advertisement sequence: " << nlohmann::json(sequence).dump() << '\n';
+  return 0;
+}
+
+std::optional<bool> onOff(const std::string& s) {
+  if (s == "on") return true;
+  if (s == "off") return false;
+  return std::nullopt;
+}
+
+int setErrorReporting(Store& store, const std::vector<std::string>& args, std::ostream& out,
+                      std::ostream& err) {
+  const Parsed p = parse(args, {"--screenshots"});
+  const auto reports = p.positional.size() == 1 ? onOff(p.positional[0]) : std::nullopt;
+  const auto screenshots =
+      p.options.contains("--screenshots") ? onOff(p.options.at("--screenshots")) : true;
+  if (!p.error.empty() || !reports || !screenshots) {
+    return usageError(err, "usage: set-error-reporting on|off [--screenshots on|off]");
+  }
+  store.setErrorReporting({*reports, *screenshots});
+  out << "error reports " << (*reports ? "on" : "off") << ", screenshots "
+      << (*screenshots ? "on" : "off") << '\n';
+  return 0;
+}
+
+int listReports(Store& store, const std::vector<std::string>& args, std::ostream& out,
+                std::ostream& err) {
+  const Parsed p = parse(args, {"--limit"});
+  const auto limit = p.options.contains("--limit") ? wholeNumber(p.options.at("--limit")) : 20;
+  if (!p.error.empty() || !limit || *limit < 1 || !p.positional.empty()) {
+    return usageError(err, "usage: list-reports [--limit N]");
+  }
+  out << "id\tcreated\tgame\tscreenshot\terror\n";
+  for (const auto& r : store.recentErrorReports(static_cast<int>(*limit))) {
+    const auto report = nlohmann::json::parse(r.report, nullptr, false);
+    std::string message = report.is_object() ? report.value("errorMessage", "") : "";
+    if (const auto nl = message.find('\n'); nl != std::string::npos) message.resize(nl);
+    out << r.id << '\t' << date(r.created) << '\t' << r.gameName << '\t'
+        << (r.screenshot.empty() ? "-" : r.screenshot) << '\t' << message << '\n';
+  }
+  return 0;
+}
+
+int exportPlayers(Store& store, std::ostream& out) {
+  out << "id,device_id,name,country,system,push_token,created\n";
+  for (const auto& p : store.players()) {
+    // Whether a token is known, not the token itself.
+    out << p.id << ',' << csvField(p.deviceId) << ',' << csvField(p.name) << ','
+        << csvField(p.country) << ',' << (p.system ? std::to_string(*p.system) : "") << ','
+        << (p.pushToken.empty() ? "no" : "yes") << ',' << date(p.created) << '\n';
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string csvField(const std::string& value) {
+  // A leading = + - @ would run as a formula in a spreadsheet.
+  const bool formula = !value.empty() && std::string("=+-@").find(value[0]) != std::string::npos;
+  if (!formula && value.find_first_of(",\"\r\n") == std::string::npos) return value;
+  std::string quoted = "\"";
+  if (formula) quoted += '\'';
+  for (char c : value) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+std::optional<int64_t> parseExpiry(const std::string& text) {
+  if (const auto seconds = wholeNumber(text)) return *seconds;
+  std::tm day{};
+  if (text.size() != 10 || !strptime(text.c_str(), "%Y-%m-%d", &day)) return std::nullopt;
+  return static_cast<int64_t>(timegm(&day));
+}
+
+bool isAdminCommand(const std::string& name) {
+  for (const char* known : {"create-code", "list-codes", "set-ads", "set-error-reporting",
+                            "list-reports", "export-players"}) {
+    if (name == known) return true;
+  }
+  return false;
+}
+
+int runAdminCommand(Store& store, const std::vector<std::string>& args, std::ostream& out,
+                    std::ostream& err) {
+  const std::string& name = args.at(0);
+  if (name == "create-code") return createCode(store, args, out, err);
+  if (name == "list-codes") return listCodes(store, out);
+  if (name == "set-ads") return setAds(store, args, out, err);
+  if (name == "set-error-reporting") return setErrorReporting(store, args, out, err);
+  if (name == "list-reports") return listReports(store, args, out, err);
+  if (name == "export-players") return exportPlayers(store, out);
+  return usageError(err, "unknown command: " + name);
+}
+
+}  // namespace server

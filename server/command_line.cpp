@@ -1,0 +1,118 @@
+#include "server/command_line.h"
+
+#include <charconv>
+
+#include "server/admin.h"
+
+namespace server {
+namespace {
+
+template <typename T>
+bool number(const std::string& text, T& value) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+// Applies one server option; false when `name` is none.
+bool serverOption(CommandLine& cl, const std::string& name, const std::string& value) {
+  bool ok = true;
+  if (name == "--listen") {
+    cl.listen = value;
+  } else if (name == "--port") {
+    ok = number(value, cl.port) && cl.port >= 0 && cl.port <= 65535;
+  } else if (name == "--max-body") {
+    ok = number(value, cl.maxBodyBytes) && cl.maxBodyBytes >= 1024;
+  } else if (name == "--rate") {
+    ok = number(value, cl.requestsPerSecond) && cl.requestsPerSecond >= 0;
+  } else if (name == "--burst") {
+    ok = number(value, cl.requestBurst) && cl.requestBurst >= 1;
+  } else if (name == "--threads") {
+    ok = number(value, cl.threads) && cl.threads >= 0 && cl.threads <= 1024;
+  } else if (name == "--services") {
+    cl.servicesFile = value;
+  } else {
+    return false;
+  }
+  if (!ok) cl.error = "bad value for " + name + ": " + value;
+  return true;
+}
+
+}  // namespace
+
+std::string CommandLine::databaseAddress() const {
+  return database.empty() ? "sqlite:" + (dataDir / "brindlewick.db").string() : database;
+}
+
+CommandLine parseCommandLine(const std::vector<std::string>& args,
+                             const char* environmentDatabase) {
+  CommandLine cl;
+  if (environmentDatabase && *environmentDatabase) cl.database = environmentDatabase;
+  size_t i = 1;
+  if (i < args.size() && !args[i].starts_with("--")) {
+    cl.command = args[i++];
+    if (isAdminCommand(cl.command)) {
+      cl.commandArgs.push_back(cl.command);
+    } else if (cl.command != "serve" && cl.command != "migrate") {
+      cl.error = "unknown command: " + cl.command;
+      return cl;
+    }
+  }
+  const bool serving = cl.command == "serve";
+  for (; i < args.size() && cl.error.empty(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      cl.help = true;
+    } else if (a == "--behind-proxy" && serving) {
+      cl.behindProxy = true;
+    } else if (a == "--quiet" && serving) {
+      cl.quiet = true;
+    } else if ((a == "--data" || a == "--database") && i + 1 < args.size()) {
+      if (a == "--data") {
+        cl.dataDir = args[++i];
+      } else {
+        cl.database = args[++i];
+      }
+    } else if (serving && a.starts_with("--") && i + 1 < args.size() &&
+               serverOption(cl, a, args[i + 1])) {
+      ++i;
+    } else if (!serving && cl.command != "migrate") {
+      cl.commandArgs.push_back(a);  // the admin command checks its own arguments
+    } else {
+      cl.error = "unknown option or missing value: " + a;
+    }
+  }
+  return cl;
+}
+
+std::string usage() {
+  return R"(usage: brindlewick-server [serve] [options]    run the server
+       brindlewick-server migrate [--data DIR | --database ADDRESS]
+       brindlewick-server COMMAND ... [--data DIR | --database ADDRESS]
+
+Server options:
+  --listen ADDRESS     address to listen on (default 127.0.0.1; put TLS in front
+                       with a reverse proxy before listening anywhere else)
+  --port N             port (default 8080; 0 picks a free one)
+  --data DIR           screenshots and the SQLite file (default ./server-data)
+  --database ADDRESS   sqlite:PATH or postgresql://USER@HOST/DB (default
+                       sqlite:DIR/brindlewick.db; or BRINDLEWICK_DATABASE)
+  --services FILE      the service settings the game ships (default: the
+                       game's config/services.ini beside this binary)
+  --max-body BYTES     largest request body (default 2097152)
+  --rate N, --burst N  requests per second and burst per client address
+                       (default 20 and 60; --rate 0 switches the limit off)
+  --behind-proxy       take the client's address from X-Real-IP
+  --threads N          request threads (default: one per core)
+  --quiet              no access log
+
+Commands:
+  create-code CODE --uses N [--value N] [--expires YYYY-MM-DD|UNIX_SECONDS]
+  list-codes
+  set-ads PERIOD_SECONDS NETWORK...      e.g. set-ads 300 appodeal appodeal_video
+  set-error-reporting on|off [--screenshots on|off]
+  list-reports [--limit N]
+  export-players                         CSV on standard output
+)";
+}
+
+}  // namespace server

@@ -1,0 +1,41 @@
+#pragma once
+// The options of brindlewick-server:
+//   brindlewick-server [serve] [--listen ADDRESS] [--port N] [--data DIR]
+//                      [--database ADDRESS] [--services FILE] [--max-body BYTES]
+//                      [--rate PER_SECOND] [--burst N] [--behind-proxy] [--threads N]
+//                      [--quiet]
+//   brindlewick-server migrate | ADMIN-COMMAND ... [--data DIR] [--database ADDRESS]
+// The database address may also come from BRINDLEWICK_DATABASE, which keeps a
+// PostgreSQL password out of the process list.
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace server {
+
+struct CommandLine {
+  std::string command = "serve";
+  std::vector<std::string> commandArgs;  // the command's name first, for admin commands
+  std::string listen = "127.0.0.1";
+  int port = 8080;  // 0 picks a free port
+  std::filesystem::path dataDir = "server-data";
+  std::string database;  // empty: sqlite:<data>/brindlewick.db
+  std::filesystem::path servicesFile;  // empty: the game's, beside the binary
+  size_t maxBodyBytes = 2 * 1024 * 1024;
+  double requestsPerSecond = 20;
+  double requestBurst = 60;
+  bool behindProxy = false;
+  int threads = 0;  // 0: the library's default
+  bool quiet = false;
+  bool help = false;
+  std::string error;
+
+  std::string databaseAddress() const;
+};
+
+CommandLine parseCommandLine(const std::vector<std::string>& args,
+                             const char* environmentDatabase);
+std::string usage();
+
+}  // namespace server

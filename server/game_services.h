@@ -1,0 +1,80 @@
+#pragma once
+// The HTTP side of the server: the endpoints the game posts to, exactly as it
+// sends them, each answered with the text the game's reader expects.
+//   /brindlewick/gateway.php    registration, country, push token, reminders
+//   /quorrin/gateway.php        whether to report errors; the reports
+//   /quorrin/uploader_error.php a report's screenshot (raw JPEG body)
+//   /marquell.php               the advertisement sequence
+//   /vostrel/redeem_gateway.php promotional codes
+//   /health                     "ok" while the database answers
+// Requests that change a player's records carry the request-signing hash; a
+// wrong or missing one gets 403 and changes nothing.
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "app/service_config.h"
+#include "server/form_body.h"
+#include "server/rate_limiter.h"
+#include "server/store.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace server {
+
+struct Reply {
+  int status = 200;
+  std::string body;
+  std::string contentType = "text/plain; charset=utf-8";
+};
+
+struct ServiceSettings {
+  app::ServiceKeys keys;
+  std::filesystem::path screenshotDir;
+  size_t maxBodyBytes = 2 * 1024 * 1024;
+  double requestsPerSecond = 20;  // per client address; 0 switches the limit off
+  double requestBurst = 60;
+  // Behind a reverse proxy every request comes from the proxy: the client's
+  // address is then taken from the X-Real-IP header the proxy sets.
+  bool behindProxy = false;
+  bool accessLog = true;  // one line per request on standard error
+};
+
+// True when `hash` is the request-signing hash of `text` for `deviceId`.
+bool signatureMatches(const app::ServiceKeys& keys, const std::string& deviceId,
+                      const std::string& text, const std::string& hash);
+
+class GameServices {
+ public:
+  GameServices(Store& store, ServiceSettings settings);
+
+  Reply gateway(const FormBody& form);
+  Reply errorGateway(const FormBody& form);
+  Reply screenshot(const std::string& reportId, const std::string& action,
+                   const std::string& body);
+  Reply adConfiguration();
+  Reply redemption(const FormBody& form);
+  Reply health();
+
+  // Puts every endpoint, the body limit, the rate limit and the access log on
+  // `http`.
+  void install(httplib::Server& http);
+
+ private:
+  Reply getNewID(const FormBody& form);
+  Reply checkUser(const FormBody& form);
+  Reply playerInfo(const FormBody& form);
+  Reply pushToken(const FormBody& form);
+  Reply notificationSchedule(const FormBody& form);
+  Reply errorStatus();
+  Reply errorReport(const FormBody& form);
+
+  Store& store_;
+  ServiceSettings settings_;
+  RateLimiter limiter_;
+};
+
+}  // namespace server
