@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <map>
 #include <ctime>
 #include <iostream>
+#include <map>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -87,9 +87,10 @@ int createCode(Store& store, const std::vector<std::string>& args, std::ostream&
   if (!code) return usageError(err, "a code is 1 to 5 characters without spaces");
   PromoCode promo;
   promo.code = *code;
-  const auto uses = p.options.contains("--uses") ? wholeNumber(p.options.at("--uses"))
-                                                 : std::optional<int64_t>();
-  if (!uses || *uses < 1) return usageError(err, "--uses N: how many redemptions in all, 1 or more");
+  const auto uses =
+      p.options.contains("--uses") ? wholeNumber(p.options.at("--uses")) : std::optional<int64_t>();
+  if (!uses || *uses < 1)
+    return usageError(err, "--uses N: how many redemptions in all, 1 or more");
   promo.total = *uses;
   if (p.options.contains("--value")) {
     const auto value = wholeNumber(p.options.at("--value"));

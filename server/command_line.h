@@ -20,7 +20,7 @@ struct CommandLine {
   std::string listen = "127.0.0.1";
   int port = 8080;  // 0 picks a free port
   std::filesystem::path dataDir = "server-data";
-  std::string database;  // empty: sqlite:<data>/brindlewick.db
+  std::string database;                // empty: sqlite:<data>/brindlewick.db
   std::filesystem::path servicesFile;  // empty: the game's, beside the binary
   size_t maxBodyBytes = 2 * 1024 * 1024;
   double requestsPerSecond = 20;
@@ -34,8 +34,7 @@ struct CommandLine {
   std::string databaseAddress() const;
 };
 
-CommandLine parseCommandLine(const std::vector<std::string>& args,
-                             const char* environmentDatabase);
+CommandLine parseCommandLine(const std::vector<std::string>& args, const char* environmentDatabase);
 std::string usage();
 
 }  // namespace server

@@ -48,7 +48,8 @@ class Connection {
 class ConnectionPool {
  public:
   using Factory = std::function<std::unique_ptr<Connection>()>;
-  ConnectionPool(Factory factory, size_t keepIdle) : factory_(std::move(factory)), keep_(keepIdle) {}
+  ConnectionPool(Factory factory, size_t keepIdle)
+      : factory_(std::move(factory)), keep_(keepIdle) {}
 
   class Lease {
    public:

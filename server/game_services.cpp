@@ -21,9 +21,13 @@ constexpr size_t kLongestToken = 4096;
 constexpr size_t kMostNotifications = 16;
 constexpr size_t kLongestCode = 64;
 
-Reply text(std::string body, int status = 200) { return {status, std::move(body)}; }
+Reply text(std::string body, int status = 200) {
+  return {status, std::move(body)};
+}
 // Refusals still answer "0": the game reads it as "no" and goes on.
-Reply refused(int status) { return text("0", status); }
+Reply refused(int status) {
+  return text("0", status);
+}
 
 // A positive decimal id, exactly as the game writes one.
 std::optional<int64_t> playerId(const std::string& field) {
@@ -102,8 +106,8 @@ Reply GameServices::gateway(const FormBody& form) {
 Reply GameServices::getNewID(const FormBody& form) {
   const std::string device = form.value("deviceID");
   if (device.empty()) return refused(400);
-  return text(std::to_string(store_.addPlayer(clip(form.value("playerName"), kLongestName),
-                                              clip(device, kLongestName))));
+  return text(std::to_string(
+      store_.addPlayer(clip(form.value("playerName"), kLongestName), clip(device, kLongestName))));
 }
 
 // "1" for a player the server knows, "0" for one it does not: the game then
@@ -117,8 +121,8 @@ Reply GameServices::playerInfo(const FormBody& form) {
   const auto id = playerId(form.value("userid"));
   const std::string system = form.value("system");
   if (!id || (system != "1" && system != "2")) return refused(400);
-  const bool known =
-      store_.setPlayerInfo(*id, clip(form.value("country"), kLongestCountry), system == "2" ? 2 : 1);
+  const bool known = store_.setPlayerInfo(*id, clip(form.value("country"), kLongestCountry),
+                                          system == "2" ? 2 : 1);
   return known ? text("1") : refused(404);
 }
 
@@ -174,7 +178,8 @@ Reply GameServices::errorReport(const FormBody& form) {
   const auto parsed = nlohmann::json::parse(report, nullptr, false);
   if (!parsed.is_object()) return refused(400);
   const auto app = parsed.find("app_name");
-  const std::string gameName = app != parsed.end() && app->is_string() ? app->get<std::string>() : "";
+  const std::string gameName =
+      app != parsed.end() && app->is_string() ? app->get<std::string>() : "";
   return text(std::to_string(store_.addErrorReport(clip(gameName, kLongestName), report)));
 }
 
@@ -292,17 +297,15 @@ void GameServices::install(httplib::Server& http) {
   formRoute("/quorrin/gateway.php", [this](const FormBody& f) { return errorGateway(f); });
   formRoute("/marquell.php", [this](const FormBody&) { return adConfiguration(); });
   formRoute("/vostrel/redeem_gateway.php", [this](const FormBody& f) { return redemption(f); });
-  http.Post("/quorrin/uploader_error.php",
-            [this, limit](const httplib::Request& req, httplib::Response& res,
-                          const httplib::ContentReader& reader) {
-              const auto body = readBody(reader, limit);
-              if (!body) return send(res, refused(413));
-              send(res, screenshot(req.get_header_value("id"), req.get_header_value("action"),
-                                   *body));
-            });
-  http.Get("/health", [this](const httplib::Request&, httplib::Response& res) {
-    send(res, health());
+  http.Post("/quorrin/uploader_error.php", [this, limit](const httplib::Request& req,
+                                                         httplib::Response& res,
+                                                         const httplib::ContentReader& reader) {
+    const auto body = readBody(reader, limit);
+    if (!body) return send(res, refused(413));
+    send(res, screenshot(req.get_header_value("id"), req.get_header_value("action"), *body));
   });
+  http.Get("/health",
+           [this](const httplib::Request&, httplib::Response& res) { send(res, health()); });
 
   http.set_exception_handler(
       [](const httplib::Request& req, httplib::Response& res, std::exception_ptr failure) {
@@ -320,8 +323,8 @@ void GameServices::install(httplib::Server& http) {
   // signatures, and stay out of the log.
   if (!settings_.accessLog) return;
   http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-    std::clog << req.remote_addr << ' ' << req.method << ' ' << req.path << ' ' << res.status
-              << ' ' << res.body.size() << '\n';
+    std::clog << req.remote_addr << ' ' << req.method << ' ' << req.path << ' ' << res.status << ' '
+              << res.body.size() << '\n';
   });
 }
 

@@ -53,8 +53,7 @@ class GameServices {
 
   Reply gateway(const FormBody& form);
   Reply errorGateway(const FormBody& form);
-  Reply screenshot(const std::string& reportId, const std::string& action,
-                   const std::string& body);
+  Reply screenshot(const std::string& reportId, const std::string& action, const std::string& body);
   Reply adConfiguration();
   Reply redemption(const FormBody& form);
   Reply health();

@@ -43,8 +43,7 @@ std::thread stopOnSignal(httplib::Server& http) {
 }
 
 int serve(const server::CommandLine& cl, server::Store& store, const char* argv0) {
-  const auto servicesFile =
-      cl.servicesFile.empty() ? defaultServicesFile(argv0) : cl.servicesFile;
+  const auto servicesFile = cl.servicesFile.empty() ? defaultServicesFile(argv0) : cl.servicesFile;
   server::ServiceSettings settings;
   settings.keys = app::ServiceConfig::load(servicesFile).keys();
   settings.screenshotDir = cl.dataDir / "screenshots";
@@ -78,7 +77,8 @@ int serve(const server::CommandLine& cl, server::Store& store, const char* argv0
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv, argv + argc);
-  const server::CommandLine cl = server::parseCommandLine(args, std::getenv("BRINDLEWICK_DATABASE"));
+  const server::CommandLine cl =
+      server::parseCommandLine(args, std::getenv("BRINDLEWICK_DATABASE"));
   if (cl.help) {
     std::cout << server::usage();
     return 0;

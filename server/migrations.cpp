@@ -54,7 +54,9 @@ int currentVersion(Connection& db) {
 
 }  // namespace
 
-int latestSchemaVersion() { return migrations().back().version; }
+int latestSchemaVersion() {
+  return migrations().back().version;
+}
 
 int migrate(Connection& db) {
   const Dialect dialect = db.dialect();
@@ -64,9 +66,10 @@ int migrate(Connection& db) {
       // One migrating copy at a time; the others wait here, then find it done.
       db.run("SELECT pg_advisory_xact_lock(7142001)");
     }
-    db.run(forDialect("CREATE TABLE IF NOT EXISTS schema_migrations (version {int} PRIMARY KEY, "
-                      "applied {int} NOT NULL)",
-                      dialect));
+    db.run(
+        forDialect("CREATE TABLE IF NOT EXISTS schema_migrations (version {int} PRIMARY KEY, "
+                   "applied {int} NOT NULL)",
+                   dialect));
     const int current = currentVersion(db);
     if (current > latestSchemaVersion()) {
       throw DatabaseError("the database has schema " + std::to_string(current) +

@@ -11,7 +11,9 @@ constexpr const char* kAdSequence = "ad_sequence";
 constexpr const char* kErrorReports = "error_reports";
 constexpr const char* kErrorScreenshots = "error_screenshots";
 
-std::string text(const std::optional<std::string>& column) { return column.value_or(""); }
+std::string text(const std::optional<std::string>& column) {
+  return column.value_or("");
+}
 
 std::optional<int64_t> optionalInteger(const Row& row, size_t column) {
   if (!row[column]) return std::nullopt;
@@ -19,7 +21,7 @@ std::optional<int64_t> optionalInteger(const Row& row, size_t column) {
 }
 
 Player playerOf(const Row& r) {
-  return {integerColumn(r, 0), text(r[1]),          text(r[2]), text(r[3]),
+  return {integerColumn(r, 0),   text(r[1]), text(r[2]),         text(r[3]),
           optionalInteger(r, 4), text(r[5]), integerColumn(r, 6)};
 }
 
@@ -28,7 +30,9 @@ constexpr const char* kPlayerColumns =
 
 }  // namespace
 
-int64_t systemSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
+int64_t systemSeconds() {
+  return static_cast<int64_t>(std::time(nullptr));
+}
 
 const std::vector<std::string>& defaultAdSequence() {
   static const std::vector<std::string> sequence = {"300", "appodeal"};
@@ -87,8 +91,7 @@ std::vector<Player> Store::players() {
   return all;
 }
 
-bool Store::scheduleNotifications(int64_t id,
-                                  const std::vector<ScheduledNotification>& schedule) {
+bool Store::scheduleNotifications(int64_t id, const std::vector<ScheduledNotification>& schedule) {
   auto db = pool_.acquire();
   const int64_t now = clock_();
   return db->transaction([&] {
@@ -164,12 +167,12 @@ void Store::releaseScreenshot(int64_t reportId) {
 std::vector<ErrorReport> Store::recentErrorReports(int limit) {
   auto db = pool_.acquire();
   std::vector<ErrorReport> reports;
-  for (const Row& r : db->run(
-           "SELECT id, game_name, report, screenshot, created FROM error_reports "
-           "ORDER BY id DESC LIMIT ?",
-           {int64_t{limit}})) {
-    reports.push_back({integerColumn(r, 0), text(r[1]), text(r[2]), text(r[3]),
-                       integerColumn(r, 4)});
+  for (const Row& r :
+       db->run("SELECT id, game_name, report, screenshot, created FROM error_reports "
+               "ORDER BY id DESC LIMIT ?",
+               {int64_t{limit}})) {
+    reports.push_back(
+        {integerColumn(r, 0), text(r[1]), text(r[2]), text(r[3]), integerColumn(r, 4)});
   }
   return reports;
 }
@@ -193,8 +196,7 @@ void Store::setAdSequence(const std::vector<std::string>& sequence) {
 
 bool Store::addPromoCode(const PromoCode& code) {
   auto db = pool_.acquire();
-  const Value expires =
-      code.expires ? Value(*code.expires) : Value(std::monostate{});
+  const Value expires = code.expires ? Value(*code.expires) : Value(std::monostate{});
   return !db->run(
                 "INSERT INTO promo_codes (code, value, total, expires, created) "
                 "VALUES (?, ?, ?, ?, ?) ON CONFLICT (code) DO NOTHING RETURNING id",

@@ -1,0 +1,119 @@
+// The maker's commands on the server binary's store.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/support/temp_dir.h"
+#include "server/admin.h"
+#include "server/command_line.h"
+#include "server/migrations.h"
+
+namespace {
+
+class AdminTest : public testing::Test {
+ protected:
+  void SetUp() override { server::migrate(*pool_.acquire()); }
+
+  // Exit code, standard output, standard error.
+  std::tuple<int, std::string, std::string> run(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int code = server::runAdminCommand(store_, args, out, err);
+    return {code, out.str(), err.str()};
+  }
+
+  brind_test::TempDir dir_;
+  server::ConnectionPool pool_{server::connectionFactory("sqlite:" + (dir_ / "s.db").string()), 2};
+  server::Store store_{pool_, [] { return int64_t{1'800'000'000}; }};
+};
+
+TEST_F(AdminTest, CreateCodeChecksItsArguments) {
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {{"create-code", "gift5", "--uses", "3", "--value", "100", "--expires", "2027-01-31"}, 0},
+      {{"create-code", "GIFT5", "--uses", "1"}, 1},  // exists already, whatever the case
+      {{"create-code", "ПРИЗ", "--uses", "1"}, 0},   // five characters, not bytes
+      {{"create-code", "TOOLONG", "--uses", "1"}, 2},
+      {{"create-code", "A B", "--uses", "1"}, 2},
+      {{"create-code", "OK1"}, 2},
+      {{"create-code", "OK1", "--uses", "0"}, 2},
+      {{"create-code", "OK1", "--uses", "x"}, 2},
+      {{"create-code", "OK1", "--uses", "1", "--expires", "soon"}, 2},
+      {{"create-code", "OK1", "--uses", "1", "--colour", "red"}, 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(std::get<0>(run(c.args)), c.exitCode) << c.args[1];
+  }
+  const auto codes = store_.promoCodes();
+  ASSERT_EQ(codes.size(), 2u);
+  EXPECT_EQ(codes[0].code, "GIFT5");
+  EXPECT_EQ(codes[0].value, 100);
+  EXPECT_EQ(codes[0].total, 3);
+  EXPECT_EQ(codes[0].expires, 1801353600);  // 2027-01-31 00:00 UTC
+  const auto [code, out, err] = run({"list-codes"});
+  EXPECT_NE(out.find("GIFT5\t100\t3\t0\t2027-01-31"), std::string::npos) << out;
+}
+
+TEST_F(AdminTest, PlayersExportAsCsvThatASpreadsheetCannotRun) {
+  const int64_t id = store_.addPlayer("Tab, \"big\"", "dev1");
+  store_.setPlayerInfo(id, "RU", 1);
+  store_.setPushToken(id, "secret-token-123456");
+  store_.addPlayer("=HYPERLINK(\"x\")", "dev2");
+  const auto [code, out, err] = run({"export-players"});
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(out,
+            "id,device_id,name,country,system,push_token,created\n"
+            "1,dev1,\"Tab, \"\"big\"\"\",RU,1,yes,2027-01-15 08:00:00\n"
+            "2,dev2,\"'=HYPERLINK(\"\"x\"\")\",,,no,2027-01-15 08:00:00\n");
+  EXPECT_EQ(out.find("secret-token"), std::string::npos) << "tokens stay in the database";
+}
+
+TEST_F(AdminTest, TheAdvertisementSequenceAndErrorSwitchesAreSet) {
+  EXPECT_EQ(std::get<0>(run({"set-ads", "45", "appodeal", "appodeal_video"})), 0);
+  EXPECT_EQ(store_.adSequence(), (std::vector<std::string>{"45", "appodeal", "appodeal_video"}));
+  EXPECT_EQ(std::get<0>(run({"set-ads", "-1", "appodeal"})), 2);
+  EXPECT_EQ(std::get<0>(run({"set-ads", "45", "Bad Network"})), 2);
+  EXPECT_EQ(store_.adSequence().front(), "45") << "a refused command changes nothing";
+
+  EXPECT_EQ(std::get<0>(run({"set-error-reporting", "on", "--screenshots", "off"})), 0);
+  EXPECT_TRUE(store_.errorReporting().reports);
+  EXPECT_FALSE(store_.errorReporting().screenshots);
+  EXPECT_EQ(std::get<0>(run({"set-error-reporting", "maybe"})), 2);
+}
+
+TEST_F(AdminTest, RecentReportsShowTheirFirstLineAndScreenshot) {
+  const int64_t first = store_.addErrorReport("Brindlewick HD", R"({"errorMessage":"old"})");
+  store_.claimScreenshot(first, "/data/screenshots/1.jpg");
+  store_.addErrorReport("Brindlewick HD", R"({"errorMessage":"new one\nstack"})");
+  const auto [code, out, err] = run({"list-reports", "--limit", "1"});
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(out.find("\tnew one\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("old"), std::string::npos) << "newest first, as many as asked";
+  EXPECT_NE(std::get<1>(run({"list-reports"})).find("/data/screenshots/1.jpg"), std::string::npos);
+}
+
+TEST(ServerCommandLine, ServesOnLoopbackUnlessToldOtherwise) {
+  const auto defaults = server::parseCommandLine({"brindlewick-server"}, nullptr);
+  EXPECT_EQ(defaults.command, "serve");
+  EXPECT_EQ(defaults.listen, "127.0.0.1");
+  EXPECT_GT(defaults.requestsPerSecond, 0);
+  EXPECT_EQ(defaults.databaseAddress(), "sqlite:server-data/brindlewick.db");
+
+  const auto fromEnvironment =
+      server::parseCommandLine({"brindlewick-server", "list-codes"}, "postgresql://u:pw@h/db");
+  EXPECT_EQ(fromEnvironment.commandArgs, (std::vector<std::string>{"list-codes"}));
+  EXPECT_EQ(fromEnvironment.databaseAddress(), "postgresql://u:pw@h/db");
+  EXPECT_EQ(server::redactedAddress("postgresql://u:pw@h/db"), "postgresql://u:***@h/db");
+
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"brindlewick-server", "--port", "70000"},
+        {"brindlewick-server", "--rate"},
+        {"brindlewick-server", "drop-everything"},
+        {"brindlewick-server", "migrate", "--listen", "0.0.0.0"}}) {
+    EXPECT_FALSE(server::parseCommandLine(bad, nullptr).error.empty()) << bad.back();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+// The endpoints as the game meets them: the fields it sends, the replies it
+// reads, and what a wrong signature, an oversized body or a flood gets.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include <nlohmann/json.hpp>
+
+#include "server/support/services_fixture.h"
+
+namespace {
+
+using server_test::ServicesTest;
+constexpr const char* kGateway = "/brindlewick/gateway.php";
+constexpr const char* kErrors = "/quorrin/gateway.php";
+constexpr const char* kUpload = "/quorrin/uploader_error.php";
+constexpr const char* kRedeem = "/vostrel/redeem_gateway.php";
+constexpr const char* kDevice = "0f3c6d9a41be7c52d0a8e13f9b6c4d27";
+
+std::string readFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST_F(ServicesTest, RegistrationAnswersWhatTheGameReads) {
+  const std::string id = reply(
+      kGateway, {{"action", "getNewID"}, {"playerName", "Pixel 7 #143300"}, {"deviceID", kDevice}});
+  ASSERT_GT(std::stoll(id), 0);
+  EXPECT_EQ(
+      reply(kGateway,
+            {{"action", "getInfoAboutPlayer"}, {"userid", id}, {"country", "RU"}, {"system", "2"}}),
+      "1");
+  const auto player = store_->player(std::stoll(id));
+  ASSERT_TRUE(player);
+  EXPECT_EQ(player->name, "Pixel 7 #143300");
+  EXPECT_EQ(player->deviceId, kDevice);
+  EXPECT_EQ(player->country, "RU");
+  EXPECT_EQ(player->system, 2);
+
+  // checkUser: "1" known, "0" anything else, so the game registers again.
+  const std::pair<std::string, std::string> checks[] = {{id, "1"},      {"999999", "0"}, {"0", "0"},
+                                                        {"-3", "0"},    {"abc", "0"},    {"", "0"},
+                                                        {id + "x", "0"}};
+  for (const auto& [userid, expected] : checks) {
+    EXPECT_EQ(reply(kGateway, {{"action", "checkUser"}, {"userid", userid}}), expected) << userid;
+  }
+  EXPECT_EQ(post(kGateway, {{"action", "getNewID"}, {"playerName", "x"}})->status, 400)
+      << "no device";
+  EXPECT_EQ(post(kGateway, {{"action", "dropTables"}})->status, 400);
+  EXPECT_EQ(store_->players().size(), 1u);
+}
+
+struct SignedCase {
+  const char* name;
+  // The request with its hash: `signWith` gives the hash for (device, text).
+  std::function<std::pair<std::string, engine::FormFields>(
+      const std::string& id, const std::function<std::string(std::string, std::string)>& signWith)>
+      request;
+  // Whether the request's change is in the store.
+  std::function<bool(server::Store&, int64_t id)> changed;
+};
+
+TEST_F(ServicesTest, SignedRequestsChangeNothingWithoutTheRightHash) {
+  const std::string schedule = R"([{"pt":1,"t":86400},{"pt":1,"t":172800},{"pt":2,"t":604800}])";
+  const SignedCase cases[] = {
+      {"setPushNotificationID",
+       [](const std::string& id, const auto& signWith) {
+         const std::string token = "fcm-token-0123456789";
+         return std::pair{std::string(kGateway),
+                          engine::FormFields{{"action", "setPushNotificationID"},
+                                             {"userid", id},
+                                             {"onesignal_id", token},
+                                             {"hash", signWith(kDevice, id + token)},
+                                             {"deviceID", kDevice}}};
+       },
+       [](server::Store& s, int64_t id) { return !s.player(id)->pushToken.empty(); }},
+      {"addMultipleUserNotifications",
+       [schedule](const std::string& id, const auto& signWith) {
+         return std::pair{std::string(kGateway),
+                          engine::FormFields{{"action", "addMultipleUserNotifications"},
+                                             {"userid", id},
+                                             {"notification", schedule},
+                                             {"hash", signWith(kDevice, id + schedule)},
+                                             {"deviceID", kDevice}}};
+       },
+       [](server::Store& s, int64_t id) { return s.notifications(id).size() == 3; }},
+      {"checkCode",
+       [](const std::string&, const auto& signWith) {
+         return std::pair{std::string(kRedeem),
+                          engine::FormFields{{"action", "checkCode"},
+                                             {"hash", signWith(kDevice, "GIFT1700000000")},
+                                             {"deviceID", kDevice},
+                                             {"t", "1700000000"},
+                                             {"app", ""},
+                                             {"code", "GIFT"}}};
+       },
+       [](server::Store& s, int64_t) { return s.redemptionCount("GIFT") == 1; }},
+  };
+  struct Signer {
+    const char* name;
+    std::function<std::string(std::string, std::string)> sign;
+    int status;
+  };
+  const Signer signers[] = {
+      {"missing", [](std::string, std::string) { return std::string(); }, 403},
+      {"garbage", [](std::string, std::string) { return std::string(32, 'a'); }, 403},
+      {"another device", [this](std::string, std::string text) { return sign("other", text); },
+       403},
+      {"other text", [this](std::string d, std::string text) { return sign(d, text + "1"); }, 403},
+      {"upper case",
+       [this](std::string d, std::string text) {
+         std::string h = sign(d, text);
+         for (char& c : h) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+         return h;
+       },
+       403},
+      {"the game's", [this](std::string d, std::string text) { return sign(d, text); }, 200},
+  };
+  ASSERT_TRUE(store_->addPromoCode({"GIFT", 100, 10, 0, std::nullopt, 0}));
+  for (const SignedCase& c : cases) {
+    for (const Signer& s : signers) {
+      const int64_t id = store_->addPlayer("p", kDevice);
+      const auto [path, fields] = c.request(std::to_string(id), s.sign);
+      const auto result = post(path, fields);
+      ASSERT_TRUE(result) << c.name;
+      EXPECT_EQ(result->status, s.status) << c.name << " signed " << s.name;
+      EXPECT_EQ(c.changed(*store_, id), s.status == 200) << c.name << " signed " << s.name;
+      if (s.status == 200) {
+        EXPECT_EQ(result->body, "1") << c.name;
+      }
+    }
+  }
+}
+
+TEST_F(ServicesTest, ACodeIsRedeemedOncePerDeviceAndReadAsItsOwnField) {
+  // "&" and "=" in a code arrive escaped and stay inside the code.
+  ASSERT_TRUE(store_->addPromoCode({"A&B=C", 0, 5, 0, std::nullopt, 0}));
+  const auto redeem = [this](const std::string& code, const std::string& device) {
+    return reply(kRedeem, {{"action", "checkCode"},
+                           {"hash", sign(device, code + "1700000000" + "7")},
+                           {"deviceID", device},
+                           {"t", "1700000000"},
+                           {"app", "7"},
+                           {"code", code}});
+  };
+  EXPECT_EQ(redeem("A&B=C", "d1"), "1");
+  EXPECT_EQ(redeem("A&B=C", "d1"), "0");
+  EXPECT_EQ(redeem("A&B=C", "d2"), "1");
+  EXPECT_EQ(redeem("ZZZZZ", "d1"), "0");
+  EXPECT_EQ(store_->redemptionCount("A&B=C"), 2);
+}
+
+TEST_F(ServicesTest, ErrorReportsAndTheirScreenshotAreFiledOnce) {
+  const auto status = nlohmann::json::parse(
+      reply(kErrors, {{"action", "getErrorStatus"}, {"game_name", "Brindlewick HD"}}));
+  EXPECT_EQ(status["error"], 0);
+  EXPECT_EQ(status["send_error_reports"], 1);
+  EXPECT_EQ(status["send_error_reports_android"], 1);
+  EXPECT_EQ(status["send_error_screenshots"], 1);
+
+  const std::string report = R"({"errorMessage":"boom amp; bang","app_name":"Brindlewick HD"})";
+  const std::string id =
+      reply(kErrors, {{"action", "logError"}, {"userid", "0"}, {"json", report}});
+  ASSERT_GT(std::stoll(id), 0);
+  EXPECT_EQ(post(kErrors, {{"action", "logError"}, {"json", "not json"}})->status, 400);
+
+  const std::string jpeg = std::string("\xFF\xD8\xFF\xE0") + std::string(5000, 'j');
+  const auto upload = [this](const std::string& id, const std::string& body) {
+    return client_->Post(kUpload, {{"id", id}, {"action", "upload_image"}}, body, "image/jpeg");
+  };
+  EXPECT_EQ(upload(id, "GIF89a not a jpeg")->status, 400);
+  EXPECT_EQ(upload("999", jpeg)->status, 409) << "no such report";
+  EXPECT_EQ(upload(id, jpeg)->body, "1");
+  EXPECT_EQ(upload(id, std::string("\xFF\xD8\xFF") + "second")->status, 409);
+
+  const auto reports = store_->recentErrorReports(5);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].report, report) << "kept exactly as sent";
+  EXPECT_EQ(reports[0].gameName, "Brindlewick HD");
+  EXPECT_EQ(readFile(reports[0].screenshot), jpeg) << "the first picture stays";
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& f : std::filesystem::directory_iterator(dir_ / "screenshots")) {
+    ++files;
+  }
+  EXPECT_EQ(files, 1u) << "refused uploads leave no file behind";
+
+  store_->setErrorReporting({false, false});
+  const auto off = nlohmann::json::parse(reply(kErrors, {{"action", "getErrorStatus"}}));
+  EXPECT_EQ(off["send_error_reports_android"], 0);
+  EXPECT_EQ(reply(kErrors, {{"action", "logError"}, {"json", report}}), "0");
+}
+
+TEST_F(ServicesTest, TheAdvertisementSequenceIsAJsonArray) {
+  EXPECT_EQ(reply("/marquell.php",
+                  {{"is_full", "1"}, {"app_name", "Brindlewick HD Linux v3"}, {"version", "3"}}),
+            R"(["300","appodeal"])");
+  store_->setAdSequence({"45", "appodeal_video"});
+  const auto result = post("/marquell.php", {{"is_full", "1"}});
+  EXPECT_EQ(result->body, R"(["45","appodeal_video"])");
+  EXPECT_EQ(result->get_header_value("Content-Type"), "application/json");
+}
+
+TEST_F(ServicesTest, OversizedBodiesAndFloodsAreRefused) {
+  server::ServiceSettings settings;
+  settings.maxBodyBytes = 4096;
+  settings.requestsPerSecond = 0.001;
+  settings.requestBurst = 3;
+  settings.behindProxy = true;
+  start(settings);
+  const httplib::Headers from{{"X-Real-IP", "198.51.100.7"}};
+  const auto big = post(
+      kErrors,
+      {{"action", "logError"}, {"json", R"({"errorMessage":")" + std::string(5000, 'x') + "\"}"}},
+      from);
+  ASSERT_TRUE(big);
+  // The library turns a body it will not read into 400 before any handler.
+  EXPECT_TRUE(big->status == 413 || big->status == 400) << big->status;
+  EXPECT_TRUE(store_->recentErrorReports(5).empty());
+  EXPECT_EQ(post(kGateway, {{"action", "checkUser"}, {"userid", "1"}}, from)->status, 200);
+  EXPECT_EQ(post(kGateway, {{"action", "checkUser"}, {"userid", "1"}}, from)->status, 200);
+  EXPECT_EQ(post(kGateway, {{"action", "checkUser"}, {"userid", "1"}}, from)->status, 429)
+      << "the oversized post counted too";
+  EXPECT_EQ(
+      post(kGateway, {{"action", "checkUser"}, {"userid", "1"}}, {{"X-Real-IP", "198.51.100.8"}})
+          ->status,
+      200)
+      << "another player behind the same proxy";
+  EXPECT_EQ(client_->Get("/health")->body, "ok") << "the health check is never limited";
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// The server's records on both back ends: the same cases on SQLite and on a
+// throw-away PostgreSQL cluster.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "server/migrations.h"
+#include "server/support/store_fixture.h"
+
+namespace {
+
+using server::PromoCode;
+using server::Redemption;
+using server_test::Backend;
+using server_test::StoreTest;
+
+TEST_P(StoreTest, MigrationsRunOnceAndRefuseANewerSchema) {
+  EXPECT_EQ(server::migrate(*pool_->acquire()), 0) << "a second start changes nothing";
+  pool_->acquire()->run("INSERT INTO schema_migrations (version, applied) VALUES (?, 0)",
+                        {int64_t{server::latestSchemaVersion() + 1}});
+  EXPECT_THROW(server::migrate(*pool_->acquire()), server::DatabaseError);
+}
+
+TEST_P(StoreTest, PlayersKeepTheirDeviceCountryAndToken) {
+  const int64_t first = store_->addPlayer("Pixel 7 #143300", "dev-a");
+  const int64_t second = store_->addPlayer("iPad #x", "dev-b");
+  EXPECT_GT(first, 0);
+  EXPECT_NE(first, second);
+  EXPECT_TRUE(store_->hasPlayer(first));
+  EXPECT_FALSE(store_->hasPlayer(second + 100));
+  EXPECT_TRUE(store_->setPlayerInfo(first, "RU", 2));
+  EXPECT_FALSE(store_->setPlayerInfo(second + 100, "RU", 2));
+  EXPECT_TRUE(store_->setPushToken(first, "token-0123456789"));
+
+  const auto player = store_->player(first);
+  ASSERT_TRUE(player);
+  EXPECT_EQ(player->name, "Pixel 7 #143300");
+  EXPECT_EQ(player->deviceId, "dev-a");
+  EXPECT_EQ(player->country, "RU");
+  EXPECT_EQ(player->system, 2);
+  EXPECT_EQ(player->pushToken, "token-0123456789");
+  EXPECT_EQ(player->created, now_);
+  EXPECT_EQ(store_->players().size(), 2u);
+}
+
+TEST_P(StoreTest, ANewScheduleReplacesThePendingOne) {
+  const int64_t id = store_->addPlayer("p", "d");
+  ASSERT_TRUE(store_->scheduleNotifications(id, {{1, 86400}, {1, 172800}, {2, 604800}}));
+  now_ += 1000;
+  ASSERT_TRUE(store_->scheduleNotifications(id, {{1, 86400}, {2, 604800}}));
+  const auto pending = store_->notifications(id);
+  ASSERT_EQ(pending.size(), 2u);
+  EXPECT_EQ(pending[0].kind, 1);
+  EXPECT_EQ(pending[0].due, now_ + 86400);
+  EXPECT_EQ(pending[1].due, now_ + 604800);
+  EXPECT_FALSE(store_->scheduleNotifications(id + 1, {{1, 1}})) << "no such player";
+}
+
+TEST_P(StoreTest, AScreenshotIsFiledOncePerReport) {
+  const int64_t id = store_->addErrorReport("Brindlewick HD", R"({"errorMessage":"x"})");
+  EXPECT_TRUE(store_->claimScreenshot(id, "/shots/1.jpg"));
+  EXPECT_FALSE(store_->claimScreenshot(id, "/shots/other.jpg"));
+  EXPECT_FALSE(store_->claimScreenshot(id + 1, "/shots/2.jpg")) << "no such report";
+  const auto reports = store_->recentErrorReports(10);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].screenshot, "/shots/1.jpg");
+  EXPECT_EQ(reports[0].gameName, "Brindlewick HD");
+}
+
+TEST_P(StoreTest, TheAdvertisementSequenceStartsAsTheGamesOwn) {
+  EXPECT_EQ(store_->adSequence(), (std::vector<std::string>{"300", "appodeal"}));
+  store_->setAdSequence({"30", "appodeal", "appodeal_video"});
+  EXPECT_EQ(store_->adSequence(), (std::vector<std::string>{"30", "appodeal", "appodeal_video"}));
+}
+
+TEST_P(StoreTest, RedemptionsFollowTheCodesRules) {
+  ASSERT_TRUE(store_->addPromoCode({"TWO", 50, 2, 0, std::nullopt, 0}));
+  ASSERT_TRUE(store_->addPromoCode({"OLD", 50, 9, 0, now_ + 10, 0}));
+  EXPECT_FALSE(store_->addPromoCode({"TWO", 1, 1, 0, std::nullopt, 0})) << "codes are unique";
+  struct Case {
+    const char* code;
+    const char* device;
+    int64_t advance;
+    Redemption expected;
+  };
+  const Case cases[] = {
+      {"TWO", "a", 0, Redemption::Accepted},
+      {"TWO", "a", 0, Redemption::AlreadyRedeemed},
+      {"TWO", "b", 0, Redemption::Accepted},
+      {"TWO", "c", 0, Redemption::UsedUp},
+      {"NOPE", "a", 0, Redemption::UnknownCode},
+      {"two", "d", 0, Redemption::UnknownCode},  // the game sends capitals
+      {"OLD", "a", 9, Redemption::Accepted},
+      {"OLD", "b", 1, Redemption::Expired},
+  };
+  for (const Case& c : cases) {
+    now_ += c.advance;
+    EXPECT_EQ(store_->redeem(c.code, c.device), c.expected) << c.code << " by " << c.device;
+  }
+  EXPECT_EQ(store_->redemptionCount("TWO"), 2);
+  const auto codes = store_->promoCodes();
+  ASSERT_EQ(codes.size(), 2u);
+  EXPECT_EQ(codes[0].redeemed, 2) << "a refused redemption leaves the count alone";
+  EXPECT_EQ(codes[1].redeemed, 1);
+}
+
+TEST_P(StoreTest, RacingPlayersNeverTakeMoreThanTheCodeHas) {
+  constexpr int kUses = 5, kPlayers = 24;
+  ASSERT_TRUE(store_->addPromoCode({"RACE", 1, kUses, 0, std::nullopt, 0}));
+  std::atomic<int> accepted{0}, twice{0};
+  std::vector<std::thread> players;
+  for (int p = 0; p < kPlayers; ++p) {
+    players.emplace_back([&, p] {
+      // Each device tries twice at once, as a double tap would.
+      const std::string device = "device-" + std::to_string(p % (kPlayers / 2));
+      if (store_->redeem("RACE", device) == Redemption::Accepted) ++accepted;
+      if (store_->redeem("RACE", device) == Redemption::Accepted) ++twice;
+    });
+  }
+  for (auto& t : players) t.join();
+  EXPECT_EQ(accepted + twice, kUses);
+  EXPECT_EQ(store_->redemptionCount("RACE"), kUses);
+  EXPECT_EQ(store_->promoCodes()[0].redeemed, kUses);
+  const auto rows = pool_->acquire()->run(
+      "SELECT device_id FROM redemptions GROUP BY device_id HAVING COUNT(*) > 1");
+  EXPECT_TRUE(rows.empty()) << "one redemption per device";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, testing::Values(Backend::SQLite, Backend::PostgreSQL),
+                         server_test::backendName);
+
+}  // namespace
