@@ -304,8 +304,11 @@ void BoardScreen::button_click(int index) {
   }
 }
 
+// The stones shrink away even when the board has already ended (an earlier
+// pair's test emptied it, or the clock ran out meanwhile): matched stones left
+// broken at full alpha would show under the window or the loading pop-up.
+// Only the end-of-board test is for a board still in play.
 void BoardScreen::pairFollowUp(int first, int second) {
-  if (!isPlaying()) return;
   for (const int index : {first, second}) {
     const auto& tile = tiles_[static_cast<size_t>(index)];
     for (const engine::ObjectPtr& object :
@@ -317,8 +320,10 @@ void BoardScreen::pairFollowUp(int first, int second) {
   check_end();
 }
 
+// The looks return to normal even once the board has ended, so a wrong pair
+// made just before a time-up does not keep its red words under the window; the
+// wrong pair only counts while the board is in play.
 void BoardScreen::resetAfterWrongPair() {
-  if (!isPlaying()) return;
   for (int i = 1; i <= boards::kBoardTiles; ++i) {
     auto& tile = tiles_[static_cast<size_t>(i)];
     // A tile chosen meanwhile stays visibly selected: a selection the player
@@ -328,6 +333,7 @@ void BoardScreen::resetAfterWrongPair() {
     setWordColour(i, kNormalColour);
     if (tile.active == 0) tile.sprite->alpha = tile.word_text->alpha = 0;
   }
+  if (!isPlaying()) return;
   ++errorCount_;
   rules_->wrongPairCounted(*this);
 }
@@ -377,6 +383,8 @@ void BoardScreen::time_tick() {
   if (!isPlaying() || clockState_ != ClockState::Running) return;
   --timeLeft_;
   if (timeLeft_ < 1) {
+    // The player lost on time: the clock shows it ran out.
+    clockText_->setText(clockText(0));
     cancelClock();
     clockState_ = ClockState::TimedOut;
     showGameover(GameOverReason::TimeUp);

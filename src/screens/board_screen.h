@@ -8,8 +8,11 @@
 // what the game-over window says) is a ModeRules.
 //
 // A board ends once: the first of "board cleared", "level cleared" or a game
-// over wins, and every later follow-up, clock tick or end-of-board test of
-// that screen does nothing. Once the screen is left, nothing of it acts again.
+// over wins, and every later end-of-board test, counted wrong pair or clock
+// tick of that screen does nothing. What the follow-ups do to the looks (the
+// matched stones shrinking away, the tiles back to normal after a wrong pair)
+// still happens, so no stone is left broken or red under a window or the
+// loading pop-up. Once the screen object is gone, nothing of it acts again.
 #include <cstdint>
 #include <functional>
 #include <memory>

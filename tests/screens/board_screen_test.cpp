@@ -317,6 +317,56 @@ TEST(BoardEnd, ABoardEmptiedByTwoQuickPairsIsClearedOnce) {
   EXPECT_EQ(windows, 1);
 }
 
+TEST(BoardEnd, TheLastPairsStonesShrinkAwayEvenWhenAnEarlierTestEndedTheBoard) {
+  const struct {
+    const char* what;
+    json params;
+  } cases[] = {
+      {"the level is cleared", {{"level", 1}}},
+      {"the next board loads", {{"level", 5}, {"current_screen", 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScreenFixture f;
+    f.open(c.params);
+    const auto pairs = f.drawnPairs();
+    for (size_t i = 0; i + 2 < pairs.size(); ++i) f.pair(pairs[i].first, pairs[i].second);
+    f.engine.advance(450);
+    // 200 ms apart: the first follow-up finds the board empty and ends it.
+    f.pair(pairs[pairs.size() - 2].first, pairs[pairs.size() - 2].second);
+    f.engine.advance(200);
+    f.pair(pairs.back().first, pairs.back().second);
+    f.engine.advance(250);
+    ASSERT_FALSE(f.screen().isPlaying());
+    f.engine.advance(500);  // the last pair's follow-up and its fade
+    const auto& tiles = f.screen().word_buttons();
+    for (const int t : {pairs.back().first, pairs.back().second}) {
+      EXPECT_DOUBLE_EQ(tiles[t].sprite->alpha, 0) << t;
+      EXPECT_DOUBLE_EQ(tiles[t].word_text->alpha, 0) << t;
+      EXPECT_DOUBLE_EQ(tiles[t].sprite->xScale, 0.3) << t;
+    }
+    EXPECT_EQ(f.playedGames(), 1) << "the board is cleared once";
+  }
+}
+
+TEST(BoardEnd, AWrongPairJustBeforeTheTimeUpLosesItsRedUnderTheGameOver) {
+  ScreenFixture f;
+  f.open({{"level", 6}, {"time_left", 1}});
+  f.engine.advance(700);
+  const int a = f.tileOf("w1.1"), b = f.tileOf("w2.1");
+  f.pair(a, b);  // its reset is due 200 ms after the clock runs out
+  f.engine.advance(400);
+  ASSERT_TRUE(f.screen().timedOut());
+  EXPECT_EQ(f.textOf("clock"), "0:00") << "the clock shows the time ran out";
+  f.engine.advance(300);
+  for (const int t : {a, b}) {
+    EXPECT_EQ(f.look(t), "normal") << t;
+    EXPECT_EQ(f.wordColour(t), kNormal) << t;
+  }
+  EXPECT_EQ(f.screen().errorCount(), 0) << "a wrong pair after the end does not count";
+  EXPECT_EQ(f.playedGames(), 1);
+}
+
 TEST(BoardEnd, TwoQuickWrongPairsBothCountAndOpenOneGameOver) {
   ScreenFixture f;
   f.open({{"level", 1}, {"livescount", 2}});
@@ -377,7 +427,7 @@ TEST(BoardLeaving, BarButtonsLeaveThroughTheLoadingWindow) {
   }
 }
 
-TEST(BoardLeaving, FollowUpsOfALeftScreenDoNothing) {
+TEST(BoardLeaving, FollowUpsOfALeftScreenOnlyTidyTheLooks) {
   ScreenFixture f;
   f.open({{"level", 6}, {"time_left", 300}});
   const int a = f.tileOf("w1.1"), b = f.tileOf("w2.1");
@@ -386,10 +436,11 @@ TEST(BoardLeaving, FollowUpsOfALeftScreenDoNothing) {
   f.pair(c, f.tileOf("w3.2"));
   f.tapObject("menu-button");
   const std::string clock = f.textOf("clock");
-  f.engine.advance(3000);
-  EXPECT_EQ(f.look(a), "wrong") << "the reset did not run";
-  EXPECT_EQ(f.screen().errorCount(), 0);
-  EXPECT_DOUBLE_EQ(f.screen().word_buttons()[c].sprite->alpha, 1) << "no shrink";
+  f.engine.advance(800);  // under the loading pop-up
+  EXPECT_EQ(f.look(a), "normal") << "no red words under the loading pop-up";
+  EXPECT_DOUBLE_EQ(f.screen().word_buttons()[c].sprite->alpha, 0) << "the stones shrank away";
+  f.engine.advance(2200);
+  EXPECT_EQ(f.screen().errorCount(), 0) << "the wrong pair does not count";
   EXPECT_EQ(f.textOf("clock"), clock) << "the clock stopped";
   EXPECT_EQ(f.changes.size(), 1u);
 }
