@@ -180,6 +180,18 @@ const Table& init() {
   return table;
 }
 
+PluralForm pluralForm(std::string_view lang, int64_t n) {
+  // The magnitude as unsigned, so the most negative number has one as well.
+  const uint64_t magnitude = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+  if (lang != "ru") return magnitude == 1 ? PluralForm::One : PluralForm::Many;
+  const uint64_t lastTwo = magnitude % 100;
+  const uint64_t last = magnitude % 10;
+  if (lastTwo >= 11 && lastTwo <= 14) return PluralForm::Many;
+  if (last == 1) return PluralForm::One;
+  if (last >= 2 && last <= 4) return PluralForm::Few;
+  return PluralForm::Many;
+}
+
 void resetForTesting() {
   decision().reset();
 }

@@ -2,6 +2,7 @@
 // The game speaks Russian or English. The language is decided once per process
 // from the interface language the platform reports; `init` hands out the
 // translation table reduced to that language.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -29,6 +30,14 @@ const std::string& countryLang();
 // Rebuilds and returns the one shared flattened table, so every holder of it
 // sees the same texts. configure() must have run.
 const Table& init();
+
+// Which form a noun takes after the whole number n. Russian has three: "one"
+// for 1, 21, 101 ("очко"), "few" for 2-4, 22-24 ("очка") and "many" for the
+// rest ("очков"), 11 to 14 and 111 to 114 included; English has "one" for 1
+// and "many" for every other number. A negative number takes the form of its
+// magnitude. Every text that puts a number before a noun chooses by this.
+enum class PluralForm { One, Few, Many };
+PluralForm pluralForm(std::string_view lang, int64_t n);
 
 // Forgets the decision so a test can configure again.
 void resetForTesting();

@@ -30,7 +30,7 @@ ResultWindow handOverWindow(const app::AppContext& ctx, const std::string& heade
   auto window = panelAtCentre(ctx, {{"result", "hand-over"}, {"player", player}});
   window.name = "hand-over-window";
   window.lines = {{ctx.text(headerKey), kHeaderSize},
-                  {playerName(ctx, player) + " " + ctx.text("get_ready"), kLineSize}};
+                  {playerName(ctx, player) + ", " + ctx.text("get_ready"), kLineSize}};
   window.buttons = {{"window-start-button", ctx.text("start"), std::move(start)},
                     {"window-menu-button", ctx.text("menu"), std::move(menu)}};
   return window;

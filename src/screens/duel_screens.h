@@ -10,8 +10,8 @@
 
 namespace screens {
 
-// "Play until first mistake" over "Player 2 get ready!", Start on the left,
-// Menu on the right.
+// "Play until first mistake" over "Player 2, get ready!" (an address takes its comma), Start on the
+// left, Menu on the right.
 ResultWindow handOverWindow(const app::AppContext& ctx, const std::string& headerKey, int player,
                             std::function<void()> start, std::function<void()> menu);
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "app/l10n.h"
 #include "app/player_records.h"
 #include "boards/sprite_sheets.h"
 #include "tinkerloom/display_extensions.h"
@@ -32,16 +33,14 @@ int score_multiplier(int64_t seconds) {
 std::string pointsLine(const app::AppContext& ctx, int64_t score) {
   if (score <= 0) return ctx.text("not_collected");
   const char* ending = "points";
-  switch (score % 10) {
-    case 1:
+  switch (app::l10n::pluralForm(ctx.lang, score)) {
+    case app::l10n::PluralForm::One:
       ending = "points1";
       break;
-    case 2:
-    case 3:
-    case 4:
+    case app::l10n::PluralForm::Few:
       ending = "points2";
       break;
-    default:
+    case app::l10n::PluralForm::Many:
       break;
   }
   return ctx.text("collected") + std::to_string(score) + ctx.text(ending);

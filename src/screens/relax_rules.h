@@ -27,8 +27,8 @@ namespace screens {
 // A wall clock set back gives a negative gap, which counts as quick.
 int score_multiplier(int64_t seconds);
 
-// "You earned 21 point." — the ending follows the last decimal digit alone;
-// a score of 0 or below reads `not_collected`.
+// "You earned 21 points." / "Вы набрали 21 очко." — the ending follows the
+// language's plural rule; a score of 0 or below reads `not_collected`.
 std::string pointsLine(const app::AppContext& ctx, int64_t score);
 
 // The running score as one board sees it, and the moment of its last pair in whole

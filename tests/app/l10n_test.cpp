@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace {
@@ -85,34 +86,98 @@ struct TextCase {
   const char* en;
 };
 
-// Texts whose exact form matters: spaces the screens join numbers to, keys
-// built at run time, keys starting with a digit, and the mended English.
+// Every text of the game in both languages, exactly as the screens show it:
+// spaces the screens join numbers to, keys built at run time, keys starting
+// with a digit and the mended English included. A key the table gains must be
+// added here, so that a typo in it cannot go unnoticed.
 const TextCase kTextCases[] = {
-    {"collected", "Вы набрали ", "You earned "},
-    {"points", " очков.", " points."},
-    {"points1", " очко.", " point."},
-    {"player", "Игрок ", "Player "},
+    {"choose_game_type", "Выберите тип игры", "Choose game"},
+    {"campaign", "Кампания", "Campaign"},
+    {"relax", "Релакс", "Relax"},
     {"2players_time", "2 игрока: время", "2 players: time"},
     {"2players_error", "2 игрока: ошибка", "2 players: mistake"},
-    {"fail_reason_1", "Превышено число ошибок!", "Error limit exceeded!"},
-    {"fail_reason_3", "Нет больше пар!", "No more pairs!"},
+    {"zen", "Дзен", "Zen-mode"},
+    {"menu", "Меню", "Menu"},
+    {"time", "Время", "Time"},
+    {"cleared", "пройден!", "cleared!"},
+    {"seks", "сек.", "s"},
+    {"restart", "Заново", "Restart"},
+    {"next_level", "Далее", "Next"},
+    {"level", "Уровень", "Level"},
+    {"congratulations", "Поздравляем!", "Congratulations!"},
+    {"game_over", "Игра окончена!", "Game over!"},
+    {"collected", "Вы набрали ", "You earned "},
     {"not_collected", "Вы не набрали очков.", "You did not earn any points."},
+    {"points", " очков.", " points."},
+    {"points1", " очко.", " point."},
+    {"points2", " очка.", " points."},
+    {"fail_reason_1", "Превышено число ошибок!", "Error limit exceeded!"},
+    {"fail_reason_2", "Время истекло!", "Time is up!"},
+    {"fail_reason_3", "Нет больше пар!", "No more pairs!"},
+    {"wins_game", "победил в игре!", "wins the game!"},
+    {"draw", "Ничья!", "Draw!"},
+    {"continue", "Продолжить", "Continue"},
+    {"creators", "Создатели игры", "Development team"},
+    {"game_pref", "НАСТРОЙКИ", "SETTINGS"},
+    {"game_sounds", "Звуки", "Sounds"},
+    {"game_music", "Музыка", "Music"},
+    {"rate_please", "Пожалуйста, оцените игру", "Please rate our game"},
     {"rate_important", "это очень важно для нас :)", "it's very important for us :)"},
+    {"rate_ok", "ОЦЕНИТЬ", "RATE"},
+    {"rate_neok", "НЕ СЕЙЧАС", "LATER"},
+    {"choose_level", "Выберите уровень", "CHOOSE LEVEL"},
+    {"errors", "ОШИБОК:", "ERRORS:"},
+    {"start_game", "НАЧАТЬ ИГРУ", "START GAME"},
+    {"slogan", "БРИНДЛВИК: СЛОВА ИЩУТ ПАРУ", "BRINDLEWICK: WORDS IN PAIRS"},
+    {"bg_choose", "Выбор фона", "Background select"},
+    {"get_ready", "приготовьтесь!", "get ready!"},
+    {"start", "Старт!", "Start!"},
+    {"versus_type1", "Игра до первой ошибки", "Play until first mistake"},
+    {"versus_type2", "Игра до окончания времени", "Play until time ends"},
+    {"player", "Игрок ", "Player "},
+    {"loading2", "Загрузка. Подождите...", "Loading. Please wait..."},
+    {"allow_notifications", "РАЗРЕШИТЬ УВЕДОМЛЕНИЯ?", "ALLOW NOTIFICATIONS?"},
+    {"know_when", "БУДЬТЕ В КУРСЕ:", "KNOW WHEN:"},
+    {"allow_notifications_item1", "Ежедневных наград", "Daily rewards"},
+    {"allow_notifications_item4", "Игровых событий", "Game events"},
+    {"allow_notifications_item5", "Акций", "Promotions"},
+    {"sure", "КОНЕЧНО", "SURE"},
+    // Kept although no screen shows them.
+    {"leave_to_menu", "Вернуться в меню?", "Return to menu?"},
+    {"current_game", "Текущая игра будет завершена.", "Current game will be abandoned."},
+    {"you_lose", "Вы проиграли!", "You lose!"},
+    {"choose_game", "Вариант игры", "Game type"},
+    {"loading", "Загрузка...", "Loading..."},
+    {"not_now", "Не сейчас", "Later"},
+    {"game_rules", "Правила игры", "Game rules"},
+    {"allow_notifications_item2", "Личных сообщений", "Private messages"},
     {"allow_notifications_item3", "Новых подарков", "New gifts"},
 };
 
-TEST_F(L10nTable, FlattensToTheChosenLanguage) {
-  app::l10n::configure("русский", "RU");
-  const auto& ru = app::l10n::init();
-  std::map<std::string, std::string, std::less<>> russian(ru.begin(), ru.end());
+// The flattened table of one language, copied before the next configure.
+app::l10n::Table tableIn(const char* language) {
   app::l10n::resetForTesting();
-  app::l10n::configure("en", "RU");
-  const auto& en = app::l10n::init();
+  app::l10n::configure(language, "RU");
+  return app::l10n::init();
+}
+
+TEST_F(L10nTable, EveryTextReadsAsWrittenInBothLanguages) {
+  const auto russian = tableIn("русский");
+  const auto english = tableIn("en");
+  std::set<std::string> listed;
   for (const auto& c : kTextCases) {
+    listed.insert(c.key);
+    ASSERT_TRUE(russian.contains(c.key)) << c.key;
     EXPECT_EQ(russian.at(c.key), c.ru) << c.key;
-    EXPECT_EQ(en.at(c.key), c.en) << c.key;
+    EXPECT_EQ(english.at(c.key), c.en) << c.key;
   }
-  EXPECT_EQ(russian.size(), en.size());
+  // The drifting objects' images have their own test below.
+  for (const auto& [key, text] : english) {
+    const bool known = listed.contains(key) || key.starts_with("flying_object_") || key == "lang" ||
+                       key == "country_lang";
+    EXPECT_TRUE(known) << "\"" << key << "\" has no row here";
+  }
+  EXPECT_EQ(russian.size(), english.size());
 }
 
 TEST_F(L10nTable, NamesTheDriftingObjectOfEveryStyle) {
@@ -141,6 +206,32 @@ TEST_F(L10nTable, NamesTheDriftingObjectOfEveryStyle) {
       EXPECT_EQ(table.at("flying_object_" + std::to_string(style)), kImages[style - 1])
           << language << " style " << style;
     }
+  }
+}
+
+TEST(L10nPlural, TheNounFollowsTheNumberByTheLanguagesRule) {
+  using app::l10n::PluralForm;
+  const struct {
+    const char* lang;
+    int64_t n;
+    PluralForm form;
+  } cases[] = {
+      {"ru", 1, PluralForm::One},          {"ru", 21, PluralForm::One},
+      {"ru", 101, PluralForm::One},        {"ru", 2, PluralForm::Few},
+      {"ru", 4, PluralForm::Few},          {"ru", 22, PluralForm::Few},
+      {"ru", 5, PluralForm::Many},         {"ru", 0, PluralForm::Many},
+      {"ru", 10, PluralForm::Many},        {"ru", 11, PluralForm::Many},
+      {"ru", 12, PluralForm::Many},        {"ru", 14, PluralForm::Many},
+      {"ru", 111, PluralForm::Many},       {"ru", 114, PluralForm::Many},
+      {"ru", 115, PluralForm::Many},       {"ru", -1, PluralForm::One},
+      {"ru", -12, PluralForm::Many},       {"ru", -23, PluralForm::Few},
+      {"en", 1, PluralForm::One},          {"en", 21, PluralForm::Many},
+      {"en", 11, PluralForm::Many},        {"en", 0, PluralForm::Many},
+      {"en", -1, PluralForm::One},         {"en", 2, PluralForm::Many},
+      {"ru", INT64_MIN, PluralForm::Many},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(app::l10n::pluralForm(c.lang, c.n), c.form) << c.lang << " " << c.n;
   }
 }
 

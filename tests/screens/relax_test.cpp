@@ -46,17 +46,19 @@ TEST(RelaxScoring, TheSpeedMultiplierFollowsTheSecondsSinceThePreviousPair) {
     EXPECT_EQ(screens::score_multiplier(c.seconds), c.points) << c.seconds;
 }
 
-TEST(RelaxScoring, ThePointsLineEndsByTheLastDigitAlone) {
+TEST(RelaxScoring, ThePointsLineTakesTheNounFormTheNumberAsks) {
   const struct {
     const char* lang;
     int64_t score;
     const char* line;
   } cases[] = {
-      {"en", 21, "You earned 21 point."},        {"ru", 21, "Вы набрали 21 очко."},
-      {"en", 12, "You earned 12 points."},       {"ru", 12, "Вы набрали 12 очка."},
+      {"en", 21, "You earned 21 points."},       {"ru", 21, "Вы набрали 21 очко."},
+      {"en", 1, "You earned 1 point."},          {"ru", 1, "Вы набрали 1 очко."},
+      {"en", 12, "You earned 12 points."},       {"ru", 12, "Вы набрали 12 очков."},
       {"en", 7, "You earned 7 points."},         {"ru", 7, "Вы набрали 7 очков."},
-      {"en", 11, "You earned 11 point."},        {"ru", 11, "Вы набрали 11 очко."},
-      {"ru", 114, "Вы набрали 114 очка."},       {"ru", 10, "Вы набрали 10 очков."},
+      {"en", 11, "You earned 11 points."},       {"ru", 11, "Вы набрали 11 очков."},
+      {"ru", 111, "Вы набрали 111 очков."},      {"ru", 22, "Вы набрали 22 очка."},
+      {"ru", 114, "Вы набрали 114 очков."},      {"ru", 10, "Вы набрали 10 очков."},
       {"en", 0, "You did not earn any points."}, {"ru", -3, "Вы не набрали очков."},
   };
   for (const auto& c : cases) {
@@ -157,7 +159,7 @@ TEST(RelaxGameOver, ADeadBoardShowsThePointsInsteadOfTheReason) {
     json record;
     const char* points;
   } cases[] = {
-      {"en", {{"current_score", 2}}, "You earned 41 point."},  // 2 + 13 quick pairs
+      {"en", {{"current_score", 2}}, "You earned 41 points."},  // 2 + 13 quick pairs
       {"ru", {{"current_score", 2}}, "Вы набрали 41 очко."},
       {"en", {{"current_score", -39}}, "You did not earn any points."},
   };

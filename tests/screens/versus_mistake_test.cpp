@@ -135,9 +135,9 @@ TEST(DuelHandOver, ShowsThePanelOverTheBackgroundWithoutABoardOrABar) {
     const char* header;
     const char* line;
   } cases[] = {
-      {"en", 1, "Play until first mistake", "Player 1 get ready!"},
-      {"en", 2, "Play until first mistake", "Player 2 get ready!"},
-      {"ru", 2, "Игра до первой ошибки", "Игрок 2 приготовьтесь!"},
+      {"en", 1, "Play until first mistake", "Player 1, get ready!"},
+      {"en", 2, "Play until first mistake", "Player 2, get ready!"},
+      {"ru", 2, "Игра до первой ошибки", "Игрок 2, приготовьтесь!"},
   };
   for (const auto& c : cases) {
     DuelFixture f(duelWords(), c.lang);
@@ -296,7 +296,7 @@ TEST(DuelBoard, RestartDropsTheWholeDuelAndMenuLeavesThroughTheLoadingWindow) {
   EXPECT_EQ(f.changes[0].params, json::object());
   EXPECT_EQ(f.interstitials, 0);
   f.follow();
-  EXPECT_EQ(f.textOf("line-2"), "Player 1 get ready!");
+  EXPECT_EQ(f.textOf("line-2"), "Player 1, get ready!");
   f.start();
   EXPECT_EQ(f.changes.back().params["player1_score"], 0);
 
@@ -330,7 +330,7 @@ TEST(DuelWalkThrough, PlayerTwoReplaysPlayerOnesBoardsReshuffledThenFreshOnes) {
   EXPECT_EQ(handOver["player"], 2);
   EXPECT_EQ(handOver["player1_score"], player1);
   EXPECT_EQ(handOver["generated_words"].size(), 3u);
-  EXPECT_EQ(f.textOf("line-2"), "Player 2 get ready!");
+  EXPECT_EQ(f.textOf("line-2"), "Player 2, get ready!");
 
   f.start();
   for (int board = 0; board < 3; ++board) {
