@@ -156,8 +156,9 @@ void LevelChoice::showPage(int index) {
 }
 
 void LevelChoice::chooseGameListener(const engine::ScrollEvent& event) {
+  if (event.phase == engine::ScrollEvent::Phase::Began) dragStart_ = event.contentX;
   if (event.phase != engine::ScrollEvent::Phase::Ended) return;
-  showPage(settledPage(event.contentX, rest_, pageWidth_, pages_));
+  showPage(settledPage(event.contentX, dragStart_, rest_, pageWidth_, pages_));
 }
 
 void LevelChoice::onTileTouch(engine::TouchEvent& event, int slot) {

@@ -49,6 +49,7 @@ class LevelChoice {
   int levels_ = 0, pages_ = 1;
   double pageWidth_ = 0;
   double rest_ = 0;
+  double dragStart_ = 0;  // where the content was when the present drag began
   std::shared_ptr<engine::ScrollView> scroll_;
   std::vector<std::shared_ptr<engine::DisplayObject>> highlighted_;
   // The tiles' handlers hold this weakly: a touch still under way when the

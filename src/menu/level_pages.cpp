@@ -48,9 +48,9 @@ SlotPlace slotPlace(int slot, double pageWidth) {
   return place;
 }
 
-int settledPage(double contentX, double rest, double pageWidth, int pages) {
+int settledPage(double contentX, double dragStartX, double rest, double pageWidth, int pages) {
   int page = static_cast<int>(std::lround(rest / pageWidth));
-  const double drag = contentX - rest;
+  const double drag = contentX - dragStartX;
   if (drag >= kPageChangeDrag) ++page;
   if (drag <= -kPageChangeDrag) --page;
   return std::clamp(page, -(pages - 1), 0);

@@ -36,8 +36,12 @@ struct SlotPlace {
 SlotPlace slotPlace(int slot, double pageWidth);
 
 // Where a drag that ended with the content at `contentX` settles, as the
-// page index i (0 for page 1, -1 for page 2, ...), starting from the
-// remembered position `rest`: one page at most, and never past either end.
-int settledPage(double contentX, double rest, double pageWidth, int pages);
+// page index i (0 for page 1, -1 for page 2, ...): one page at most from the
+// remembered page `rest` (where the pages were last sent), and never past
+// either end. The drag's length is measured from `dragStartX`, where the
+// content was when the finger took it: a drag that catches the pages still
+// sliding towards `rest` is as long as the finger moved, not as far as the
+// content is from its target.
+int settledPage(double contentX, double dragStartX, double rest, double pageWidth, int pages);
 
 }  // namespace menu

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,42 @@ TEST_F(LevelChoiceTest, NoDragGoesBeforeTheFirstPageOrPastTheLast) {
   EXPECT_EQ(shownPage(last), 4);
   dragFrom(50, 300);
   EXPECT_EQ(shownPage(last), 3) << "the next drag starts from where the last one settled";
+}
+
+TEST_F(LevelChoiceTest, ADragThatCatchesThePagesStillSlidingMovesOnFromThePageTheyWereBound) {
+  const struct {
+    const char* what;
+    int64_t progress;   // the page the view opens on
+    double firstSwipe;  // 0: none, the view is still sliding to its opening page
+    double delayMs;     // from the opening (or the first swipe) to the next swipe
+    int page;
+  } cases[] = {
+      {"two quick left swipes from page 1", 0, -150, 50, 3},
+      {"a left swipe while the view slides to page 2", 16, 0, 50, 3},
+      {"a left swipe later in that slide", 16, 0, 150, 3},
+      {"a quick right swipe after a left one", 0, -150, 50, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    setProgress(c.progress);
+    auto& scene = open();
+    scene.useLevelTable(table);
+    scene.choose_level();
+    if (c.firstSwipe == 0) {
+      wait(c.delayMs);
+    } else {
+      wait(400);
+      press(ctx.center_x, ctx.center_y, c.firstSwipe, 0, 3);
+      wait(c.delayMs);
+    }
+    auto& choice = *scene.levelChoice();
+    ASSERT_NE(std::fmod(choice.scrollView().contentX(), ctx.W_), 0) << "the pages are sliding";
+    const double second = c.page == 1 ? 150 : -150;
+    press(ctx.center_x, ctx.center_y, second, 0, 3);
+    wait(400);
+    EXPECT_EQ(shownPage(choice), c.page);
+    EXPECT_EQ(litBullet(choice), c.page);
+  }
 }
 
 TEST_F(LevelChoiceTest, AStillTouchStartsTheLevelAndOneThatMovesBecomesADrag) {

@@ -90,7 +90,28 @@ TEST(LevelPages, ADragSettlesAtMostOnePageAwayAndNeverPastAnEnd) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "from " << c.rest << " by " << c.drag);
-    EXPECT_EQ(settledPage(c.rest + c.drag, c.rest, W, c.pages), c.page);
+    EXPECT_EQ(settledPage(c.rest + c.drag, c.rest, c.rest, W, c.pages), c.page);
+  }
+}
+
+TEST(LevelPages, ADragThatCatchesThePagesSlidingCountsFromWhereItTookThem) {
+  const double W = 1000;
+  struct Case {
+    double start;  // where the content was when the finger took it
+    double drag;   // how far the finger moved it
+    double rest;   // the page the pages were sliding to
+    int page;
+  };
+  const Case cases[] = {
+      {-0.3 * W, -150, -W, -2},      // a second quick left swipe goes on to page 3
+      {-0.3 * W, 150, -W, 0},        // a quick right swipe after a left one goes back
+      {-0.3 * W, -50, -W, -1},       // too short: the page it was sliding to
+      {-0.9 * W, 120, -W, 0},        // nearly there, dragged right: page 1
+      {-1.7 * W, -100, -2 * W, -3},  // sliding from page 2 to page 3, then on to page 4
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "from " << c.start << " by " << c.drag);
+    EXPECT_EQ(settledPage(c.start + c.drag, c.start, c.rest, W, 5), c.page);
   }
 }
 
