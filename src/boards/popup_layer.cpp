@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "tinkerloom/display_extensions.h"
+
 namespace boards {
 
 engine::TweenOptions tweenOver(double ms) {
@@ -16,14 +18,16 @@ std::shared_ptr<engine::Group> sharedGroup(engine::Group& layer) {
 
 void showMessage(app::AppContext& ctx, engine::Group& layer, const std::string& text, double x,
                  double y) {
-  auto frame = engine::newImageRect(&layer, ctx.image("popup-window"), kMessageFrameWidth,
-                                    kMessageFrameHeight);
+  auto frame = tinkerloom::newImageRect(&layer, ctx.image("popup-window"), kMessageFrameWidth,
+                                        kMessageFrameHeight);
   frame->x = x;
   frame->y = y;
   frame->alpha = 0;
   ctx.engine->to(frame, {{"alpha", 1}}, tweenOver(kMessageFadeInMs));
-  auto label = engine::newText(&layer, text, x, y - 10, ctx.NEUCHA, kMessageFontSize);
-  label->fill = engine::Color{0, 0, 0, 1};
+  auto label = tinkerloom::newText(&layer, text, x, y - 10, ctx.NEUCHA, kMessageFontSize);
+  tinkerloom::setColor(*label, 0, 0, 0);
+  const double fits = kMessageTextRoom - 2 * kMessageTextMargin;
+  if (label->width() > fits) tinkerloom::setScale(*label, fits / label->width());
 }
 
 void flyAway(engine::Engine& engine, engine::Group& layer, double y) {

@@ -13,6 +13,10 @@ namespace boards {
 inline constexpr double kMessageFrameWidth = 506;
 inline constexpr double kMessageFrameHeight = 172;
 inline constexpr double kMessageFontSize = 42;
+// The dashed border of the pop-up frame is this wide; a text keeps this much
+// clear of it on each side, and a longer one is scaled down evenly to fit.
+inline constexpr double kMessageTextRoom = 430;
+inline constexpr double kMessageTextMargin = 10;
 inline constexpr double kMessageFadeInMs = 200;
 inline constexpr double kFlyAwayMs = 200;
 
@@ -23,7 +27,9 @@ engine::TweenOptions tweenOver(double ms);
 std::shared_ptr<engine::Group> sharedGroup(engine::Group& layer);
 
 // The pop-up frame centred on (x, y), fading in over 200 ms, and `text` in
-// black 10 units above its centre, fully visible at once.
+// black 10 units above its centre, fully visible at once; a text too long for
+// the frame's dashed border ("Музыкальные инструменты") is scaled down evenly,
+// as a long word is on its stone.
 void showMessage(app::AppContext& ctx, engine::Group& layer, const std::string& text, double x,
                  double y);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "boards/popup_layer.h"
 #include "boards/support/board_context.h"
 
 namespace {
@@ -85,6 +86,38 @@ TEST_F(PairRules, ThePopupFadesInItsFrameAndShowsTheNameAtOnce) {
   // No tile was touched: marking them is the screen's business.
   EXPECT_EQ(tiles[1].active, 1);
   EXPECT_EQ(tiles[2].active, 1);
+}
+
+TEST(PairPopup, ALongCategoryNameIsScaledDownToStayInsideTheDashedBorder) {
+  const struct {
+    const char* lang;
+    const char* name;
+    bool scaled;
+  } cases[] = {
+      {"ru", "Музыкальные инструменты", true},
+      {"en", "Musical instruments of the orchestra", true},
+      {"ru", "Птицы", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WordRows rows = WordRows::numbered(3, 2);
+    rows.categories[0].ru = rows.categories[0].en = c.name;
+    BoardContext board(rows, c.lang);
+    auto messages = engine::newGroup();
+    ASSERT_EQ(boards::check_pair(board.ctx, 1, 2, tilesWith({{1}, {1}}), *messages, 683, 344), 1);
+    const engine::Text* text = popupText(*messages);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), c.name);
+    EXPECT_EQ(text->xScale, text->yScale) << "scaled evenly";
+    const double shown = text->width() * text->xScale;
+    EXPECT_LE(shown + 2 * boards::kMessageTextMargin, boards::kMessageTextRoom + 1e-9);
+    if (c.scaled) {
+      EXPECT_LT(text->xScale, 1);
+      EXPECT_NEAR(shown, boards::kMessageTextRoom - 2 * boards::kMessageTextMargin, 1e-6);
+    } else {
+      EXPECT_EQ(text->xScale, 1);
+    }
+  }
 }
 
 TEST_F(PairRules, TwoQuickPairsShareTheFirstPairsCleanUp) {
