@@ -13,7 +13,9 @@ namespace {
 constexpr double kLineGap = 62;           // between the centres of two lines
 constexpr double kFirstLineOffset = -95;  // from the panel's centre
 constexpr double kButtonOffsetY = 88;
-constexpr double kButtonSpacing = 250;
+// Two 0.9-scale buttons side by side, each a few units clear of the dashed
+// frame and of each other.
+constexpr double kButtonSpacing = 230;
 constexpr double kTextMargin = 24;  // each side, inside the panel
 constexpr double kMarkOffsetY = 22;  // from the panel's centre: under the second line
 constexpr double kMarkSize = 28;

@@ -18,6 +18,10 @@ inline constexpr double kPanelFadeInMs = 200;
 inline constexpr double kWindowButtonScale = 0.9;
 inline constexpr double kWindowButtonTextSize = 26;
 inline constexpr double kDimmedAlpha = 0.3;
+// The panel's dashed inner frame, from the panel's centre: everything in the
+// window stays inside it.
+inline constexpr double kInnerFrameHalfWidth = 229;
+inline constexpr double kInnerFrameTop = -139.5, kInnerFrameBottom = 136.5;
 
 struct WindowLine {
   std::string text;

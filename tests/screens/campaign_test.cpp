@@ -279,6 +279,46 @@ TEST(CampaignResult, TheTwoWindowsSitWhereTheyBelongWithTheirSizes) {
   }
 }
 
+TEST(CampaignResult, TheWindowButtonsStayInsideThePanelsDashedFrame) {
+  const struct {
+    const char* result;
+    json params;
+    double waitMs;
+    const char* buttons[2];
+  } cases[] = {
+      {"level-cleared", {{"level", 1}}, 600, {"next-button", "window-menu-button"}},
+      {"game-over",
+       {{"level", 6}, {"time_left", 1}},
+       1010,
+       {"window-restart-button", "window-menu-button"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.result);
+    ScreenFixture f;
+    f.open(c.params);
+    if (c.params["level"] == 1) {
+      for (const auto& [a, b] : f.drawnPairs()) f.pair(a, b);
+    }
+    f.engine.advance(c.waitMs);
+    auto* panel = f.find("panel");
+    ASSERT_NE(panel, nullptr);
+    const engine::Bounds frame{
+        panel->x - screens::kInnerFrameHalfWidth, panel->y + screens::kInnerFrameTop,
+        panel->x + screens::kInnerFrameHalfWidth, panel->y + screens::kInnerFrameBottom};
+    std::vector<engine::Bounds> boxes;
+    for (const char* name : c.buttons) {
+      ASSERT_NE(f.find(name), nullptr) << name;
+      const engine::Bounds box = f.find(name)->contentBounds();
+      EXPECT_GE(box.xMin, frame.xMin) << name;
+      EXPECT_LE(box.xMax, frame.xMax) << name;
+      EXPECT_GE(box.yMin, frame.yMin) << name;
+      EXPECT_LE(box.yMax, frame.yMax) << name;
+      boxes.push_back(box);
+    }
+    EXPECT_LT(boxes[0].xMax, boxes[1].xMin) << "the buttons do not overlap";
+  }
+}
+
 TEST(CampaignResult, MusicAndDecorationsGoOnUnderEitherWindow) {
   int64_t style = 0;
   for (int64_t s = 1; s <= app::kStyleCount && style == 0; ++s) {
