@@ -7,6 +7,7 @@
 #include "app/global_operations.h"
 #include "app/intro.h"
 #include "app/l10n.h"
+#include "tinkerloom/display_extensions.h"
 
 namespace app {
 
@@ -83,10 +84,10 @@ void Application::start() {
   ctx_.translation = &l10n::init();
   ctx_.lang = l10n::lang();
 
-  mainGroup_ = engine::newGroup(&engine_.stage());
+  mainGroup_ = tinkerloom::newGroup(&engine_.stage());
   mainGroup_->name = "main";
   if (engine_.ui) engine_.ui->setStatusBarHidden(true);
-  logoGroup_ = engine::newGroup(mainGroup_.get());
+  logoGroup_ = tinkerloom::newGroup(mainGroup_.get());
   logoGroup_->name = "logo";
 
   storeDeviceValues();

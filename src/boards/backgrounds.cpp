@@ -1,5 +1,7 @@
 #include "boards/backgrounds.h"
 
+#include "tinkerloom/display_extensions.h"
+
 namespace boards {
 
 int64_t backgroundStyle(const app::AppContext& ctx) {
@@ -13,8 +15,8 @@ std::string backgroundImage(const app::AppContext& ctx, int64_t style) {
 
 std::shared_ptr<engine::Image> addBackground(const app::AppContext& ctx, engine::Group& bgLayer,
                                              int64_t style) {
-  auto background = engine::newImageRect(&bgLayer, backgroundImage(ctx, style),
-                                         kBackgroundAspect * ctx.H_, ctx.H_);
+  auto background = tinkerloom::newImageRect(&bgLayer, backgroundImage(ctx, style),
+                                             kBackgroundAspect * ctx.H_, ctx.H_);
   background->x = ctx.center_x;
   background->y = ctx.center_y;
   return background;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "boards/board_history.h"
+#include "tinkerloom/display_extensions.h"
 
 namespace boards {
 
@@ -97,7 +98,8 @@ std::vector<engine::ObjectPtr> addCarriers(engine::Group& container,
   std::vector<engine::ObjectPtr> carriers;
   carriers.reserve(entries.size());
   for (const auto& entry : entries) {
-    auto carrier = engine::newText(&container, std::to_string(entry.index), -100, -100, font, 1);
+    auto carrier =
+        tinkerloom::newText(&container, std::to_string(entry.index), -100, -100, font, 1);
     carrier->isVisible = false;
     carrier->fields["word"] = entry.word;
     carrier->fields["index"] = entry.index;

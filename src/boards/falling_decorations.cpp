@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "boards/backgrounds.h"
+#include "tinkerloom/display_extensions.h"
 
 namespace boards {
 
@@ -65,7 +66,8 @@ std::shared_ptr<engine::Image> FallingDecorations::gen_falling() {
   auto layer = layer_.lock();
   if (!layer || layer->isRemoved()) return nullptr;
   engine::Random& random = engine_.random();
-  auto decoration = engine::newImageRect(layer.get(), imageFile_, kDecorationSize, kDecorationSize);
+  auto decoration =
+      tinkerloom::newImageRect(layer.get(), imageFile_, kDecorationSize, kDecorationSize);
   decoration->x = static_cast<double>(random.between(0, static_cast<int64_t>(screenWidth_)));
   decoration->y = -50;
   decoration->alpha = kDecorationAlpha;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "boards/popup_layer.h"
+#include "tinkerloom/display_extensions.h"
 
 namespace boards {
 
@@ -14,8 +15,8 @@ namespace {
 
 // A black veil over the whole screen that takes every touch.
 void addVeil(app::AppContext& ctx, engine::Group& layer) {
-  auto veil = engine::newRect(&layer, ctx.center_x, ctx.center_y, ctx.W_, ctx.H_);
-  veil->fill = engine::Color{0, 0, 0, 1};
+  auto veil = tinkerloom::newRect(&layer, ctx.center_x, ctx.center_y, ctx.W_, ctx.H_);
+  tinkerloom::setColor(*veil, 0, 0, 0);
   veil->alpha = 0.4;
   veil->addTouchListener([](engine::TouchEvent&) { return true; });
   veil->addTapListener([](engine::TapEvent&) { return true; });

@@ -12,6 +12,7 @@
 #include "app/sqlite_util.h"
 #include "app/support/game_fixture.h"
 #include "engine/digest.h"
+#include "tinkerloom/support/extended_objects.h"
 
 namespace {
 
@@ -282,6 +283,16 @@ TEST_F(StartupTest, InterstitialsAreAskedForOnlyOnceAGameWasEntered) {
 }
 
 // ---- Stores
+
+TEST_F(StartupTest, EveryObjectOfTheStartAndTheIntroCarriesTheGamesOperations) {
+  auto game = launch();
+  for (const double ms : {0.0, 2500.0, 6300.0}) {  // the logo, its sweeps, the menu
+    game->engine.advance(ms);
+    EXPECT_EQ(tinkerloom_test::objectsWithoutExtensions(game->engine.stage()),
+              std::vector<std::string>{})
+        << "after " << ms << " ms";
+  }
+}
 
 TEST_F(StartupTest, TheWordStoreIsFilledBeforeTheFirstFrame) {
   auto game = launch();

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "screens/support/screen_fixture.h"
+#include "tinkerloom/support/extended_objects.h"
 
 namespace {
 
@@ -75,6 +76,22 @@ TEST(BoardBar, ItemsSitInOrderOnTheBarLineWithTheirPicturesAndSizes) {
     EXPECT_EQ(clock->fill, (engine::Color{1, 212 / 255.0, 0, 1}));
     EXPECT_NE(f.find("stopwatch"), nullptr);
   }
+}
+
+TEST(BoardLayers, EveryObjectOfTheScreenCarriesTheGamesOperations) {
+  ScreenFixture f;
+  f.open({{"level", 6}, {"time_left", 300}});
+  const std::vector<std::string> none;
+  // The background, the board, the hidden words and the bar.
+  EXPECT_EQ(tinkerloom_test::objectsWithoutExtensions(f.engine.stage()), none);
+  f.engine.advance(2500);  // the first decorations drift down
+  auto* decorations = dynamic_cast<engine::Group*>(f.find("nishtyakiGroup"));
+  ASSERT_NE(decorations, nullptr);
+  ASSERT_GT(decorations->numChildren(), 0u);
+  f.pair(f.tileOf("w4.1"), f.tileOf("w4.2"));  // the pop-up
+  EXPECT_EQ(tinkerloom_test::objectsWithoutExtensions(f.engine.stage()), none) << "playing";
+  f.tapObject("menu-button");  // the loading window
+  EXPECT_EQ(tinkerloom_test::objectsWithoutExtensions(f.engine.stage()), none) << "leaving";
 }
 
 TEST(BoardGrid, TilesFillColumnsTopToBottomAroundTheRaisedCentre) {
