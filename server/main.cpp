@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    if (cl.database.empty()) std::filesystem::create_directories(cl.dataDir);
+    std::filesystem::create_directories(cl.dataDir);
     const std::string address = cl.databaseAddress();
     server::ConnectionPool pool(server::connectionFactory(address), 64);
     {

@@ -236,6 +236,15 @@ nlohmann::json Driver::runCommand(std::string_view command, std::string_view res
     if (!engine_.renderer->saveCapture(path)) throw CommandError("shot: cannot write " + path);
     return {{"ok", true}, {"path", path}, {"time", engine_.now()}};
   }
+  if (command == "raise") {
+    // For tests of error reporting: an error escapes a handler inside the next
+    // frame and takes the way of every unhandled error.
+    std::string message(trim(rest));
+    if (message.empty()) throw CommandError("raise: usage: raise MESSAGE");
+    engine_.post([message] { throw std::runtime_error(message); });
+    engine_.runFrame();
+    return handled();
+  }
   if (command == "quit") {
     auto args = arguments(command, rest, 0, 1, "quit [CODE]");
     if (!engine_.quitRequested()) engine_.quit(args.empty() ? 0 : integer(command, args[0]));

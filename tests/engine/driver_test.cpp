@@ -106,6 +106,7 @@ TEST_F(DriverTest, MalformedCommandsAnswerAnErrorAndTheSessionGoesOn) {
                                               "text \"unclosed",
                                               "shot",
                                               "quit now",
+                                              "raise",
                                               "advance nan"};
   std::string commands;
   for (const auto& command : malformed) commands += command + "\n";
@@ -119,6 +120,19 @@ TEST_F(DriverTest, MalformedCommandsAnswerAnErrorAndTheSessionGoesOn) {
   }
   EXPECT_EQ(tapsIn(replies.back()), 1);
   EXPECT_FALSE(engine.quitRequested());
+}
+
+TEST_F(DriverTest, RaiseSendsItsMessageDownTheUnhandledErrorPath) {
+  std::vector<std::string> errors;
+  engine.setUnhandledErrorListener([&](const engine::UnhandledError& error) {
+    errors.push_back(error.message);
+    return true;
+  });
+  auto replies = session("raise boom in a handler\ntap 200 200\ndump\n");
+  ASSERT_EQ(replies.size(), 3u);
+  EXPECT_EQ(replies[0]["ok"], true);
+  EXPECT_EQ(errors, std::vector<std::string>{"boom in a handler"});
+  EXPECT_EQ(tapsIn(replies[2]), 1) << "the session goes on after a handled error";
 }
 
 TEST_F(DriverTest, TextAndKeysReachTheEngine) {

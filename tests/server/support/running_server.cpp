@@ -34,6 +34,7 @@ std::filesystem::path servicesFile() {
 RunningServer::RunningServer(std::filesystem::path data, std::string database,
                              std::vector<std::string> extra)
     : data_(std::move(data)), database_(std::move(database)), extra_(std::move(extra)) {
+  std::filesystem::create_directories(data_);
   start();
 }
 
