@@ -14,12 +14,21 @@ bool parseWhole(std::string_view text, T& value) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
+// The largest side a frame may have: the largest texture common renderers
+// offer, and a frame of 16384 × 16384 pixels (1 GiB) is still one a machine
+// can hold. A window larger than that could not be drawn into anyway.
+constexpr int kLargestWindowSide = 16384;
+
+// Records nest a few levels deep (a duel's boards of entries of categories);
+// far deeper is no record of the game, and copying it would run out of stack.
+constexpr size_t kDeepestParams = 64;
+
 bool parseWindow(std::string_view text, int& width, int& height) {
   const size_t cross = text.find('x');
   if (cross == std::string_view::npos) return false;
   int w = 0, h = 0;
   if (!parseWhole(text.substr(0, cross), w) || !parseWhole(text.substr(cross + 1), h)) return false;
-  if (w <= 0 || h <= 0) return false;
+  if (w <= 0 || h <= 0 || w > kLargestWindowSide || h > kLargestWindowSide) return false;
   width = w;
   height = h;
   return true;
@@ -75,7 +84,7 @@ const std::map<std::string_view, ValueOption>& valueOptions() {
       {"--window",
        [](CommandLine& cl, std::string_view v) -> std::optional<std::string> {
          if (!parseWindow(v, cl.platform.pixelWidth, cl.platform.pixelHeight)) {
-           return "needs WxH in pixels";
+           return "needs WxH in pixels, each side from 1 to " + std::to_string(kLargestWindowSide);
          }
          return std::nullopt;
        }},
@@ -94,7 +103,14 @@ const std::map<std::string_view, ValueOption>& valueOptions() {
        }},
       {"--params",
        [](CommandLine& cl, std::string_view v) -> std::optional<std::string> {
-         auto params = nlohmann::json::parse(v, nullptr, false);
+         // The parser itself keeps no stack of calls, so it measures the depth safely.
+         bool tooDeep = false;
+         auto measure = [&tooDeep](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+           if (static_cast<size_t>(depth) > kDeepestParams) tooDeep = true;
+           return !tooDeep;
+         };
+         auto params = nlohmann::json::parse(v, measure, false);
+         if (tooDeep) return "nests deeper than " + std::to_string(kDeepestParams) + " levels";
          if (!params.is_object()) return "needs a JSON object";
          cl.params = std::move(params);
          return std::nullopt;

@@ -14,6 +14,7 @@
 #include "engine/driver.h"
 #include "engine/file_locations.h"
 #include "engine/native_ui.h"
+#include "engine/saturating.h"
 #include "engine/sdl_audio.h"
 #include "engine/sdl_video.h"
 #include "engine/silent_audio.h"
@@ -118,7 +119,7 @@ PlatformRunner::PlatformRunner(PlatformOptions options) : options_(std::move(opt
   if (options_.epoch) {
     Engine* engine = engine_.get();
     engine_->setWallClock([engine, epoch = *options_.epoch] {
-      return epoch + static_cast<int64_t>(engine->now() / 1000.0);
+      return saturatingAdd(epoch, static_cast<int64_t>(engine->now() / 1000.0));
     });
   }
 

@@ -38,7 +38,7 @@ LevelChoice::LevelChoice(MenuScene& scene) : scene_(scene) {
   levels_ = scene.level_conf().size();
   pages_ = pageCount(levels_);
   pageWidth_ = ctx.W_;
-  const int opening = openingPage(scene.current_level());
+  const int opening = openingPage(scene.current_level(), pages_);
 
   view.alpha = 0;
   auto title = tinkerloom::newText(&view, ctx.text("choose_level"), ctx.center_x, kTitleBelowTop,

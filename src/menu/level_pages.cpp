@@ -9,14 +9,16 @@ int pageCount(int levels) {
   return std::max(1, (levels + kLevelsPerPage - 1) / kLevelsPerPage);
 }
 
-int openingPage(int64_t progress) {
+int openingPage(int64_t progress, int pages) {
   if (progress <= 0) return 0;
-  return static_cast<int>((progress + kLevelsPerPage - 1) / kLevelsPerPage);
+  // Rounded up without adding first: a stored level can be as large as int64_t holds.
+  const int64_t page = progress / kLevelsPerPage + (progress % kLevelsPerPage != 0 ? 1 : 0);
+  return static_cast<int>(std::min<int64_t>(page, std::max(pages, 1)));
 }
 
 TileState tileState(int slot, int64_t progress) {
   if (slot <= progress) return TileState::Completed;
-  if (slot == progress + 1) return TileState::Current;
+  if (slot - 1 == progress) return TileState::Current;
   return TileState::Locked;
 }
 

@@ -17,8 +17,9 @@ inline constexpr double kPageChangeDrag = 100;  // a shorter drag springs back
 
 // ⌈levels / 15⌉, and at least one page so the view always has something to show.
 int pageCount(int levels);
-// The page of the last completed level, ⌈progress / 15⌉; 0 when none is completed.
-int openingPage(int64_t progress);
+// The page of the last completed level, ⌈progress / 15⌉, but never past the
+// last of `pages` (progress may lie beyond the last level); 0 when none is completed.
+int openingPage(int64_t progress, int pages);
 
 enum class TileState { Completed, Current, Locked };
 TileState tileState(int slot, int64_t progress);

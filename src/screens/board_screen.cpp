@@ -11,6 +11,7 @@
 #include "boards/pair_rules.h"
 #include "boards/popup_layer.h"
 #include "boards/sprite_sheets.h"
+#include "engine/saturating.h"
 #include "screens/clock_text.h"
 #include "tinkerloom/display_extensions.h"
 
@@ -394,7 +395,7 @@ void BoardScreen::time_tick() {
 }
 
 int64_t BoardScreen::secondsOnBoard() const {
-  return ctx_.engine->wallSeconds() - startTime_;
+  return engine::saturatingSub(ctx_.engine->wallSeconds(), startTime_);
 }
 
 // ---- Ending ----------------------------------------------------------------------

@@ -1,12 +1,16 @@
 #include "screens/campaign_rules.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/integrity_hash.h"
 #include "app/player_records.h"
 #include "boards/level_config.h"
 #include "boards/sprite_sheets.h"
+#include "engine/saturating.h"
 
 namespace screens {
 
@@ -18,11 +22,25 @@ constexpr double kLivesOffset = 45;  // from the indicator panel's centre
 constexpr double kBoardsOffset = 88;
 constexpr int kIconSteps = 5;  // life-1..life-5, screen-x1..screen-x5
 
-int number(const nlohmann::json& params, const char* key, int absent) {
-  if (!params.is_object()) return absent;
+// A number of the record as a whole number, held at the ends of int64_t when
+// it lies beyond them (an edited record); nothing when it is not a number.
+std::optional<int64_t> wholeNumber(const nlohmann::json& params, const char* key) {
+  if (!params.is_object()) return std::nullopt;
   const auto found = params.find(key);
-  if (found == params.end() || !found->is_number()) return absent;
-  return found->get<int>();
+  if (found == params.end() || !found->is_number()) return std::nullopt;
+  if (found->is_number_unsigned()) return engine::saturatingCast<int64_t>(found->get<uint64_t>());
+  if (found->is_number_integer()) return found->get<int64_t>();
+  const double value = found->get<double>();
+  if (std::isnan(value)) return std::nullopt;
+  // 2^63 is the first double past int64_t.
+  if (value >= 9223372036854775808.0) return INT64_MAX;
+  if (value < -9223372036854775808.0) return INT64_MIN;
+  return static_cast<int64_t>(value);
+}
+
+int number(const nlohmann::json& params, const char* key, int absent) {
+  const auto value = wholeNumber(params, key);
+  return value ? engine::saturatingCast<int>(*value) : absent;
 }
 
 // A sprite of the icon sheet that can show `prefix`1 to `prefix`5.
@@ -60,10 +78,7 @@ CampaignBoard CampaignBoard::from(const nlohmann::json& params) {
   board.current_screen = std::max(number(params, "current_screen", 1), 1);
   board.time = number(params, "time_left", level.time);
   board.livescount = number(params, "livescount", level.lives);
-  if (params.is_object() && params.contains("elapsed_seconds") &&
-      params["elapsed_seconds"].is_number()) {
-    board.elapsed_seconds = params["elapsed_seconds"].get<int64_t>();
-  }
+  board.elapsed_seconds = wholeNumber(params, "elapsed_seconds").value_or(0);
   if (params.is_object() && params.contains("level_errors") &&
       params["level_errors"].is_number_integer()) {
     board.level_errors = std::max<int64_t>(params["level_errors"].get<int64_t>(), 0);
@@ -105,13 +120,15 @@ void CampaignRules::boardCleared(BoardScreen& screen) {
     return;
   }
   screen.cancelClock();
-  screen.leave({"game",
-                {{"level", board_.level},
-                 {"current_screen", board_.current_screen + 1},
-                 {"time_left", screen.timeLeft()},
-                 {"livescount", board_.livescount},
-                 {"elapsed_seconds", board_.elapsed_seconds + screen.secondsOnBoard()},
-                 {"level_errors", board_.level_errors + screen.errorCount()}}});
+  screen.leave(
+      {"game",
+       {{"level", board_.level},
+        {"current_screen", engine::saturatingAdd(board_.current_screen, 1)},
+        {"time_left", screen.timeLeft()},
+        {"livescount", board_.livescount},
+        {"elapsed_seconds", engine::saturatingAdd(board_.elapsed_seconds, screen.secondsOnBoard())},
+        {"level_errors",
+         engine::saturatingAdd<int64_t>(board_.level_errors, screen.errorCount())}}});
 }
 
 void CampaignRules::levelCleared(BoardScreen& screen) {
@@ -120,8 +137,9 @@ void CampaignRules::levelCleared(BoardScreen& screen) {
   }
   screen.cancelClock();
   // The whole level's time: the earlier boards' seconds come with the record.
-  const int64_t seconds = board_.elapsed_seconds + screen.secondsOnBoard();
-  const bool newRecord = recordLevel(seconds, board_.level_errors + screen.errorCount());
+  const int64_t seconds = engine::saturatingAdd(board_.elapsed_seconds, screen.secondsOnBoard());
+  const bool newRecord = recordLevel(
+      seconds, engine::saturatingAdd<int64_t>(board_.level_errors, screen.errorCount()));
 
   ResultWindow window;
   window.fields = {{"result", "level-cleared"}, {"level", board_.level}};

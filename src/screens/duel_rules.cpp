@@ -7,6 +7,7 @@
 #include "app/player_records.h"
 #include "boards/game_sounds.h"
 #include "boards/sprite_sheets.h"
+#include "engine/saturating.h"
 #include "screens/duel_screens.h"
 
 namespace screens {
@@ -21,6 +22,7 @@ constexpr double kScoreOffset = 75;
 std::optional<int64_t> wholeNumber(const nlohmann::json& params, const char* key) {
   const auto found = params.find(key);
   if (found == params.end() || !found->is_number_integer()) return std::nullopt;
+  if (found->is_number_unsigned()) return engine::saturatingCast<int64_t>(found->get<uint64_t>());
   return found->get<int64_t>();
 }
 
@@ -177,12 +179,13 @@ void DuelRules::boardCleared(BoardScreen& screen) {
 }
 
 nlohmann::json DuelRules::nextBoardRecord(int timeLeft) const {
-  nlohmann::json record = {{"status", static_cast<int>(DuelStatus::Board)},
-                           {"player", record_.player},
-                           {"current_screen", record_.current_screen + 1},
-                           {"current_score", score_.score()},
-                           {"player1_score", record_.player1_score},
-                           {"generated_words", record_.generated_words}};
+  nlohmann::json record = {
+      {"status", static_cast<int>(DuelStatus::Board)},
+      {"player", record_.player},
+      {"current_screen", engine::saturatingAdd<int64_t>(record_.current_screen, 1)},
+      {"current_score", score_.score()},
+      {"player1_score", record_.player1_score},
+      {"generated_words", record_.generated_words}};
   if (kind_.timed) record["time_left"] = timeLeft;
   return record;
 }

@@ -7,6 +7,7 @@
 #include "app/l10n.h"
 #include "app/player_records.h"
 #include "boards/sprite_sheets.h"
+#include "engine/saturating.h"
 #include "tinkerloom/display_extensions.h"
 
 namespace screens {
@@ -19,6 +20,7 @@ std::optional<int64_t> wholeNumber(const nlohmann::json& params, const char* key
   if (!params.is_object()) return std::nullopt;
   const auto found = params.find(key);
   if (found == params.end() || !found->is_number_integer()) return std::nullopt;
+  if (found->is_number_unsigned()) return engine::saturatingCast<int64_t>(found->get<uint64_t>());
   return found->get<int64_t>();
 }
 
@@ -47,10 +49,14 @@ std::string pointsLine(const app::AppContext& ctx, int64_t score) {
 }
 
 int SpeedScore::pair(int64_t secondsOnBoard) {
-  const int points = score_multiplier(secondsOnBoard - lastPair_);
+  const int points = score_multiplier(engine::saturatingSub(secondsOnBoard, lastPair_));
   lastPair_ = secondsOnBoard;
-  score_ += points;
+  score_ = engine::saturatingAdd<int64_t>(score_, points);
   return points;
+}
+
+void SpeedScore::wrongPair() {
+  score_ = engine::saturatingSub<int64_t>(score_, 1);
 }
 
 RelaxBoard RelaxBoard::from(const nlohmann::json& params) {
@@ -93,13 +99,14 @@ void RelaxRules::wrongPairMade(BoardScreen&) {
 }
 
 nlohmann::json RelaxRules::nextBoardRecord(BoardScreen& screen) const {
-  return {{"current_screen", board_.current_screen + 1},
+  return {{"current_screen", engine::saturatingAdd<int64_t>(board_.current_screen, 1)},
           {"current_score", score_.score()},
           {"elapsed_seconds", gameSeconds(screen)}};
 }
 
 int64_t RelaxRules::gameSeconds(BoardScreen& screen) const {
-  return board_.elapsed_seconds + std::max<int64_t>(screen.secondsOnBoard(), 0);
+  return engine::saturatingAdd(board_.elapsed_seconds,
+                               std::max<int64_t>(screen.secondsOnBoard(), 0));
 }
 
 bool RelaxRules::recordResult(BoardScreen&) {

@@ -39,7 +39,7 @@ class SpeedScore {
   int64_t score() const { return score_; }
   // A pair at `secondsOnBoard`; returns the points it earned.
   int pair(int64_t secondsOnBoard);
-  void wrongPair() { --score_; }
+  void wrongPair();
 
  private:
   int64_t score_;

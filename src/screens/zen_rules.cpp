@@ -4,6 +4,7 @@
 
 #include "app/player_records.h"
 #include "boards/sprite_sheets.h"
+#include "engine/saturating.h"
 
 namespace screens {
 
@@ -46,7 +47,7 @@ void ZenRules::addIndicators(BoardScreen&, engine::Group& bar, double x, double 
 
 void ZenRules::pairMade(BoardScreen& screen) {
   // The clock text shows the bonus at its next tick.
-  screen.setTimeLeft(screen.timeLeft() + kZenPairBonusSeconds);
+  screen.setTimeLeft(engine::saturatingAdd(screen.timeLeft(), kZenPairBonusSeconds));
   RelaxRules::pairMade(screen);
 }
 

@@ -30,6 +30,14 @@ app::CommandLine parse(std::vector<std::string> args) {
   return app::parseCommandLine(static_cast<int>(argv.size()), argv.data());
 }
 
+// A record nested `depth` objects deep: {"a":{"a":...1...}}.
+std::string nestedRecord(int depth) {
+  std::string text;
+  for (int k = 0; k < depth; ++k) text += "{\"a\":";
+  text += "1";
+  return text + std::string(static_cast<size_t>(depth), '}');
+}
+
 struct GoodOptions {
   std::vector<std::string> args;
   std::function<void(const app::CommandLine&)> check;
@@ -80,6 +88,13 @@ TEST(CommandLine, EveryOptionLandsWhereTheGameReadsIt) {
          EXPECT_EQ(cl.scene, "game");
          EXPECT_EQ(cl.params, (json{{"level", 3}}));
        }},
+      // The limits themselves are still taken.
+      {{"--scene", "game", "--params", nestedRecord(64), "--window", "16384x16384"},
+       [](const app::CommandLine& cl) {
+         EXPECT_TRUE(cl.error.empty()) << cl.error;
+         EXPECT_EQ(cl.params.dump(), nestedRecord(64));
+         EXPECT_EQ(cl.platform.pixelWidth, 16384);
+       }},
       {{"--style", "12"}, [](const app::CommandLine& cl) { EXPECT_EQ(cl.style, 12); }},
       {{"--help"}, [](const app::CommandLine& cl) { EXPECT_TRUE(cl.help); }},
   };
@@ -110,6 +125,8 @@ TEST(CommandLine, MalformedOptionsAreNamed) {
       {{"--window", "1280"}, "--window: needs WxH"},
       {{"--window", "0x768"}, "--window: needs WxH"},
       {{"--window", "1280x-1"}, "--window: needs WxH"},
+      {{"--window", "16385x768"}, "--window: needs WxH"},  // no frame that large
+      {{"--window", "1366x100000"}, "--window: needs WxH"},
       {{"--style", "0"}, "--style: needs a style from 1 to 15"},
       {{"--style", "16"}, "--style: needs a style from 1 to 15"},
       {{"--platform", "Amiga"}, "--platform: needs one of"},
@@ -118,6 +135,8 @@ TEST(CommandLine, MalformedOptionsAreNamed) {
       {{"--scene", "game", "--params", "[1, 2]"}, "--params: needs a JSON object"},
       {{"--scene", "game", "--params", "{level"}, "--params: needs a JSON object"},
       {{"--params", "{}"}, "--params: needs --scene"},
+      {{"--scene", "game", "--params", nestedRecord(65)}, "--params: nests deeper than 64"},
+      {{"--scene", "game", "--params", nestedRecord(10000)}, "--params: nests deeper than 64"},
       {{"--bogus", "--seed", "x"}, "--bogus"},  // the first problem is the one told
   };
   for (const auto& c : cases) {
@@ -239,6 +258,8 @@ struct RefusedRun {
 TEST(Binary, RefusesBadOptionsAndUnknownScenes) {
   const RefusedRun cases[] = {
       {{"--headless", "--window", "big"}, "usage:"},
+      {{"--headless", "--window", "100000x100000"}, "usage:"},
+      {{"--headless", "--scene", "relax", "--params", nestedRecord(10000)}, "usage:"},
       {{"--headless", "--scene", "nosuch"}, "no scene \"nosuch\"; there are: "},
   };
   for (const auto& c : cases) {

@@ -85,6 +85,14 @@ TEST(PlatformRunnerTest, AFixedEpochStartsTheWallClockAndEngineTimeMovesIt) {
   EXPECT_EQ(runner.engine().wallSeconds(), 1700000002);
 }
 
+TEST(PlatformRunnerTest, AnEpochAtTheEndOfTimeHoldsThereAsEngineTimeMovesOn) {
+  auto options = headless();
+  options.epoch = INT64_MAX - 1;
+  engine::PlatformRunner runner(options);
+  runner.engine().advance(3000);
+  EXPECT_EQ(runner.engine().wallSeconds(), INT64_MAX);
+}
+
 TEST(PlatformRunnerTest, TheSameSeedGivesTheSameRandomNumbers) {
   auto draws = [](uint64_t seed) {
     auto options = headless();

@@ -113,7 +113,9 @@ TEST_F(LevelChoiceTest, ItOpensOnThePageOfTheLastCompletedLevel) {
     int64_t progress;
     int page;
   };
-  for (const Case c : {Case{0, 1}, Case{15, 1}, Case{16, 2}, Case{31, 3}, Case{60, 4}}) {
+  // Progress past the last level, however far, opens the last page.
+  const Case cases[] = {{0, 1}, {15, 1}, {16, 2}, {31, 3}, {60, 4}, {61, 4}, {INT64_MAX, 4}};
+  for (const Case c : cases) {
     SCOPED_TRACE(c.progress);
     setProgress(c.progress);
     auto& choice = openChoice(table);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace menu {
 namespace {
 
@@ -14,11 +16,14 @@ TEST(LevelPages, PagesAndTheOpeningPageRoundUp) {
   }
   struct Open {
     int64_t progress;
-    int page;
+    int page;  // of 3 pages
   };
-  // With 15 done the current level 16 is on page 2, yet page 1 opens.
-  for (const Open c : {Open{0, 0}, Open{1, 1}, Open{15, 1}, Open{16, 2}, Open{45, 3}}) {
-    EXPECT_EQ(openingPage(c.progress), c.page) << c.progress;
+  // With 15 done the current level 16 is on page 2, yet page 1 opens. Progress
+  // past the last level (an edited file) opens the last page.
+  const Open opens[] = {{0, 0},  {1, 1},  {15, 1},   {16, 2},
+                        {45, 3}, {46, 3}, {1000, 3}, {INT64_MAX, 3}};
+  for (const Open c : opens) {
+    EXPECT_EQ(openingPage(c.progress, 3), c.page) << c.progress;
   }
 }
 
@@ -38,6 +43,7 @@ TEST(LevelPages, TileStatesFollowTheProgress) {
       {9, 7, TileState::Locked, "slider-locked", false},
       {41, 40, TileState::Current, "slider-def", false},  // past the last level
       {42, 40, TileState::Locked, "slider-locked", false},
+      {40, INT64_MAX, TileState::Completed, "slider-compl", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "slot " << c.slot << ", progress " << c.progress);
