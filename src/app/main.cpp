@@ -2,6 +2,7 @@
 // start-up and then the window loop, the automation driver or a headless run.
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <system_error>
 
 #include "app/command_line.h"
@@ -109,8 +110,18 @@ int main(int argc, char** argv) {
   }
 
   try {
-    engine::FileLocations locations(options.locations);
     engine::PlatformRunner runner(options.platform);
+    std::optional<engine::FileLocations> folders;
+    try {
+      folders.emplace(options.locations);
+    } catch (const std::filesystem::filesystem_error& e) {
+      // The data folder cannot be made (a file stands in its place, its parent is read-only).
+      std::cerr << "brindlewick: " << e.what() << '\n';
+      const app::SettingsStoreError cannotSave(e.path1(), e.what());
+      runner.ui().showAlert(app::Application::kAlertTitle, cannotSave.what(), {"OK"}, [](int) {});
+      return 1;
+    }
+    const engine::FileLocations& locations = *folders;
 
     app::StartupOptions startup;
     startup.resourceDir = locations.resourceDir();

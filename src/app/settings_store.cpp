@@ -1,9 +1,15 @@
 #include "app/settings_store.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <fstream>
+#include <iostream>
 #include <ostream>
 #include <set>
 #include <system_error>
+
+#include "engine/saturating.h"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -27,9 +33,16 @@ std::ostream& operator<<(std::ostream& out, const SettingValue& value) {
   return out << '"' << value.asText() << '"';
 }
 
+SettingsStoreError::SettingsStoreError(const fs::path& file, std::string detail)
+    : std::runtime_error("The saved game cannot be opened or created: " + file.string()),
+      path_(file),
+      detail_(std::move(detail)) {}
+
 namespace {
 
 constexpr const char* kFileName = "savedata.db";
+// The files SQLite keeps beside a database; they belong to it.
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
 
 void createTable(sqlite3* db) {
   sqlite::exec(db,
@@ -37,12 +50,42 @@ void createTable(sqlite3* db) {
                "var TEXT, text TEXT, \"int\" INTEGER, hash TEXT)");
 }
 
+// Only a folder holding a plain file (or none yet) can keep the save; a
+// device, a folder or a link to either is left as it is.
+void refuseWhatIsNoSave(const fs::path& documentsDir, const fs::path& file) {
+  std::error_code ec;
+  if (!fs::is_directory(documentsDir, ec)) {
+    throw SettingsStoreError(file, documentsDir.string() + " is not a folder");
+  }
+  const auto status = fs::status(file, ec);
+  if (fs::exists(status) && !fs::is_regular_file(status)) {
+    throw SettingsStoreError(file, "it is not a plain file");
+  }
+}
+
 sqlite::Connection openFile(const fs::path& file) {
   try {
     return sqlite::open(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   } catch (const sqlite::Error& e) {
-    throw SettingsStoreError("Cannot open the settings file " + file.string() + ": " + e.what());
+    throw SettingsStoreError(file, e.what());
   }
+}
+
+// What SQLite needs of a file before it reads any page: the magic text and
+// a usable page size. An empty file is a new database, unless a write-ahead
+// log lies beside it: SQLite would delete that log on opening.
+bool looksLikeADatabase(const fs::path& file) {
+  std::error_code ec;
+  const auto size = fs::file_size(file, ec);
+  if (ec) return true;  // no file yet
+  if (size == 0) return fs::file_size(fs::path(file.string() + "-wal"), ec) == 0 || ec;
+  unsigned char header[100] = {};
+  std::ifstream in(file, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return false;
+  if (std::memcmp(header, "SQLite format 3", 16) != 0) return false;
+  const unsigned pageSize = header[16] << 8 | header[17];
+  if (pageSize == 1) return true;  // 65536
+  return pageSize >= 512 && pageSize <= 32768 && (pageSize & (pageSize - 1)) == 0;
 }
 
 bool passesQuickCheck(sqlite3* db) {
@@ -50,24 +93,87 @@ bool passesQuickCheck(sqlite3* db) {
   return check.step() && check.columnText(0) == "ok";
 }
 
-// False when the table exists but lacks one of its columns.
-bool hasAllColumns(sqlite3* db) {
+// The table's columns; none when there is no table yet.
+std::set<std::string> columnsOf(sqlite3* db) {
   sqlite::Statement info(db, "PRAGMA table_info(settings)");
   std::set<std::string> columns;
   while (info.step()) columns.insert(info.columnText(1));
-  if (columns.empty()) return true;  // no table yet: it is created
+  return columns;
+}
+
+bool hasAllColumns(const std::set<std::string>& columns) {
   for (const char* name : {"id", "var", "text", "int", "hash"}) {
     if (!columns.contains(name)) return false;
   }
   return true;
 }
 
+// Writes rows the way the store does and reads them back, in a transaction
+// that is rolled back: a view, a WITHOUT ROWID table, a NOT NULL column or a
+// trigger that refuses or swallows writes all fail here.
+bool takesTheStoresRows(sqlite3* db) {
+  constexpr const char* kProbe = "settings probe";
+  bool served = false;
+  try {
+    sqlite::exec(db, "BEGIN IMMEDIATE");
+    sqlite::Statement(db, "INSERT INTO settings (var, \"int\") VALUES (?1, ?2)")
+        .bind(1, kProbe)
+        .bind(2, int64_t{1})
+        .run();
+    sqlite::Statement(db, "INSERT INTO settings (var, text) VALUES (?1, ?2)")
+        .bind(1, kProbe)
+        .bind(2, "text")
+        .run();
+    sqlite::Statement(db, "UPDATE settings SET \"int\" = ?1, hash = ?2, text = ?3 WHERE var = ?4")
+        .bind(1, int64_t{7})
+        .bind(2, "hash")
+        .bind(3, "seven")
+        .bind(4, kProbe)
+        .run();
+    sqlite::Statement read(db,
+                           "SELECT \"int\", hash, text FROM settings WHERE var = ?1 ORDER BY id");
+    read.bind(1, kProbe);
+    int rows = 0;
+    bool same = true;
+    while (read.step()) {
+      ++rows;
+      same = same && read.columnInt(0) == 7 && read.columnText(1) == "hash" &&
+             read.columnText(2) == "seven";
+    }
+    sqlite::Statement(db, "DELETE FROM settings WHERE var = ?1").bind(1, kProbe).run();
+    served = same && rows == 2 && sqlite3_changes(db) == 2;
+  } catch (const sqlite::Error& e) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    switch (e.code()) {
+      case SQLITE_BUSY:  // the other copy of the game is writing: it serves that one
+      case SQLITE_FULL:
+      case SQLITE_IOERR:
+      case SQLITE_NOMEM:
+        return true;  // the disk or the machine, not the table; writes wait for it
+      case SQLITE_READONLY:
+      case SQLITE_CANTOPEN:
+      case SQLITE_PERM:
+      case SQLITE_AUTH:
+        throw;  // nothing can be written here at all
+      default:
+        return false;
+    }
+  }
+  if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  return served;
+}
+
+// False when the file is damaged or its table cannot serve the store.
 bool isUsable(sqlite3* db, const fs::path& file) {
   try {
-    return passesQuickCheck(db) && hasAllColumns(db);
+    if (sqlite3_db_readonly(db, "main") == 1) throw SettingsStoreError(file, "it is read-only");
+    if (!passesQuickCheck(db)) return false;
+    const auto columns = columnsOf(db);
+    if (columns.empty()) return true;  // no table yet: it is created
+    return hasAllColumns(columns) && takesTheStoresRows(db);
   } catch (const sqlite::Error& e) {
     if (e.code() == SQLITE_NOTADB || e.code() == SQLITE_CORRUPT) return false;
-    throw SettingsStoreError("Cannot read the settings file " + file.string() + ": " + e.what());
+    throw SettingsStoreError(file, e.what());
   }
 }
 
@@ -82,23 +188,59 @@ void moveFile(const fs::path& from, const fs::path& to) {
   std::error_code ec;
   fs::rename(from, to, ec);
   if (ec) {
-    throw SettingsStoreError("Cannot move the damaged settings file " + from.string() + " to " +
-                             to.string() + ": " + ec.message());
+    throw SettingsStoreError(
+        from, "the damaged file cannot be moved to " + to.string() + ": " + ec.message());
   }
 }
 
-// Keeps the damaged file (never deletes it) under a name of its own.
+// Keeps the damaged file (never deletes it) under a name of its own, with
+// the log and index SQLite keeps beside it under the same name, so that the
+// kept copy opens as it was.
 fs::path setAsideFile(const fs::path& file, int64_t now) {
   const fs::path aside = freeAsideName(file, now);
   moveFile(file, aside);
+  for (const char* suffix : kCompanions) {
+    const fs::path companion = file.string() + suffix;
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(companion, ec))) {
+      moveFile(companion, aside.string() + suffix);
+    }
+  }
   return aside;
 }
 
-void bindValue(sqlite::Statement& statement, int index, const SettingValue& value) {
-  if (value.isNumber()) {
-    statement.bind(index, value.asNumber());
+// Every write is its own small transaction (a counter, a board's history), so
+// the write-ahead log keeps each one to a single append: committed writes
+// survive the game being killed; only a power cut can lose the last ones.
+void useWriteAheadLog(sqlite3* db) {
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
+               nullptr);
+}
+
+// While a file is only being looked at, closing it must leave its log as it
+// is: a damaged file is kept with everything that belongs to it.
+void keepLogOnClose(sqlite3* db, bool keep) {
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, keep ? 1 : 0, nullptr);
+}
+
+void bindValue(sqlite::Statement& statement, int index, const std::optional<SettingValue>& value,
+               int64_t added) {
+  if (value && value->isNumber()) {
+    statement.bind(index, value->asNumber());
+  } else if (value) {
+    statement.bind(index, value->asText());
+  } else if (added != 0) {
+    statement.bind(index, added);
   } else {
-    statement.bind(index, value.asText());
+    statement.bindNull(index);
+  }
+}
+
+void bindText(sqlite::Statement& statement, int index, const std::optional<std::string>& text) {
+  if (text) {
+    statement.bind(index, *text);
+  } else {
+    statement.bindNull(index);
   }
 }
 
@@ -114,14 +256,6 @@ SettingValue readValue(const sqlite::Statement& statement, int column) {
   }
 }
 
-// Every write is its own small transaction (a counter, a board's history), so
-// the write-ahead log keeps each one to a single append: committed writes
-// survive the game being killed; only a power cut can lose the last ones.
-void useWriteAheadLog(sqlite3* db) {
-  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
-               nullptr);
-}
-
 int changes(sqlite3* db) {
   return sqlite3_changes(db);
 }
@@ -130,14 +264,23 @@ int changes(sqlite3* db) {
 
 SettingsStore SettingsStore::open(const fs::path& documentsDir, int64_t nowEpochSeconds) {
   const fs::path file = documentsDir / kFileName;
-  sqlite::Connection db = openFile(file);
+  refuseWhatIsNoSave(documentsDir, file);
   std::optional<fs::path> aside;
-  if (!isUsable(db.get(), file)) {
+  // Moved with its companions before SQLite ever opens it.
+  if (!looksLikeADatabase(file)) aside = setAsideFile(file, nowEpochSeconds);
+  sqlite::Connection db = openFile(file);
+  keepLogOnClose(db.get(), true);
+  if (!aside && !isUsable(db.get(), file)) {
     db.reset();
     aside = setAsideFile(file, nowEpochSeconds);
     db = openFile(file);
   }
-  createTable(db.get());
+  keepLogOnClose(db.get(), false);
+  try {
+    createTable(db.get());
+  } catch (const sqlite::Error& e) {
+    throw SettingsStoreError(file, e.what());
+  }
   useWriteAheadLog(db.get());
   return SettingsStore(std::move(db), std::move(aside));
 }
@@ -152,52 +295,71 @@ void SettingsStore::insertDefaultRows() {
   }
 }
 
+const SettingsStore::PendingWrite* SettingsStore::pendingFor(std::string_view name) const {
+  const auto found = pending_.find(name);
+  return found == pending_.end() ? nullptr : &found->second;
+}
+
 SettingValue SettingsStore::getSetting(std::string_view name) const {
-  sqlite::Statement select(db(), "SELECT \"int\" FROM settings WHERE var = ?1 ORDER BY id");
-  select.bind(1, name);
+  const PendingWrite* pending = pendingFor(name);
+  if (pending && pending->value) return *pending->value;
   SettingValue value;
-  while (select.step()) value = readValue(select, 0);
+  if (!pending || !pending->replaceRows) {
+    sqlite::Statement select(db(), "SELECT \"int\" FROM settings WHERE var = ?1 ORDER BY id");
+    select.bind(1, name);
+    while (select.step()) value = readValue(select, 0);
+  }
+  if (pending && pending->added != 0) {
+    return SettingValue(engine::saturatingAdd(value.asNumber(), pending->added));
+  }
   return value;
 }
 
 void SettingsStore::setSetting(std::string_view name, const SettingValue& value) {
-  sqlite::Statement update(db(), "UPDATE settings SET \"int\" = ?1 WHERE var = ?2");
-  bindValue(update, 1, value);
-  update.bind(2, name).run();
-  if (changes(db()) > 0) return;
-  sqlite::Statement insert(db(), "INSERT INTO settings (var, \"int\") VALUES (?1, ?2)");
-  insert.bind(1, name);
-  bindValue(insert, 2, value);
-  insert.run();
+  PendingWrite change;
+  change.value = value;
+  write(name, change);
 }
 
 void SettingsStore::incrementSetting(std::string_view name) {
-  sqlite::Statement update(db(),
-                           "UPDATE settings SET \"int\" = COALESCE(\"int\", 0) + 1 WHERE var = ?1");
-  update.bind(1, name).run();
-  if (changes(db()) == 0) setSetting(name, 1);
+  PendingWrite change;
+  change.added = 1;
+  write(name, change);
 }
 
 std::optional<HashedSetting> SettingsStore::getHashed(std::string_view name) const {
-  sqlite::Statement select(db(), "SELECT \"int\", hash FROM settings WHERE var = ?1 ORDER BY id");
-  select.bind(1, name);
+  const PendingWrite* pending = pendingFor(name);
   std::optional<HashedSetting> last;
-  while (select.step()) {
-    last = HashedSetting{readValue(select, 0), std::nullopt};
-    if (select.columnType(1) != SQLITE_NULL) last->hash = select.columnText(1);
+  if (!pending || !pending->replaceRows) {
+    sqlite::Statement select(db(), "SELECT \"int\", hash FROM settings WHERE var = ?1 ORDER BY id");
+    select.bind(1, name);
+    while (select.step()) {
+      last = HashedSetting{readValue(select, 0), std::nullopt};
+      if (select.columnType(1) != SQLITE_NULL) last->hash = select.columnText(1);
+    }
   }
-  return last;
+  if (!pending) return last;
+  HashedSetting seen = last.value_or(HashedSetting{});
+  if (pending->replaceRows) seen.hash = pending->hash;
+  if (pending->value) {
+    seen.value = *pending->value;
+  } else if (pending->added != 0) {
+    seen.value = SettingValue(engine::saturatingAdd(seen.value.asNumber(), pending->added));
+  }
+  if (pending->hash) seen.hash = pending->hash;
+  return seen;
 }
 
 void SettingsStore::setHashed(std::string_view name, int64_t value, std::string_view hash) {
-  sqlite::Statement update(db(), "UPDATE settings SET \"int\" = ?1, hash = ?2 WHERE var = ?3");
-  update.bind(1, value).bind(2, hash).bind(3, name).run();
-  if (changes(db()) > 0) return;
-  sqlite::Statement insert(db(), "INSERT INTO settings (var, \"int\", hash) VALUES (?1, ?2, ?3)");
-  insert.bind(1, name).bind(2, value).bind(3, hash).run();
+  PendingWrite change;
+  change.value = value;
+  change.hash = std::string(hash);
+  write(name, change);
 }
 
 std::optional<std::string> SettingsStore::getText(std::string_view name) const {
+  const PendingWrite* pending = pendingFor(name);
+  if (pending && (pending->text || pending->replaceRows)) return pending->text;
   sqlite::Statement select(db(), "SELECT text FROM settings WHERE var = ?1 ORDER BY id");
   select.bind(1, name);
   std::optional<std::string> last;
@@ -207,19 +369,115 @@ std::optional<std::string> SettingsStore::getText(std::string_view name) const {
   return last;
 }
 
+std::optional<std::string> SettingsStore::unwrittenText(std::string_view name) const {
+  const PendingWrite* pending = pendingFor(name);
+  if (!pending) return std::nullopt;
+  return pending->text;
+}
+
 void SettingsStore::setText(std::string_view name, std::string_view text) {
-  sqlite::Statement update(db(), "UPDATE settings SET text = ?1 WHERE var = ?2");
-  update.bind(1, text).bind(2, name).run();
-  if (changes(db()) > 0) return;
-  sqlite::Statement insert(db(), "INSERT INTO settings (var, text) VALUES (?1, ?2)");
-  insert.bind(1, name).bind(2, text).run();
+  PendingWrite change;
+  change.text = std::string(text);
+  write(name, change);
+}
+
+void SettingsStore::replaceTexts(
+    std::initializer_list<std::pair<std::string_view, std::string_view>> rows) {
+  for (const auto& [name, text] : rows) {
+    PendingWrite& pending = pending_[std::string(name)];
+    pending = PendingWrite{};
+    pending.text = std::string(text);
+    pending.replaceRows = true;
+  }
+  flush();
 }
 
 int SettingsStore::rowCount(std::string_view name) const {
   sqlite::Statement count(db(), "SELECT COUNT(*) FROM settings WHERE var = ?1");
   count.bind(1, name);
   count.step();
-  return static_cast<int>(count.columnInt(0));
+  const int stored = static_cast<int>(count.columnInt(0));
+  count.reset();
+  const PendingWrite* pending = pendingFor(name);
+  if (!pending) return stored;
+  return pending->replaceRows ? 1 : std::max(stored, 1);
+}
+
+void SettingsStore::write(std::string_view name, const PendingWrite& change) {
+  PendingWrite& pending = pending_.try_emplace(std::string(name)).first->second;
+  if (change.value) {
+    pending.value = change.value;
+    pending.added = 0;
+  }
+  if (change.added != 0) {
+    if (pending.value) {
+      pending.value = SettingValue(engine::saturatingAdd(pending.value->asNumber(), change.added));
+    } else {
+      pending.added = engine::saturatingAdd(pending.added, change.added);
+    }
+  }
+  if (change.hash) pending.hash = change.hash;
+  if (change.text) pending.text = change.text;
+  flush();
+}
+
+namespace {
+
+// One key's columns, as the writers of the store set them: every row of the
+// key updated, or one row inserted when it has none.
+void writeRow(sqlite3* db, const std::string& name, bool replaceRows,
+              const std::optional<SettingValue>& value, int64_t added,
+              const std::optional<std::string>& hash, const std::optional<std::string>& text) {
+  if (!replaceRows) {
+    std::string sql = "UPDATE settings SET ";
+    std::string assignments;
+    auto assign = [&assignments](const char* column) {
+      assignments += (assignments.empty() ? "" : ", ") + std::string(column);
+    };
+    if (value) assign("\"int\" = ?2");
+    if (!value && added != 0) assign("\"int\" = COALESCE(\"int\", 0) + ?2");
+    if (hash) assign("hash = ?3");
+    if (text) assign("text = ?4");
+    if (assignments.empty()) return;
+    sqlite::Statement update(db, sql + assignments + " WHERE var = ?1");
+    update.bind(1, name);
+    if (value || added != 0) bindValue(update, 2, value, added);
+    if (hash) update.bind(3, *hash);
+    if (text) update.bind(4, *text);
+    update.run();
+    if (changes(db) > 0) return;
+  } else {
+    sqlite::Statement(db, "DELETE FROM settings WHERE var = ?1").bind(1, name).run();
+  }
+  sqlite::Statement insert(
+      db, "INSERT INTO settings (var, \"int\", hash, text) VALUES (?1, ?2, ?3, ?4)");
+  insert.bind(1, name);
+  bindValue(insert, 2, value, added);
+  bindText(insert, 3, hash);
+  bindText(insert, 4, text);
+  insert.run();
+}
+
+}  // namespace
+
+void SettingsStore::flush() {
+  try {
+    sqlite::inWriteTransaction(db(), [this] {
+      for (const auto& [name, w] : pending_) {
+        writeRow(db(), name, w.replaceRows, w.value, w.added, w.hash, w.text);
+      }
+    });
+  } catch (const sqlite::Error& e) {
+    if (!failing_) {
+      std::cerr << "savedata.db: cannot write now (" << e.what()
+                << "); the game goes on and writes it at the next chance\n";
+    }
+    failing_ = true;
+    return;
+  }
+  pending_.clear();
+  if (failing_) std::cerr << "savedata.db: the writes that had waited are in\n";
+  failing_ = false;
 }
 
 }  // namespace app

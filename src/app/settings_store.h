@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <iosfwd>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -17,9 +19,18 @@
 
 namespace app {
 
+// The save cannot be opened or created. what() is the text of the alert the
+// player sees, "The saved game cannot be opened or created: <path>"; detail()
+// says why, for the console.
 class SettingsStoreError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  SettingsStoreError(const std::filesystem::path& file, std::string detail);
+  const std::filesystem::path& path() const { return path_; }
+  const std::string& detail() const { return detail_; }
+
+ private:
+  std::filesystem::path path_;
+  std::string detail_;
 };
 
 // What the `int` column holds: a number, or a text that is not a number (a
@@ -62,13 +73,22 @@ struct HashedSetting {
   std::optional<std::string> hash;
 };
 
+// Writes never fail the game. A write the file does not take (a full disk,
+// an I/O error, the other copy of the game holding the file past the busy
+// timeout) is kept here and made again, together with anything newer, at the
+// next write; until then readers see it as written. A failed write leaves
+// what the file held as it was.
 class SettingsStore {
  public:
   // Opens (creating when missing) savedata.db in `documentsDir` and makes sure
-  // the table exists. A file that is not a database, or whose table lacks a
-  // column, is renamed to "savedata.db.broken-<nowEpochSeconds>" and replaced by
-  // a fresh one; setAside() then names the kept copy. Throws SettingsStoreError
-  // when the file cannot be opened at all.
+  // the table exists. A file that is not a database, is damaged, or whose
+  // table cannot hold and give back the store's rows (a column missing, a
+  // view, a constraint or trigger that refuses them), is renamed to
+  // "savedata.db.broken-<nowEpochSeconds>", its -wal and -shm files beside it
+  // under the same new name, and replaced by a fresh one; setAside() then
+  // names the kept copy. Throws SettingsStoreError when no save can be opened
+  // or created there (the folder is missing or read-only, savedata.db is no
+  // plain file, the disk is full before the table exists).
   static SettingsStore open(const std::filesystem::path& documentsDir, int64_t nowEpochSeconds);
 
   // Where a damaged file was moved in open(), if that happened.
@@ -101,17 +121,40 @@ class SettingsStore {
   // Sets `text` of every row of `name`, or inserts one row (with NULL `int`).
   void setText(std::string_view name, std::string_view text);
 
+  // In one transaction, replaces every row of each key by one row holding
+  // its text (and NULL `int` and `hash`).
+  void replaceTexts(std::initializer_list<std::pair<std::string_view, std::string_view>> rows);
+
   // How many rows `name` has; the convention is one.
   int rowCount(std::string_view name) const;
 
+  // The text a write not yet taken by the file holds for `name`, if one does;
+  // for readers that go to the table directly.
+  std::optional<std::string> unwrittenText(std::string_view name) const;
+  // True when every write so far is in the file.
+  bool allWritten() const { return pending_.empty(); }
+
  private:
+  // The columns one key's writes still have to set.
+  struct PendingWrite {
+    std::optional<SettingValue> value;  // `int`
+    int64_t added = 0;                  // to add to the stored `int` when `value` is unknown
+    std::optional<std::string> hash, text;
+    bool replaceRows = false;  // the key's rows go, one row with these columns takes their place
+  };
+
   SettingsStore(sqlite::Connection db, std::optional<std::filesystem::path> setAside)
       : db_(std::move(db)), setAside_(std::move(setAside)) {}
 
   sqlite3* db() const { return db_.get(); }
+  const PendingWrite* pendingFor(std::string_view name) const;
+  void write(std::string_view name, const PendingWrite& change);
+  void flush();
 
   sqlite::Connection db_;
   std::optional<std::filesystem::path> setAside_;
+  std::map<std::string, PendingWrite, std::less<>> pending_;
+  bool failing_ = false;  // the last attempt to write failed
 };
 
 }  // namespace app

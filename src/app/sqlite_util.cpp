@@ -8,6 +8,12 @@ namespace {
   throw Error(rc & 0xFF, message);
 }
 
+// Some failures (a full disk, an I/O error) end the transaction by themselves;
+// whatever is still open goes. Its own failure would only hide the first one.
+void rollBackWhatIsOpen(sqlite3* db) {
+  if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 }  // namespace
 
 Connection open(const std::string& filename, int flags) {
@@ -16,12 +22,24 @@ Connection open(const std::string& filename, int flags) {
   Connection db(raw);
   if (rc != SQLITE_OK) fail(raw, rc);
   sqlite3_extended_result_codes(raw, 0);
+  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
   return db;
 }
 
 void exec(sqlite3* db, const char* sql) {
   const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) fail(db, rc);
+}
+
+void inWriteTransaction(sqlite3* db, const std::function<void()>& work) {
+  exec(db, "BEGIN IMMEDIATE");
+  try {
+    work();
+    exec(db, "COMMIT");
+  } catch (...) {
+    rollBackWhatIsOpen(db);
+    throw;
+  }
 }
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
@@ -54,7 +72,9 @@ bool Statement::step() {
   const int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  fail(db_, rc);
+  const Error error(rc & 0xFF, sqlite3_errmsg(db_));
+  sqlite3_reset(stmt_);
+  throw error;
 }
 
 void Statement::run() {

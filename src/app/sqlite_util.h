@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -26,11 +27,23 @@ struct Closer {
 };
 using Connection = std::unique_ptr<sqlite3, Closer>;
 
-// Opens `filename` with the given SQLITE_OPEN_* flags; throws Error on failure.
+// How long a statement waits for a lock another connection holds (a second
+// copy of the game on the same data folder) before it fails as busy.
+inline constexpr int kBusyTimeoutMs = 1000;
+
+// Opens `filename` with the given SQLITE_OPEN_* flags and the busy timeout;
+// throws Error on failure.
 Connection open(const std::string& filename, int flags);
 
 // Runs SQL without parameters (schema statements, transactions).
 void exec(sqlite3* db, const char* sql);
+
+// Runs `work` in one write transaction. BEGIN IMMEDIATE takes the write lock
+// first, waiting out another connection's writes, so that nothing inside can
+// fail on a snapshot another connection has moved past. When `work` or the
+// commit throws, whatever is still open is rolled back and the first error,
+// the one that says what went wrong, is the one thrown.
+void inWriteTransaction(sqlite3* db, const std::function<void()>& work);
 
 class Statement {
  public:
@@ -45,7 +58,9 @@ class Statement {
   Statement& bindNull(int index);
   Statement& bindValue(int index, const sqlite3_value* value);
 
-  // True while a result row is ready; false once the statement is done.
+  // True while a result row is ready; false once the statement is done. A
+  // failed step resets the statement before it throws, so that no failed
+  // statement stays in progress and holds up the end of a transaction.
   bool step();
   // Runs a statement that returns no rows.
   void run();

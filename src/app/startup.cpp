@@ -139,6 +139,7 @@ void Application::openStores() {
   try {
     settings_.emplace(SettingsStore::open(options_.documentsDir, engine_.wallSeconds()));
   } catch (const SettingsStoreError& e) {
+    std::cerr << e.path().string() << ": " << e.detail() << '\n';
     throw StartupError(e.what());
   }
   if (settings_->setAside()) {

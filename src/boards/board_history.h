@@ -27,13 +27,14 @@ BoardHistory readBoardHistory(const app::SettingsStore& settings);
 
 // Replaces every `prev_words` and `last_words` row by one `prev_words` row
 // holding `lastText` and one `last_words` row holding `newBoardText`, in one
-// transaction.
+// transaction; when the file cannot take it now, the store keeps it for its
+// next write and the history reads as advanced meanwhile.
 void advanceBoardHistory(app::SettingsStore& settings, std::string_view lastText,
                          std::string_view newBoardText);
 
 // Reads the history, lets `drawNext` draw the next board from it (its JSON
-// text is the result) and stores the advanced history, all in one transaction
-// of the settings file. When `drawNext` throws, the history stays as it was.
+// text is the result) and stores the advanced history. When `drawNext`
+// throws, the history stays as it was.
 void advanceBoardHistory(app::SettingsStore& settings,
                          const std::function<std::string(const BoardHistory&)>& drawNext);
 

@@ -250,6 +250,36 @@ TEST(Binary, WithoutTheWordListItAlertsAndExitsWithoutTouchingSettings) {
   EXPECT_FALSE(std::filesystem::exists(install.savedata()));
 }
 
+TEST(Binary, WhereNoSaveCanBeMadeItAlertsNamingThePath) {
+  struct Case {
+    const char* label;
+    void (*make)(const brind_test::GameInstall&);
+    std::filesystem::path (*named)(const brind_test::GameInstall&);
+  };
+  const Case cases[] = {
+      {"the data folder is a file",
+       [](const brind_test::GameInstall& i) {
+         std::filesystem::remove_all(i.data);
+         std::ofstream(i.data) << "a file";
+       },
+       [](const brind_test::GameInstall& i) { return i.data; }},
+      {"savedata.db is a folder",
+       [](const brind_test::GameInstall& i) { std::filesystem::create_directory(i.savedata()); },
+       [](const brind_test::GameInstall& i) { return i.savedata(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    brind_test::GameInstall install;
+    c.make(install);
+    const GameRun run = runGame(driverArgs(install.data, install.resources), "advance 100\nquit\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(
+        run.err.find("The saved game cannot be opened or created: " + c.named(install).string()),
+        std::string::npos)
+        << run.err;
+  }
+}
+
 struct RefusedRun {
   std::vector<std::string> args;
   const char* err;

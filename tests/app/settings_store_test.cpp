@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/sqlite_util.h"
 #include "app/support/temp_dir.h"
+#include "boards/support/failing_disk.h"
 
 namespace {
 
@@ -202,6 +207,132 @@ void createDatabase(const std::filesystem::path& path, const char* sql) {
   app::sqlite::exec(db.get(), sql);
 }
 
+// What the file itself holds for `key`, read through a connection of its own.
+std::string storedInt(const std::filesystem::path& file, const char* key) {
+  const auto db = app::sqlite::open(file.string(), SQLITE_OPEN_READONLY);
+  app::sqlite::Statement select(db.get(),
+                                "SELECT quote(\"int\") || '|' || quote(hash) || '|' || quote(text) "
+                                "FROM settings WHERE var = ?1 ORDER BY id");
+  select.bind(1, key);
+  std::string rows;
+  while (select.step()) rows += (rows.empty() ? "" : ";") + select.columnText(0);
+  return rows;
+}
+
+struct FailedWriteCase {
+  const char* label;
+  const char* key;
+  std::function<void(SettingsStore&)> write;
+  std::string before, after;  // the key's rows in the file, as storedInt gives them
+  std::function<void(const SettingsStore&)> readsAsWritten;
+};
+
+// The disk fills up (or fails) in the middle of play: no write throws, the
+// game reads what it wrote, the file keeps what it had, and the first write
+// after the disk has room again brings everything in.
+TEST_F(SettingsStoreTest, AWriteTheDiskRefusesWaitsForTheNextWriteAndTouchesNothingStored) {
+  const FailedWriteCase cases[] = {
+      {"a flag", "nosound", [](SettingsStore& s) { s.setSetting("nosound", 1); }, "0|NULL|NULL",
+       "1|NULL|NULL", [](const SettingsStore& s) { EXPECT_EQ(s.getSetting("nosound"), 1); }},
+      {"a counter counted twice", "played_games",
+       [](SettingsStore& s) {
+         s.incrementSetting("played_games");
+         s.incrementSetting("played_games");
+       },
+       "0|NULL|NULL", "2|NULL|NULL",
+       [](const SettingsStore& s) { EXPECT_EQ(s.getSetting("played_games"), 2); }},
+      {"a counter with no row yet", "rated_later",
+       [](SettingsStore& s) { s.incrementSetting("rated_later"); }, "", "1|NULL|NULL",
+       [](const SettingsStore& s) {
+         EXPECT_EQ(s.getSetting("rated_later"), 1);
+         EXPECT_EQ(s.rowCount("rated_later"), 1);
+       }},
+      {"the level just won", "current_level",
+       [](SettingsStore& s) { s.setHashed("current_level", 12, "c0ffee"); }, "0|NULL|NULL",
+       "12|'c0ffee'|NULL",
+       [](const SettingsStore& s) {
+         const auto level = s.getHashed("current_level");
+         ASSERT_TRUE(level.has_value());
+         EXPECT_EQ(level->value, 12);
+         EXPECT_EQ(level->hash, "c0ffee");
+       }},
+      {"a board's history", "last_words",
+       [](SettingsStore& s) {
+         s.replaceTexts({{"prev_words", "[1]"}, {"last_words", std::string(5000, 'x')}});
+       },
+       "NULL|NULL|'[0]'", "NULL|NULL|'" + std::string(5000, 'x') + "'",
+       [](const SettingsStore& s) {
+         EXPECT_EQ(s.getText("prev_words"), "[1]");
+         EXPECT_EQ(s.getText("last_words"), std::string(5000, 'x'));
+       }},
+  };
+  for (const int failure : {SQLITE_FULL, SQLITE_IOERR_WRITE}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.label) + (failure == SQLITE_FULL ? ", disk full" : ", I/O error"));
+      brind_test::TempDir dir;
+      boards_test::FailingDisk disk;
+      auto store = SettingsStore::open(dir.path(), kNow);
+      store.insertDefaultRows();
+      store.replaceTexts({{"prev_words", "[]"}, {"last_words", "[0]"}});
+      const auto file = dir / "savedata.db";
+      ASSERT_EQ(storedInt(file, c.key), c.before);
+
+      disk.failWrites(failure);
+      EXPECT_NO_THROW(c.write(store));
+      EXPECT_GT(disk.refused(), 0);
+      EXPECT_FALSE(store.allWritten());
+      c.readsAsWritten(store);
+      EXPECT_EQ(storedInt(file, c.key), c.before) << "the file keeps what it had";
+      EXPECT_EQ(storedInt(file, "current_style"), "1|NULL|NULL");
+      EXPECT_NE(sqlite3_get_autocommit(store.db_storage()), 0) << "no transaction left open";
+
+      disk.heal();
+      store.setSetting("session_game_played", 1);  // the next write, of anything
+      EXPECT_TRUE(store.allWritten());
+      EXPECT_EQ(storedInt(file, c.key), c.after);
+      EXPECT_EQ(storedInt(file, "session_game_played"), "1|NULL|NULL");
+      c.readsAsWritten(store);
+    }
+  }
+}
+
+// Two copies of the game on one data folder: two connections to one file.
+TEST_F(SettingsStoreTest, AWriteWaitsForTheOtherCopyToFinishItsOwn) {
+  auto store = open();
+  store.insertDefaultRows();
+  std::promise<void> locked;
+  std::thread otherCopy([this, &locked] {
+    const auto db = app::sqlite::open(file().string(), SQLITE_OPEN_READWRITE);
+    app::sqlite::exec(db.get(), "BEGIN IMMEDIATE");
+    locked.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    app::sqlite::exec(db.get(), "COMMIT");
+  });
+  locked.get_future().wait();
+  store.setSetting("nosound", 1);
+  otherCopy.join();
+  EXPECT_TRUE(store.allWritten()) << "the write waited instead of failing at once";
+  EXPECT_EQ(storedInt(file(), "nosound"), "1|NULL|NULL");
+}
+
+TEST_F(SettingsStoreTest, AWriteTheOtherCopyHoldsUpTooLongIsSkippedQuietlyAndMadeLater) {
+  auto store = open();
+  store.insertDefaultRows();
+  {
+    const auto otherCopy = app::sqlite::open(file().string(), SQLITE_OPEN_READWRITE);
+    app::sqlite::exec(otherCopy.get(), "BEGIN IMMEDIATE");
+    EXPECT_NO_THROW(store.incrementSetting("played_games"));
+    EXPECT_FALSE(store.allWritten());
+    EXPECT_EQ(store.getSetting("played_games"), 1);
+    EXPECT_NE(sqlite3_get_autocommit(store.db_storage()), 0) << "no transaction left open";
+    app::sqlite::exec(otherCopy.get(), "COMMIT");
+  }
+  store.setSetting("nomusic", 1);
+  EXPECT_TRUE(store.allWritten());
+  EXPECT_EQ(storedInt(file(), "played_games"), "1|NULL|NULL");
+  EXPECT_EQ(storedInt(file(), "nomusic"), "1|NULL|NULL");
+}
+
 TEST_F(SettingsStoreTest, DamagedFileIsKeptAsideAndReplaced) {
   struct Case {
     const char* label;
@@ -213,6 +344,39 @@ TEST_F(SettingsStoreTest, DamagedFileIsKeptAsideAndReplaced) {
       {"table without int and hash",
        [](const std::filesystem::path& p) {
          createDatabase(p, "CREATE TABLE settings (id INTEGER, var TEXT, text TEXT)");
+       }},
+      // Tables with every column that still cannot hold the store's rows.
+      {"settings is a view",
+       [](const std::filesystem::path& p) {
+         createDatabase(p,
+                        "CREATE TABLE t (id INTEGER, var TEXT, text TEXT, \"int\" INTEGER, "
+                        "hash TEXT); CREATE VIEW settings AS SELECT * FROM t");
+       }},
+      {"WITHOUT ROWID",
+       [](const std::filesystem::path& p) {
+         createDatabase(p,
+                        "CREATE TABLE settings (id INTEGER, var TEXT, text TEXT, \"int\" INTEGER, "
+                        "hash TEXT, PRIMARY KEY (id)) WITHOUT ROWID");
+       }},
+      {"NOT NULL on text",
+       [](const std::filesystem::path& p) {
+         createDatabase(p,
+                        "CREATE TABLE settings (id INTEGER PRIMARY KEY, var TEXT, text TEXT NOT "
+                        "NULL, \"int\" INTEGER, hash TEXT)");
+       }},
+      {"a trigger that refuses writes",
+       [](const std::filesystem::path& p) {
+         createDatabase(p,
+                        "CREATE TABLE settings (id INTEGER PRIMARY KEY, var TEXT, text TEXT, "
+                        "\"int\" INTEGER, hash TEXT); CREATE TRIGGER no BEFORE INSERT ON "
+                        "settings BEGIN SELECT RAISE(ABORT, 'read only'); END");
+       }},
+      {"a trigger that swallows updates",
+       [](const std::filesystem::path& p) {
+         createDatabase(p,
+                        "CREATE TABLE settings (id INTEGER PRIMARY KEY, var TEXT, text TEXT, "
+                        "\"int\" INTEGER, hash TEXT); CREATE TRIGGER no BEFORE UPDATE ON "
+                        "settings BEGIN SELECT RAISE(IGNORE); END");
        }},
   };
   for (const auto& c : cases) {
@@ -232,9 +396,68 @@ TEST_F(SettingsStoreTest, DamagedFileIsKeptAsideAndReplaced) {
     EXPECT_EQ(store.getSetting("current_style"), 1);
     EXPECT_EQ(store.getSetting("selected_country"), "RU");
   }
-  // The second damaged file of the same second did not overwrite the first.
+  // The later damaged files of the same second did not overwrite the first.
   EXPECT_TRUE(std::filesystem::exists(dir_ / "savedata.db.broken-1700000000"));
-  EXPECT_TRUE(std::filesystem::exists(dir_ / "savedata.db.broken-1700000000-1"));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "savedata.db.broken-1700000000-6"));
+}
+
+// A save the game was killed over: its last writes are still in the -wal file.
+void makeKilledSave(const std::filesystem::path& file) {
+  const auto source = file.parent_path() / "source";
+  std::filesystem::create_directory(source);
+  const auto db = app::sqlite::open((source / "savedata.db").string(),
+                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  app::sqlite::exec(db.get(),
+                    "PRAGMA journal_mode=WAL; CREATE TABLE big (x TEXT);"
+                    "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 60)"
+                    "  INSERT INTO big SELECT printf('%.500c', 'b') FROM n;"
+                    "PRAGMA wal_checkpoint(TRUNCATE);"
+                    "CREATE TABLE settings (id INTEGER PRIMARY KEY AUTOINCREMENT, var TEXT, "
+                    "text TEXT, \"int\" INTEGER, hash TEXT);"
+                    "INSERT INTO settings (var, \"int\") VALUES ('current_level', 9);");
+  // Copied while the connection is open: the files as a killed game leaves them.
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    std::filesystem::copy_file(source / ("savedata.db" + std::string(suffix)),
+                               file.string() + suffix);
+  }
+}
+
+TEST_F(SettingsStoreTest, ADamagedSaveIsKeptAsideWithItsLogAndIndex) {
+  struct Case {
+    const char* label;
+    std::streamoff at;  // where the damage goes, from the end when negative
+  };
+  // Its header, or a page of the big table in the middle of the file (the log
+  // does not hold that page, so only reading the file finds the damage).
+  for (const Case c : {Case{"header", 0}, Case{"a page inside", -4096 * 3}}) {
+    SCOPED_TRACE(c.label);
+    brind_test::TempDir dir;
+    const auto file = dir / "savedata.db";
+    makeKilledSave(file);
+    {
+      std::fstream bytes(file, std::ios::binary | std::ios::in | std::ios::out);
+      bytes.seekp(c.at, c.at < 0 ? std::ios::end : std::ios::beg);
+      bytes << std::string(c.at < 0 ? 4096 : 64, '\x5a');
+    }
+    std::map<std::string, std::string> before;
+    for (const char* suffix : {"", "-wal", "-shm"})
+      before[suffix] = readFile(file.string() + suffix);
+    ASSERT_FALSE(before["-wal"].empty());
+
+    auto store = SettingsStore::open(dir.path(), kNow);
+    ASSERT_TRUE(store.setAside().has_value());
+    const std::string aside = store.setAside()->string();
+    EXPECT_EQ(aside, (dir / "savedata.db.broken-1700000000").string());
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      SCOPED_TRACE(suffix);
+      ASSERT_TRUE(std::filesystem::exists(aside + suffix));
+      if (std::string(suffix) != "-shm") {
+        EXPECT_EQ(readFile(aside + suffix), before[suffix]);
+      }
+    }
+    store.insertDefaultRows();
+    EXPECT_EQ(store.getSetting("current_level"), 0) << "a fresh save in its place";
+  }
 }
 
 TEST_F(SettingsStoreTest, ExistingTableWithExtraColumnsIsKept) {

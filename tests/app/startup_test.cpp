@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -11,6 +13,7 @@
 #include "app/l10n.h"
 #include "app/sqlite_util.h"
 #include "app/support/game_fixture.h"
+#include "boards/support/failing_disk.h"
 #include "engine/digest.h"
 #include "tinkerloom/support/extended_objects.h"
 
@@ -319,6 +322,85 @@ TEST_F(StartupTest, ADamagedSettingsFileIsKeptAsideAndTheGameStillStarts) {
   EXPECT_EQ(game->game->settings().getSetting("current_style"), 1);
   game->engine.advance(6300);
   EXPECT_EQ(game->game->scenes().currentName(), "menu");
+}
+
+struct NoSaveCase {
+  const char* label;
+  std::function<void(const GameInstall&, boards_test::FailingDisk&)> make;
+  bool needsAnOrdinaryUser = false;  // the superuser writes into read-only folders
+};
+
+TEST_F(StartupTest, ASaveThatCannotBeOpenedOrCreatedStopsWithAnAlertNamingIt) {
+  const NoSaveCase cases[] = {
+      {"the data folder is a file",
+       [](const GameInstall& i, boards_test::FailingDisk&) {
+         std::filesystem::remove(i.data);
+         std::ofstream(i.data) << "not a folder";
+       }},
+      {"savedata.db is linked to /dev/null",
+       [](const GameInstall& i, boards_test::FailingDisk&) {
+         std::filesystem::create_symlink("/dev/null", i.savedata());
+       }},
+      {"savedata.db is a folder",
+       [](const GameInstall& i, boards_test::FailingDisk&) {
+         std::filesystem::create_directory(i.savedata());
+       }},
+      {"the disk is full at the first start",
+       [](const GameInstall&, boards_test::FailingDisk& disk) { disk.failWrites(SQLITE_FULL); }},
+      {"a read-only empty folder",
+       [](const GameInstall& i, boards_test::FailingDisk&) {
+         std::filesystem::permissions(
+             i.data, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.needsAnOrdinaryUser && geteuid() == 0) continue;
+    GameInstall install;
+    boards_test::FailingDisk disk;
+    c.make(install, disk);
+    app::l10n::resetForTesting();
+    LaunchedGame game(install);
+    try {
+      game.game->start();
+      ADD_FAILURE() << "start-up went on";
+    } catch (const app::StartupError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "The saved game cannot be opened or created: " + install.savedata().string());
+    }
+    disk.heal();
+    std::error_code ignored;  // the folder may be a file here
+    std::filesystem::permissions(install.data, std::filesystem::perms::owner_all, ignored);
+    if (std::filesystem::is_directory(install.data)) {
+      for (const auto& entry : std::filesystem::directory_iterator(install.data)) {
+        EXPECT_EQ(entry.path().filename().string().find("broken"), std::string::npos)
+            << "nothing of the player's is moved: " << entry.path();
+      }
+    }
+    if (std::filesystem::is_symlink(install.savedata())) {
+      EXPECT_EQ(std::filesystem::read_symlink(install.savedata()), "/dev/null");
+    }
+  }
+}
+
+// The disk fills up between two launches: the game starts, plays on the save
+// as it was, and writes once there is room.
+TEST_F(StartupTest, AFullDiskAtALaterStartStillStartsOnTheSaveAsItWas) {
+  seed({{"played_games", 5}, {"session_game_played", 1}});
+  boards_test::FailingDisk disk;
+  disk.failWrites(SQLITE_FULL);
+  auto game = launch();
+  auto& store = game->game->settings();
+  EXPECT_EQ(store.getSetting("played_games"), 5);
+  EXPECT_EQ(store.getSetting("session_game_played"), 0);
+  EXPECT_FALSE(store.setAside().has_value());
+  game->engine.advance(6300);
+  EXPECT_EQ(game->game->scenes().currentName(), "menu");
+
+  disk.heal();
+  store.incrementSetting("played_games");
+  EXPECT_TRUE(store.allWritten());
 }
 
 struct BrokenInstallCase {

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <map>
 #include <set>
 
 #include "app/sqlite_util.h"
 #include "boards/board_history.h"
 #include "boards/support/board_context.h"
+#include "boards/support/failing_disk.h"
 
 namespace {
 
@@ -96,6 +98,54 @@ TEST(BoardHistoryWindow, PrevWordsTakesTheLastBoardsTextAndEachKeyKeepsOneRow) {
   const std::string second = board.settings().getText("last_words").value();
   nextBoard(board);
   EXPECT_EQ(board.settings().getText("prev_words"), second);
+}
+
+// A player runs the game twice on one data folder: one copy draws its board
+// while the other toggles the sound and plays a board of its own.
+TEST(BoardHistoryWindow, TheOtherCopyWritingWhileABoardIsDrawnStopsNeither) {
+  BoardContext board;
+  const std::filesystem::path file = sqlite3_db_filename(board.settings().db_storage(), "main");
+  auto otherCopy = app::SettingsStore::open(file.parent_path(), 1700000000);
+  nextBoard(board);
+  const std::string before = board.settings().getText("last_words").value();
+
+  ASSERT_NO_THROW(boards::advanceBoardHistory(board.settings(), [&](const boards::BoardHistory&) {
+    otherCopy.setSetting("nosound", 1);
+    boards::advanceBoardHistory(otherCopy, "[]", "[7]");
+    return std::string("[8]");
+  }));
+  EXPECT_TRUE(board.settings().allWritten());
+  EXPECT_TRUE(otherCopy.allWritten());
+  EXPECT_EQ(otherCopy.getText("last_words"), "[8]") << "the later board is the last one";
+  EXPECT_EQ(otherCopy.getText("prev_words"), before);
+  EXPECT_EQ(board.settings().getSetting("nosound"), 1);
+  nextBoard(board);  // and the next board goes on as usual
+}
+
+// The disk fills up during play: the boards go on, each still keeps the two
+// before it out, and once there is room the next board stores the history.
+TEST(BoardHistoryWindow, BoardsDrawnOnAFullDiskStillCountAndAreStoredOnceThereIsRoom) {
+  boards_test::FailingDisk disk;
+  BoardContext board(WordRows::numbered(42, 3));
+  const auto first = drawnFor(nextBoard(board));
+  disk.failWrites(SQLITE_FULL);
+  const auto second = drawnFor(nextBoard(board));
+  const auto third = drawnFor(nextBoard(board));
+  EXPECT_TRUE(intersection(second, first).empty());
+  EXPECT_TRUE(intersection(third, first).empty());
+  EXPECT_TRUE(intersection(third, second).empty());
+  EXPECT_FALSE(board.settings().allWritten());
+
+  disk.heal();
+  const auto fourth = nextBoard(board);
+  EXPECT_EQ(drawnFor(fourth), first) << "boards two and three were kept out";
+  EXPECT_TRUE(board.settings().allWritten());
+  const std::filesystem::path file = sqlite3_db_filename(board.settings().db_storage(), "main");
+  auto fromFile = app::SettingsStore::open(file.parent_path(), 1700000000);
+  EXPECT_EQ(drawnFor(boards::boardFromJson(
+                nlohmann::json::parse(fromFile.getText("last_words").value_or("null")))),
+            first);
+  EXPECT_EQ(boards::drawnCategories(fromFile.getText("prev_words").value_or("")), third);
 }
 
 TEST(BoardHistoryWindow, StoredCategoriesAreReadFromBothBoards) {

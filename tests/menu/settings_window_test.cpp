@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/integrity_hash.h"
 #include "boards/sprite_sheets.h"
+#include "boards/support/failing_disk.h"
 #include "menu/support/menu_fixture.h"
 #include "tinkerloom/display_extensions.h"
 
@@ -254,6 +256,38 @@ TEST_F(SettingsWindowTest, SwitchPicturesFollowTheStateAndTheLanguage) {
     EXPECT_EQ(sprite("sound-switch").sheetFrame(), c.frameOff);
     EXPECT_EQ(sprite("music-switch").sheetFrame(), c.frameOn);
   }
+}
+
+// The disk is made before the menu's store, so that the store writes through it.
+struct OnAFailingDisk {
+  boards_test::FailingDisk disk;
+};
+
+class SettingsOnAFullDiskTest : public ::testing::Test, public OnAFailingDisk, public MenuFixture {
+ protected:
+  SettingsOnAFullDiskTest() { hooks.showSettings = menu::showSettings; }
+};
+
+TEST_F(SettingsOnAFullDiskTest, TheSoundSwitchStillSwitchesAndIsStoredOnceThereIsRoom) {
+  auto& scene = open();
+  tap("settings");
+  disk.failWrites(SQLITE_FULL);
+  tap("sound-switch");
+  EXPECT_EQ(scene.soundFlag(), 0);
+  EXPECT_EQ(dynamic_cast<engine::Sprite&>(get("sound-switch")).sequence(), "off-en");
+  EXPECT_EQ(settings().getSetting("nosound"), 1);
+  EXPECT_FALSE(settings().allWritten());
+  tap("sound-switch");
+  tap("sound-switch");
+  EXPECT_EQ(settings().getSetting("nosound"), 1);
+
+  disk.heal();
+  tap("music-switch");
+  EXPECT_TRUE(settings().allWritten());
+  const std::filesystem::path file = sqlite3_db_filename(settings().db_storage(), "main");
+  const auto fromFile = app::SettingsStore::open(file.parent_path(), 1700000000);
+  EXPECT_EQ(fromFile.getSetting("nosound"), 1);
+  EXPECT_EQ(fromFile.getSetting("nomusic"), 1);
 }
 
 }  // namespace

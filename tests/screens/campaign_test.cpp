@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "app/integrity_hash.h"
 #include "boards/backgrounds.h"
 #include "boards/level_config.h"
+#include "boards/support/failing_disk.h"
 #include "screens/support/screen_fixture.h"
 
 namespace {
@@ -392,6 +394,32 @@ TEST(CampaignProgress, ClearingALevelRaisesTheStoredProgressButNeverLowersIt) {
     f.open({{"level", 3}, {"current_screen", boards::level_config::init()[3].screens}});
     f.clearBoard();
     EXPECT_EQ(app::readLevel(*f.ctx.settings, hashes), c.after) << c.stored;
+  }
+}
+
+// The disk fills up (or fails) as the level is won: the level window shows,
+// the game counts the level as won, and the next write stores it.
+TEST(CampaignProgress, ALevelWonWhenTheDiskRefusesWritesIsStoredOnceThereIsRoom) {
+  for (const int failure : {SQLITE_FULL, SQLITE_IOERR_WRITE}) {
+    SCOPED_TRACE(failure);
+    boards_test::FailingDisk disk;
+    ScreenFixture f;
+    const auto& hashes = f.board.hashes();
+    disk.failWrites(failure);
+    f.open({{"level", 3}, {"current_screen", boards::level_config::init()[3].screens}});
+    f.clearBoard();
+    EXPECT_EQ(f.find("result-window")->fields["result"], "level-cleared");
+    EXPECT_EQ(app::readLevel(*f.ctx.settings, hashes), 3);
+    EXPECT_EQ(f.playedGames(), 1);
+
+    disk.heal();
+    f.tapObject("next-button");
+    f.engine.advance(1600);
+    f.open(changeTo(f, "game"));  // the next level's first board is drawn and stored
+    const std::filesystem::path file = sqlite3_db_filename(f.ctx.settings->db_storage(), "main");
+    const auto fromFile = app::SettingsStore::open(file.parent_path(), 1700000000);
+    EXPECT_EQ(app::readLevel(fromFile, hashes), 3);
+    EXPECT_EQ(fromFile.getSetting("played_games"), 1);
   }
 }
 
