@@ -89,6 +89,28 @@ TEST(EditorWarnings, RelatedWordsThatShareACategoryAreFine) {
   EXPECT_TRUE(warnings.relatedWords.empty());
 }
 
+TEST(EditorWarnings, ReviewedPairsAreCountedNotListed) {
+  std::vector<SourceError> errors;
+  // Either order, any letter case.
+  const auto reviewed = parseReviewedPairs(
+      {"reviewed.list", "# looked at\nБелый медведь / медведь\nfox / Arctic fox\n"}, errors);
+  EXPECT_TRUE(errors.empty());
+  const auto warnings = findEditorWarnings(forest(), reviewed);
+  ASSERT_EQ(warnings.relatedWords.size(), 1u);
+  EXPECT_EQ(warnings.relatedWords[0].lang, Lang::en);  // bear / polar bear is still new
+  EXPECT_EQ(warnings.reviewedRelatedWords, 2u);
+}
+
+TEST(EditorWarnings, AReviewedLineWithoutItsTwoTextsIsAnError) {
+  for (const char* line : {"медведь", "медведь /", "/ медведь", "медведь/белый медведь"}) {
+    std::vector<SourceError> errors;
+    const auto reviewed = parseReviewedPairs({"reviewed.list", std::string("\n") + line}, errors);
+    ASSERT_EQ(errors.size(), 1u) << line;
+    EXPECT_EQ(errors[0].line, 2) << line;
+    EXPECT_TRUE(reviewed.empty()) << line;
+  }
+}
+
 TEST(EditorWarnings, ArePrintedWithBothLanguagesAndCategoryNames) {
   const auto list = forest();
   std::ostringstream out;

@@ -9,7 +9,8 @@
 // folder or the tool; only when there is none are they estimated. The check
 // also prints warnings for the editor, and with --fairness the share of pairs
 // of each kind of thing that share no category (the kinds are read from
-// kinds.list in the source folder unless --kinds names another file).
+// kinds.list in the source folder unless --kinds names another file). Related
+// words listed in reviewed.list beside the sources are counted, not listed.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -41,6 +42,8 @@ struct Options {
 };
 
 constexpr const char* kKindsFile = "kinds.list";
+// Related-looking words the editor has reviewed as unrelated, beside the sources.
+constexpr const char* kReviewedFile = "reviewed.list";
 
 std::optional<Options> parseArguments(int argc, char** argv) {
   Options options;
@@ -144,7 +147,16 @@ int check(const Options& options) {
   const auto width = widthFor(options);
   std::cout << "Word list " << path.string() << ", widths " << width->description() << '\n';
   const auto report = checkWordList(list, *width);
-  printWarnings(std::cout, list, findEditorWarnings(list));
+  ReviewedPairs reviewed;
+  if (fs::is_directory(path)) {
+    if (const auto file = readFile(path / kReviewedFile)) {
+      std::vector<SourceError> errors;
+      reviewed = parseReviewedPairs(*file, errors);
+      for (const auto& error : errors) std::cerr << formatError(error) << '\n';
+      if (!errors.empty()) return 1;
+    }
+  }
+  printWarnings(std::cout, list, findEditorWarnings(list, reviewed));
   if (options.fairness && !printKindFairness(options, *sources)) return 1;
   printReport(std::cout, report);
   return report.hasHardErrors() ? 1 : 0;

@@ -101,22 +101,33 @@ bool shareAny(const std::vector<int64_t>& a, const std::vector<int64_t>& b) {
   return false;
 }
 
-void findRelatedWords(const WordList& list, const Links& links, EditorWarnings& out) {
+void findRelatedWords(const WordList& list, const Links& links, const ReviewedPairs& reviewed,
+                      EditorWarnings& out) {
   static const std::vector<int64_t> kNone;
   const auto categoriesOf = [&](int64_t word) -> const std::vector<int64_t>& {
     const auto found = links.categoriesOf.find(word);
     return found == links.categoriesOf.end() ? kNone : found->second;
   };
   for (const Lang lang : kLanguages) {
-    std::vector<std::pair<int64_t, std::vector<std::u32string>>> words;
+    struct Entry {
+      int64_t id;
+      std::string key;
+      std::vector<std::u32string> tokens;
+    };
+    std::vector<Entry> words;
     for (const auto& w : list.words) {
-      if (w.usableIn(lang)) words.emplace_back(w.id, tokens(*w.text(lang)));
+      if (w.usableIn(lang))
+        words.push_back({w.id, comparisonKey(*w.text(lang)), tokens(*w.text(lang))});
     }
     for (size_t i = 0; i < words.size(); ++i) {
       for (size_t j = i + 1; j < words.size(); ++j) {
-        if (!related(words[i].second, words[j].second)) continue;
-        if (shareAny(categoriesOf(words[i].first), categoriesOf(words[j].first))) continue;
-        out.relatedWords.push_back({lang, words[i].first, words[j].first});
+        if (!related(words[i].tokens, words[j].tokens)) continue;
+        if (shareAny(categoriesOf(words[i].id), categoriesOf(words[j].id))) continue;
+        if (reviewed.count({words[i].key, words[j].key})) {
+          ++out.reviewedRelatedWords;
+          continue;
+        }
+        out.relatedWords.push_back({lang, words[i].id, words[j].id});
       }
     }
   }
@@ -160,10 +171,34 @@ bool looksRelated(std::string_view a, std::string_view b) {
   return related(tokens(a), tokens(b));
 }
 
-EditorWarnings findEditorWarnings(const WordList& list) {
+ReviewedPairs parseReviewedPairs(const SourceFile& file, std::vector<SourceError>& errors) {
+  ReviewedPairs pairs;
+  std::string_view rest = file.text;
+  for (int number = 1; !rest.empty(); ++number) {
+    const auto end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+    const auto bar = line.find(" / ");
+    if (bar == std::string_view::npos || bar == 0 || bar + 3 >= line.size()) {
+      errors.push_back({file.name, number, "a reviewed pair is \"text / text\""});
+      continue;
+    }
+    const auto a = comparisonKey(line.substr(0, bar));
+    const auto b = comparisonKey(line.substr(bar + 3));
+    pairs.insert({a, b});
+    pairs.insert({b, a});
+  }
+  return pairs;
+}
+
+EditorWarnings findEditorWarnings(const WordList& list, const ReviewedPairs& reviewed) {
   EditorWarnings warnings;
   const Links links = collectLinks(list);
-  findRelatedWords(list, links, warnings);
+  findRelatedWords(list, links, reviewed, warnings);
   findNestedAndMissing(links, warnings);
   return warnings;
 }
@@ -188,7 +223,10 @@ void printWarnings(std::ostream& out, const WordList& list, const EditorWarnings
   };
   out << "[warnings: review, they do not fail the list]\n";
   out << "  " << std::left << std::setw(34) << "related words sharing no category"
-      << warnings.relatedWords.size() << '\n';
+      << warnings.relatedWords.size();
+  if (warnings.reviewedRelatedWords > 0)
+    out << " (and " << warnings.reviewedRelatedWords << " pairs reviewed as unrelated)";
+  out << '\n';
   for (const auto& r : warnings.relatedWords) {
     out << "      [" << langCode(r.lang) << "] " << text(r.first, r.lang) << " / "
         << text(r.second, r.lang) << '\n';

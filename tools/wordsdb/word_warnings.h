@@ -4,10 +4,13 @@
 // a build.
 #include <cstdint>
 #include <ostream>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "wordsdb/word_list.h"
+#include "wordsdb/word_source.h"
 
 namespace wordsdb {
 
@@ -38,6 +41,7 @@ struct MissingSibling {
 
 struct EditorWarnings {
   std::vector<RelatedWords> relatedWords;
+  size_t reviewedRelatedWords = 0;  // related pairs the editor has marked as unrelated
   std::vector<NestedCategory> nestedCategories;
   std::vector<MissingSibling> missingSiblings;
   size_t count() const {
@@ -48,7 +52,15 @@ struct EditorWarnings {
 // True when two texts look related as above (letter case and ё aside).
 bool looksRelated(std::string_view a, std::string_view b);
 
-EditorWarnings findEditorWarnings(const WordList& list);
+// Pairs of texts the editor has looked at and found unrelated ("лимон / лимонад"),
+// in comparison form (letter case and ё aside), each pair in both orders.
+using ReviewedPairs = std::set<std::pair<std::string, std::string>>;
+
+// The reviewed pairs of a file, one "text / text" a line; "#" starts a comment
+// line. A line without " / " is an error.
+ReviewedPairs parseReviewedPairs(const SourceFile& file, std::vector<SourceError>& errors);
+
+EditorWarnings findEditorWarnings(const WordList& list, const ReviewedPairs& reviewed = {});
 
 void printWarnings(std::ostream& out, const WordList& list, const EditorWarnings& warnings);
 
