@@ -23,9 +23,10 @@ bool passesQuickCheck(sqlite3* db) {
   return check.step() && check.columnText(0) == "ok";
 }
 
-// words.db must open read-only, be readable throughout and hold the three
-// tables the word store copies; checked before anything is written, so a
-// broken install changes nothing.
+// words.db must open read-only, be readable throughout, hold the three
+// tables the word store copies and enough words to fill a board in either
+// language; checked before anything is written, so a broken install changes
+// nothing.
 sqlite::Connection openWordList(const std::filesystem::path& wordsDb) {
   try {
     if (!std::filesystem::is_regular_file(wordsDb)) throw WordStoreError(wordsDb);
@@ -36,6 +37,7 @@ sqlite::Connection openWordList(const std::filesystem::path& wordsDb) {
                               "SELECT id, word_ru, word_en FROM words LIMIT 1"}) {
       sqlite::Statement(db.get(), probe).step();
     }
+    checkWordList(db.get(), wordsDb, std::cerr);
     return db;
   } catch (const sqlite::Error&) {
     throw WordStoreError(wordsDb);

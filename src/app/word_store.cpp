@@ -1,7 +1,31 @@
 #include "app/word_store.h"
 
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
 namespace app {
 namespace {
+
+// The pairs of one board: 28 words from 14 categories.
+constexpr size_t kPairsPerBoard = 14;
+
+// The text of a column as its bytes; nothing for NULL.
+std::optional<std::string> bytesOf(sqlite3_value* value) {
+  if (sqlite3_value_type(value) == SQLITE_NULL) return std::nullopt;
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+  return std::string(text ? text : "", static_cast<size_t>(sqlite3_value_bytes(value)));
+}
+
+bool isBadText(sqlite3_value* value) {
+  const auto bytes = bytesOf(value);
+  return bytes && !isPlayableText(*bytes);
+}
 
 struct CopiedTable {
   const char* select;
@@ -18,12 +42,17 @@ constexpr CopiedTable kTables[] = {
      "INSERT INTO words (id, word_ru, word_en) VALUES (?1, ?2, ?3)"},
 };
 
-void copyRows(sqlite3* from, sqlite3* to, const CopiedTable& table) {
+void copyRows(sqlite3* from, sqlite3* to, const CopiedTable& table, bool wordTexts) {
   sqlite::Statement select(from, table.select);
   sqlite::Statement insert(to, table.insert);
   while (select.step()) {
     for (int column = 0; column < 3; ++column) {
-      insert.bindValue(column + 1, select.columnValue(column));
+      sqlite3_value* value = select.columnValue(column);
+      if (wordTexts && column > 0 && isBadText(value)) {
+        insert.bindNull(column + 1);
+      } else {
+        insert.bindValue(column + 1, value);
+      }
     }
     insert.run();
     insert.reset();
@@ -31,6 +60,78 @@ void copyRows(sqlite3* from, sqlite3* to, const CopiedTable& table) {
 }
 
 }  // namespace
+
+bool isPlayableText(std::string_view text) {
+  try {
+    (void)nlohmann::json(text).dump();
+    return true;
+  } catch (const nlohmann::json::type_error&) {
+    return false;
+  }
+}
+
+namespace {
+
+// Words with a playable, non-empty text in `column`, by category (never 0).
+std::map<int64_t, std::set<int64_t>> playableByCategory(sqlite3* source, const char* column) {
+  sqlite::Statement select(source, std::string("SELECT l.category, w.id, w.") + column +
+                                       " FROM word_links l JOIN words w ON w.id = l.word "
+                                       "WHERE l.category <> 0");
+  std::map<int64_t, std::set<int64_t>> words;
+  while (select.step()) {
+    const auto text = bytesOf(select.columnValue(2));
+    if (text && !text->empty() && isPlayableText(*text)) {
+      words[select.columnInt(0)].insert(select.columnInt(1));
+    }
+  }
+  return words;
+}
+
+// Categories with the fewest words first, each taking two words no earlier
+// one took: enough of them fill a board.
+bool fillsABoard(const std::map<int64_t, std::set<int64_t>>& words) {
+  std::vector<const std::set<int64_t>*> categories;
+  for (const auto& [category, members] : words) categories.push_back(&members);
+  std::ranges::stable_sort(categories, {}, [](const auto* members) { return members->size(); });
+  std::set<int64_t> taken;
+  size_t pairs = 0;
+  for (const auto* members : categories) {
+    std::vector<int64_t> free;
+    for (const int64_t word : *members) {
+      if (!taken.contains(word)) free.push_back(word);
+      if (free.size() == 2) break;
+    }
+    if (free.size() < 2) continue;
+    taken.insert(free.begin(), free.end());
+    if (++pairs == kPairsPerBoard) return true;
+  }
+  return false;
+}
+
+void reportBadWords(sqlite3* source, std::ostream& report) {
+  sqlite::Statement select(source, "SELECT id, word_ru, word_en FROM words ORDER BY id");
+  while (select.step()) {
+    for (const auto& [column, language] : {std::pair{1, "Russian"}, std::pair{2, "English"}}) {
+      if (isBadText(select.columnValue(column))) {
+        report << "words.db: the " << language << " text of word " << select.columnInt(0)
+               << " is not valid UTF-8; it is left out of play\n";
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void checkWordList(sqlite3* source, const std::filesystem::path& path, std::ostream& report) {
+  try {
+    for (const char* column : {"word_ru", "word_en"}) {
+      if (!fillsABoard(playableByCategory(source, column))) throw WordStoreError(path);
+    }
+    reportBadWords(source, report);
+  } catch (const sqlite::Error&) {
+    throw WordStoreError(path);
+  }
+}
 
 WordStoreError::WordStoreError(const std::filesystem::path& wordsDb)
     : std::runtime_error("The word list is missing or damaged: " + wordsDb.string()),
@@ -49,7 +150,9 @@ void WordStore::fillFrom(const std::filesystem::path& wordsDb) {
     const sqlite::Connection source = sqlite::open(wordsDb.string(), SQLITE_OPEN_READONLY);
     sqlite::exec(db_.get(), "BEGIN");
     try {
-      for (const auto& table : kTables) copyRows(source.get(), db_.get(), table);
+      for (const auto& table : kTables) {
+        copyRows(source.get(), db_.get(), table, &table == &kTables[2]);
+      }
       sqlite::exec(db_.get(), "COMMIT");
     } catch (...) {
       sqlite::exec(db_.get(), "ROLLBACK");

@@ -433,6 +433,11 @@ TEST_F(StartupTest, AMissingOrBrokenInstallStopsBeforeAnySettingIsTouched) {
          file << std::string(4096, '\xff');
        },
        true},
+      {"words.db too thin to fill a board",
+       [](const GameInstall& i) {
+         brind_test::writeWordsDb(i.wordsDb(), brind_test::WordFixture::numbered(13, 3));
+       },
+       true},
       {"words.db is a folder",
        [](const GameInstall& i) {
          std::filesystem::remove(i.wordsDb());
