@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 
@@ -59,6 +61,15 @@ TEST(CampaignRecord, TheLevelRecordFillsWhatTheParametersLeaveOut) {
        1,
        table[table.size()].time,
        table[table.size()].lives},
+      // Numbers past what the board holds stop at its ends.
+      {{{"level", 1e300},
+        {"current_screen", INT64_MAX},
+        {"time_left", -1e300},
+        {"livescount", UINT64_MAX}},
+       table.size(),
+       INT_MAX,
+       INT_MIN,
+       INT_MAX},
   };
   for (const auto& c : cases) {
     const auto board = screens::CampaignBoard::from(c.params);
