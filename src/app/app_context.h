@@ -22,6 +22,8 @@
 
 namespace app {
 
+class KeyRouter;
+
 // A scene change request: the parameter record (null or an object) and the name.
 using ChangeScene = std::function<void(const nlohmann::json& params, const std::string& scene)>;
 
@@ -49,6 +51,12 @@ struct AppContext {
   const engine::DeviceInfo* device = nullptr;  // model, identifiers, language, country
 
   std::string resourceDir, documentsDir, temporaryDir;
+
+  // Where the keys go; null where nothing listens to keys (some tests).
+  KeyRouter* keys = nullptr;
+  // The review address the rate prompt opens, from the service settings;
+  // empty: the platform's own store page, and none on a desktop.
+  std::string rateUrl;
 
   // Set by the scene manager; screens and the loading window ask it for changes.
   ChangeScene changeScene;

@@ -25,6 +25,10 @@ Platform platformFromName(std::string_view name) {
   return Platform::Other;
 }
 
+bool isDesktop(Platform platform) {
+  return platform == Platform::Linux || platform == Platform::Win || platform == Platform::Mac;
+}
+
 std::string deriveDeviceIdentity(Platform platform, const DeviceIdentifiers& ids,
                                  std::string_view key) {
   if (platform == Platform::Win || platform == Platform::Mac) return ids.deviceId;

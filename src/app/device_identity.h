@@ -13,6 +13,8 @@ enum class Platform { iOS, Android, Win, Mac, Linux, Other };
 
 // "iOS", "Android", "Win", "Mac", "Linux" as the engine reports them; anything else is Other.
 Platform platformFromName(std::string_view name);
+// Linux, Windows and Mac: a window with a mouse and a keyboard.
+bool isDesktop(Platform platform);
 
 // The identifiers as the platform gives them; an empty one is not given.
 struct DeviceIdentifiers {

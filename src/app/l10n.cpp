@@ -76,6 +76,9 @@ constexpr Translation kTranslations[] = {
     {"record_levels", "Кампания: пройдено уровней", "Campaign: levels cleared"},
     {"record_mistakes", "ошибок: ", "wrong pairs: "},
     {"record_duels", "игр / ничьих", "games / draws"},
+    // The pause screen of the boards.
+    {"paused", "Пауза", "Paused"},
+    {"resume", "Продолжить", "Resume"},
     // Kept in the table although no screen shows them.
     {"leave_to_menu", "Вернуться в меню?", "Return to menu?"},
     {"current_game", "Текущая игра будет завершена.", "Current game will be abandoned."},

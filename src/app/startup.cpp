@@ -74,6 +74,8 @@ void Application::start() {
   // The game's sounds mix with the player's own audio.
   if (engine_.audio) engine_.audio->setAmbientMixing(true);
   setScreenValues();
+  keys_ = std::make_unique<KeyRouter>(ctx_);
+  ctx_.keys = keys_.get();
   loadServices();
   ctx_.NEUCHA = "Neucha";
   ctx_.PTSANSCAPTION = "PTSansCaptionBold";
@@ -127,6 +129,7 @@ void Application::loadServices() {
   } catch (const ServiceConfigError& e) {
     throw StartupError(e.what());
   }
+  ctx_.rateUrl = services_->find("rate_url").value_or("");
   call(options_.hooks.loadErrorReporting);
   call(options_.hooks.loadPopups);
 }

@@ -15,6 +15,7 @@
 
 #include "app/app_context.h"
 #include "app/integrity_hash.h"
+#include "app/key_router.h"
 #include "app/scene_manager.h"
 #include "app/service_config.h"
 #include "app/settings_store.h"
@@ -106,6 +107,7 @@ class Application {
   std::optional<WordStore> words_;
   std::optional<IntegrityHash> hashes_;
   std::unique_ptr<SceneManager> scenes_;
+  std::unique_ptr<KeyRouter> keys_;
   std::shared_ptr<engine::Group> mainGroup_, logoGroup_;
   std::unique_ptr<Intro> intro_;
   engine::TimerHandle adRotationTimer_, notificationTimer_;

@@ -71,6 +71,28 @@ std::vector<std::string_view> arguments(std::string_view command, std::string_vi
   return args;
 }
 
+// "ctrl+q", "shift+tab", "pageup": modifiers first, then the key's name.
+KeyEvent keyNamed(std::string_view text) {
+  KeyEvent key;
+  for (;;) {
+    auto plus = text.find('+');
+    if (plus == std::string_view::npos || plus + 1 == text.size()) break;
+    std::string_view modifier = text.substr(0, plus);
+    if (modifier == "ctrl") {
+      key.ctrl = true;
+    } else if (modifier == "shift") {
+      key.shift = true;
+    } else if (modifier == "alt") {
+      key.alt = true;
+    } else {
+      throw CommandError("key: unknown modifier: " + std::string(modifier));
+    }
+    text.remove_prefix(plus + 1);
+  }
+  key.name = std::string(text);
+  return key;
+}
+
 std::optional<TouchEvent::Phase> phaseNamed(std::string_view name) {
   if (name == "began") return TouchEvent::Phase::Began;
   if (name == "moved") return TouchEvent::Phase::Moved;
@@ -216,9 +238,27 @@ nlohmann::json Driver::runCommand(std::string_view command, std::string_view res
     return handled();
   }
   if (command == "key") {
-    auto args = arguments(command, rest, 1, 1, "key NAME");
-    engine_.injectKey(std::string(args[0]), true);
-    engine_.injectKey(std::string(args[0]), false);
+    auto args = arguments(command, rest, 1, 1, "key [ctrl+][shift+][alt+]NAME");
+    KeyEvent key = keyNamed(args[0]);
+    engine_.injectKey(key);
+    key.down = false;
+    engine_.injectKey(key);
+    engine_.runFrame();
+    return handled();
+  }
+  if (command == "hover") {
+    auto args = arguments(command, rest, 2, 2, "hover X Y");
+    engine_.injectPointerMove(number(command, args[0]), number(command, args[1]));
+    engine_.runFrame();
+    return handled();
+  }
+  if (command == "suspend" || command == "resume") {
+    arguments(command, rest, 0, 0, command == "suspend" ? "suspend" : "resume");
+    if (command == "suspend") {
+      engine_.suspend();
+    } else {
+      engine_.resume();
+    }
     engine_.runFrame();
     return handled();
   }

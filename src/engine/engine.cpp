@@ -183,13 +183,15 @@ void Engine::stepFrame() {
                                     : std::max(now_, realMs() - suspendedTotalMs_);
   handleInput();
   if (suspended_) return;
-  timers_.fireDue(now_);
-  transitions_.step(now_);
-  advanceSprites(now_ - lastSpriteStep_);
-  lastSpriteStep_ = now_;
-  auto listeners = enterFrame_;
-  for (auto& [id, listener] : listeners) {
-    if (stillRegistered(enterFrame_, id)) guarded([&] { (*listener)(now_); });
+  if (!held_) {
+    timers_.fireDue(now_);
+    transitions_.step(now_);
+    advanceSprites(now_ - lastSpriteStep_);
+    lastSpriteStep_ = now_;
+    auto listeners = enterFrame_;
+    for (auto& [id, listener] : listeners) {
+      if (stillRegistered(enterFrame_, id)) guarded([&] { (*listener)(now_); });
+    }
   }
   if (renderer && renderEveryFrame) guarded([&] { renderer->render(*stage_); });
 }
@@ -253,9 +255,24 @@ void Engine::injectTap(double x, double y) {
 }
 
 void Engine::injectKey(const std::string& name, bool down) {
+  KeyEvent key;
+  key.name = name;
+  key.down = down;
+  injectKey(std::move(key));
+}
+
+void Engine::injectKey(KeyEvent key) {
   InputEvent event;
   event.type = InputEvent::Type::Key;
-  event.key = KeyEvent{name, down};
+  event.key = std::move(key);
+  input_.push_back(std::move(event));
+}
+
+void Engine::injectPointerMove(double x, double y) {
+  InputEvent event;
+  event.type = InputEvent::Type::Pointer;
+  event.touch.x = x;
+  event.touch.y = y;
   input_.push_back(std::move(event));
 }
 
@@ -285,6 +302,28 @@ int Engine::addKeyListener(std::function<bool(const KeyEvent&)> listener) {
 
 void Engine::removeKeyListener(int id) {
   std::erase_if(keyListeners_, [id](const auto& e) { return e.first == id; });
+}
+
+int Engine::addPointerMoveListener(std::function<void(double x, double y)> listener) {
+  int id = nextListenerId_++;
+  pointerMove_.emplace_back(
+      id, std::make_shared<std::function<void(double, double)>>(std::move(listener)));
+  return id;
+}
+
+void Engine::removePointerMoveListener(int id) {
+  std::erase_if(pointerMove_, [id](const auto& e) { return e.first == id; });
+}
+
+void Engine::tapNow(double x, double y, int id) {
+  TouchEvent touch;
+  touch.x = x;
+  touch.y = y;
+  touch.id = id;
+  touch.phase = TouchEvent::Phase::Began;
+  dispatchTouch(touch);
+  touch.phase = TouchEvent::Phase::Ended;
+  dispatchTouch(touch);
 }
 
 void Engine::setTextSink(std::function<void(const std::string&)> sink) {
@@ -340,6 +379,15 @@ void Engine::handleInput() {
       case InputEvent::Type::Text:
         if (textSink_) guarded([&] { textSink_(event.text); });
         break;
+      case InputEvent::Type::Pointer: {
+        auto listeners = pointerMove_;
+        for (auto& [id, listener] : listeners) {
+          if (stillRegistered(pointerMove_, id)) {
+            guarded([&] { (*listener)(event.touch.x, event.touch.y); });
+          }
+        }
+        break;
+      }
     }
   }
   for (auto& work : postBox_->take()) guarded(work);
@@ -464,14 +512,53 @@ void Engine::suspend() {
   if (suspended_) return;
   suspended_ = true;
   suspendedAtReal_ = realMs();
-  if (audio) audio->pauseAll();
+  if (audio && !held_) audio->pauseAll();
+  tellSuspension();
 }
 
 void Engine::resume() {
   if (!suspended_) return;
   suspended_ = false;
   suspendedTotalMs_ += realMs() - suspendedAtReal_;
-  if (audio) audio->resumeAll();
+  if (audio && !held_) audio->resumeAll();
+  tellSuspension();
+}
+
+void Engine::tellSuspension() {
+  auto listeners = suspendListeners_;
+  for (auto& [id, listener] : listeners) {
+    if (stillRegistered(suspendListeners_, id)) guarded([&] { (*listener)(suspended_); });
+  }
+}
+
+int Engine::addSuspendListener(std::function<void(bool suspended)> listener) {
+  int id = nextListenerId_++;
+  suspendListeners_.emplace_back(id,
+                                 std::make_shared<std::function<void(bool)>>(std::move(listener)));
+  return id;
+}
+
+void Engine::removeSuspendListener(int id) {
+  std::erase_if(suspendListeners_, [id](const auto& e) { return e.first == id; });
+}
+
+// ---- Holding
+
+void Engine::hold() {
+  if (held_) return;
+  held_ = true;
+  heldAt_ = now_;
+  if (audio && !suspended_) audio->pauseAll();
+}
+
+void Engine::release() {
+  if (!held_) return;
+  held_ = false;
+  const double heldMs = now_ - heldAt_;
+  timers_.shift(heldMs);
+  transitions_.shift(heldMs);
+  lastSpriteStep_ = now_;
+  if (audio && !suspended_) audio->resumeAll();
 }
 
 // ---- Injectable sources

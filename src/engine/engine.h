@@ -45,9 +45,13 @@ struct UnhandledError {
 };
 
 struct KeyEvent {
-  std::string name;  // "escape", "enter", "back", "a", "f11", ...
+  std::string name;  // "escape", "enter", "back", "a", "f11", "pageup", ...
   bool down = true;
+  bool ctrl = false, shift = false, alt = false;  // modifiers held with it
 };
+// The mouse wheel arrives as keys of these names, one press per notch.
+inline constexpr const char* kWheelUpKey = "wheelup";
+inline constexpr const char* kWheelDownKey = "wheeldown";
 
 // Random numbers from one seedable source, so a seed replays a game.
 class Random {
@@ -113,12 +117,21 @@ class Engine {
   void injectTouch(TouchEvent::Phase phase, double x, double y, int id = 0);
   void injectTap(double x, double y);  // a began and an ended at the same point
   void injectKey(const std::string& name, bool down = true);
+  void injectKey(KeyEvent key);
+  // The mouse moved (with or without a button held); touches are separate.
+  void injectPointerMove(double x, double y);
   void injectText(const std::string& text);  // as if typed into the focused field
   // Application-wide listeners get what no object consumed.
   int addRuntimeTouchListener(TouchListener listener);
   void removeRuntimeTouchListener(int id);
   int addKeyListener(std::function<bool(const KeyEvent&)> listener);
   void removeKeyListener(int id);
+  int addPointerMoveListener(std::function<void(double x, double y)> listener);
+  void removePointerMoveListener(int id);
+  // A touch that begins and ends at (x, y) delivered at once, inside the
+  // current input step, as a finger's would be (hit test, focus, taps): the
+  // way a key presses what a finger could touch.
+  void tapNow(double x, double y, int id);
   // Typed text goes to this sink (the focused text field); nullptr: none.
   void setTextSink(std::function<void(const std::string&)> sink);
   // Touch focus: every later event of that touch goes to the object alone,
@@ -145,6 +158,17 @@ class Engine {
   void suspend();
   void resume();
   bool isSuspended() const { return suspended_; }
+  // Told after each change of suspension (true: suspended).
+  int addSuspendListener(std::function<void(bool suspended)> listener);
+  void removeSuspendListener(int id);
+
+  // ---- Holding: time goes on for input and drawing, but timers, tweens,
+  // sprite animations, enter-frame listeners and sound stand still, and on
+  // release carry on with the delays they had left. The game holds while it
+  // shows a pause screen that must itself stay responsive.
+  void hold();
+  void release();
+  bool isHeld() const { return held_; }
 
   // ---- Injectable sources
   Random& random() { return random_; }
@@ -172,6 +196,7 @@ class Engine {
   double realMs() const;
   bool runGuarded(const std::function<void()>& fn);
   void report(UnhandledError error);
+  void tellSuspension();
   std::vector<ObjectPtr> hits(double x, double y) const;
 
   ClockMode mode_;
@@ -182,10 +207,22 @@ class Engine {
   bool quit_ = false;
   int exitCode_ = 0;
   bool suspended_ = false;
+  bool held_ = false;
+  double heldAt_ = 0;
   double suspendedAtReal_ = 0;
   double lastSpriteStep_ = 0;
   double suspendedTotalMs_ = 0;
   int64_t realStartNs_ = 0;
+  // Declared before the timers and tweens: what those hold when the engine
+  // goes (whole screens, at exit) may still unregister its listeners.
+  int nextListenerId_ = 1;
+  // Shared, like an object's listeners, so that copies of a list made for one
+  // dispatch call the stored listeners themselves.
+  std::vector<std::pair<int, std::shared_ptr<std::function<void(double)>>>> enterFrame_;
+  std::vector<std::pair<int, std::shared_ptr<TouchListener>>> runtimeTouch_;
+  std::vector<std::pair<int, std::shared_ptr<std::function<bool(const KeyEvent&)>>>> keyListeners_;
+  std::vector<std::pair<int, std::shared_ptr<std::function<void(double, double)>>>> pointerMove_;
+  std::vector<std::pair<int, std::shared_ptr<std::function<void(bool)>>>> suspendListeners_;
   Timers timers_;
   Transitions transitions_;
   Random random_;
@@ -194,7 +231,7 @@ class Engine {
   std::function<void(const UnhandledError&)> fatalHandler_;
 
   struct InputEvent {
-    enum class Type { Touch, Key, Text } type = Type::Touch;
+    enum class Type { Touch, Key, Text, Pointer } type = Type::Touch;
     TouchEvent touch;
     KeyEvent key;
     std::string text;
@@ -204,12 +241,6 @@ class Engine {
   // the engine is gone is dropped instead of touching freed memory.
   std::shared_ptr<PostBox> postBox_;
 
-  int nextListenerId_ = 1;
-  // Shared, like an object's listeners, so that copies of a list made for one
-  // dispatch call the stored listeners themselves.
-  std::vector<std::pair<int, std::shared_ptr<std::function<void(double)>>>> enterFrame_;
-  std::vector<std::pair<int, std::shared_ptr<TouchListener>>> runtimeTouch_;
-  std::vector<std::pair<int, std::shared_ptr<std::function<bool(const KeyEvent&)>>>> keyListeners_;
   std::function<void(const std::string&)> textSink_;
   // Touch focus per touch id, and where each touch began and on what (taps).
   std::vector<std::pair<int, std::weak_ptr<DisplayObject>>> focus_;

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <numbers>
 #include <unordered_map>
@@ -259,6 +260,7 @@ struct Video::Impl {
   void handleEvent(const SDL_Event& event, bool& keepRunning);
   void handleWindowEvent(const SDL_WindowEvent& event);
   void handleKey(const SDL_KeyboardEvent& event);
+  void wheel(const SDL_MouseWheelEvent& event);
   void touch(TouchEvent::Phase phase, int px, int py);
   void updateSuspension();
   void syncWindowSize();
@@ -819,9 +821,24 @@ void Video::Impl::handleKey(const SDL_KeyboardEvent& event) {
     }
     return;
   }
-  std::string name = keyName(key);
-  if (name.empty() || (event.repeat && !repeatsWhileHeld(name))) return;
-  engine.injectKey(name, down);
+  KeyEvent pressed;
+  pressed.name = keyName(key);
+  if (pressed.name.empty() || (event.repeat && !repeatsWhileHeld(pressed.name))) return;
+  pressed.down = down;
+  pressed.ctrl = (event.keysym.mod & KMOD_CTRL) != 0;
+  pressed.shift = (event.keysym.mod & KMOD_SHIFT) != 0;
+  pressed.alt = (event.keysym.mod & KMOD_ALT) != 0;
+  engine.injectKey(std::move(pressed));
+}
+
+void Video::Impl::wheel(const SDL_MouseWheelEvent& event) {
+  int notches = event.y;
+  if (event.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+  const char* name = notches > 0 ? kWheelUpKey : kWheelDownKey;
+  for (int i = 0; i < std::abs(notches); ++i) {
+    engine.injectKey(name, true);
+    engine.injectKey(name, false);
+  }
 }
 
 void Video::Impl::handleEvent(const SDL_Event& event, bool& keepRunning) {
@@ -834,8 +851,14 @@ void Video::Impl::handleEvent(const SDL_Event& event, bool& keepRunning) {
       mouseDown = true;
       touch(TouchEvent::Phase::Began, event.button.x, event.button.y);
       break;
-    case SDL_MOUSEMOTION:
+    case SDL_MOUSEMOTION: {
+      auto [cx, cy] = engine.content().windowToContent(event.motion.x, event.motion.y);
+      engine.injectPointerMove(cx, cy);
       if (mouseDown) touch(TouchEvent::Phase::Moved, event.motion.x, event.motion.y);
+      break;
+    }
+    case SDL_MOUSEWHEEL:
+      wheel(event.wheel);
       break;
     case SDL_MOUSEBUTTONUP:
       if (event.button.button != SDL_BUTTON_LEFT || !mouseDown) break;

@@ -1,5 +1,6 @@
 #include "menu/menu_scene.h"
 
+#include "app/device_identity.h"
 #include "app/global_operations.h"
 #include "app/integrity_hash.h"
 #include "app/l10n.h"
@@ -213,12 +214,20 @@ void MenuScene::showRatePrompt() {
   }
 }
 
+std::string MenuScene::reviewAddress() const {
+  if (!ctx_.rateUrl.empty()) return ctx_.rateUrl;
+  const app::Platform platform = app::platformFromName(ctx_.platformName);
+  if (platform == app::Platform::Android) return kAndroidStorePage;
+  if (platform == app::Platform::iOS) return kAppStoreReviewPage;
+  return {};  // a desktop has no store page of the game
+}
+
 void MenuScene::answerRatePrompt(bool openStore) {
   click();
-  if (openStore && ctx_.engine->ui) {
-    const bool android = ctx_.platformName == "Android";
+  const std::string address = reviewAddress();
+  if (openStore && ctx_.engine->ui && !address.empty()) {
     // A store that cannot be opened changes nothing: the answer stands.
-    ctx_.engine->ui->openUrl(android ? kAndroidStorePage : kAppStoreReviewPage);
+    ctx_.engine->ui->openUrl(address);
   }
   insertRatedRow(*ctx_.settings);
   rated_ = 1;

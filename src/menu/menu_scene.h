@@ -78,6 +78,9 @@ class MenuScene : public std::enable_shared_from_this<MenuScene> {
   // The level choice while it is shown, else null.
   LevelChoice* levelChoice() const { return levelChoice_.get(); }
 
+  // What RATE opens: the service setting rate_url when set, else the
+  // platform's store page; empty on a desktop without the setting.
+  std::string reviewAddress() const;
   // The store addresses the rate prompt opens.
   static constexpr const char* kAndroidStorePage = "market://details?id=com.brindlewick.hd";
   static constexpr const char* kAppStoreReviewPage =

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/device_identity.h"
+#include "app/key_router.h"
 #include "boards/backgrounds.h"
 #include "boards/board_generator.h"
 #include "boards/game_sounds.h"
@@ -83,6 +85,7 @@ BoardScreen::~BoardScreen() {
   // Timers of this screen must not outlive it; the guards would stop them
   // anyway, cancelling keeps the timer list short.
   cancelClock();
+  if (suspendListener_) ctx_.engine->removeSuspendListener(suspendListener_);
 }
 
 std::shared_ptr<BoardScreen> BoardScreen::create(app::AppContext& ctx,
@@ -107,6 +110,7 @@ void BoardScreen::build() {
   if (board) {
     buildBoard();
     buildBar();
+    joinKeys();
   } else {
     rules_->addScreenContent(*this);
   }
@@ -159,8 +163,10 @@ void BoardScreen::addTile(int index, const boards::BoardEntry& entry) {
   word->name = "word-" + std::to_string(index);
   // A long word is scaled evenly so that it keeps 3 units to spare on each side.
   const double room = tile.sprite->width();
+  wordFit_[static_cast<size_t>(index)] = 1;
   if (word->width() + 2 * kWordMargin > room) {
-    tinkerloom::setScale(*word, room / (word->width() + 2 * kWordMargin));
+    wordFit_[static_cast<size_t>(index)] = room / (word->width() + 2 * kWordMargin);
+    tinkerloom::setScale(*word, wordFit_[static_cast<size_t>(index)]);
   }
   tile.word_text = word;
   setLook(index, Look::Normal);
@@ -226,6 +232,8 @@ void BoardScreen::buildBar() {
                              kBarButtonHeight, next(kBarButtonWidth), y, &BoardScreen::hintPressed);
   addBarButton("restart-button", ctx_.image("restart-" + ctx_.lang), kBarButtonWidth,
                kBarButtonHeight, next(kBarButtonWidth), y, &BoardScreen::restartPressed);
+  if (app::isDesktop(app::platformFromName(ctx_.platformName)))
+    addPauseButton(next(kMenuButtonSize), y);
 }
 
 // ---- Tile looks ----------------------------------------------------------------
@@ -234,6 +242,9 @@ void BoardScreen::setLook(int index, Look look) {
   auto& tile = tiles_[static_cast<size_t>(index)];
   tile.sprite->setSequence(lookName(look));
   tile.sprite->fields["look"] = lookName(look);
+  const double rise = look == Look::Selected ? kSelectedRise : 1;
+  tile.sprite->xScale = tile.sprite->yScale = rise;
+  tile.word_text->xScale = tile.word_text->yScale = wordFit_[static_cast<size_t>(index)] * rise;
 }
 
 void BoardScreen::setWordColour(int index, Rgb colour) {
@@ -298,6 +309,7 @@ void BoardScreen::button_click(int index) {
     for (const int tile : {first, index}) {
       setLook(tile, Look::Wrong);
       setWordColour(tile, kWrongColour);
+      wiggle(tile);
     }
     rules_->wrongPairMade(*this);
     ctx_.engine->performWithDelay(kWrongResetMs,
@@ -363,6 +375,123 @@ void BoardScreen::show_hint() {
   }
   hintButton_->alpha = kDimmedAlpha;
   hintButton_->fields["used"] = true;
+}
+
+void BoardScreen::wiggle(int index) {
+  const auto& tile = tiles_[static_cast<size_t>(index)];
+  const double x = tileCentre(ctx_, index).first;
+  constexpr double kOffsets[] = {kWiggleReach, -kWiggleReach, kWiggleReach / 2, 0};
+  constexpr double kStep = kWiggleMs / std::size(kOffsets);
+  for (const engine::ObjectPtr& object :
+       {engine::ObjectPtr(tile.sprite), engine::ObjectPtr(tile.word_text)}) {
+    for (size_t i = 0; i < std::size(kOffsets); ++i) {
+      engine::TweenOptions shake;
+      shake.time = kStep;
+      shake.delay = kStep * static_cast<double>(i);
+      shake.tag = "wiggle";
+      ctx_.engine->to(object, {{"x", x + kOffsets[i]}}, shake);
+    }
+  }
+}
+
+// ---- Keys and pause ----------------------------------------------------------------
+
+void BoardScreen::joinKeys() {
+  suspendListener_ = ctx_.engine->addSuspendListener([weak = weak_from_this()](bool suspended) {
+    if (auto self = weak.lock()) self->windowAway(suspended);
+  });
+  if (!ctx_.keys) return;
+  ring_ = app::FocusRing::create(ctx_, *gameLayer_, [weak = weak_from_this()] {
+    std::vector<engine::ObjectPtr> stones;
+    if (auto self = weak.lock()) {
+      // Broken stones too: the focus skips nothing, and they ignore a press.
+      for (int i = 1; i <= boards::kBoardTiles; ++i) {
+        if (auto& sprite = self->tiles_[static_cast<size_t>(i)].sprite) stones.push_back(sprite);
+      }
+    }
+    return stones;
+  });
+  ctx_.keys->add(*root_, [weak = weak_from_this()](app::Action action) {
+    auto self = weak.lock();
+    return self && self->keyAction(action);
+  });
+}
+
+bool BoardScreen::keyAction(app::Action action) {
+  if (!isPlaying()) return false;
+  switch (action) {
+    case app::Action::Back:
+    case app::Action::Pause:
+      pause();
+      return true;
+    case app::Action::Hint:
+      hintPressed();
+      return true;
+    case app::Action::Restart:
+      restartPressed();
+      return true;
+    default:
+      return ring_->handle(action);
+  }
+}
+
+void BoardScreen::addPauseButton(double x, double y) {
+  auto button = tinkerloom::newGroup(gameLayer_.get());
+  button->name = "pause-button";
+  button->x = x;
+  button->y = y;
+  auto face = tinkerloom::newRoundedRect(button.get(), 0, 0, kMenuButtonSize, kMenuButtonSize, 14);
+  face->fill = engine::Color{0.1, 0.08, 0.05, 0.55};
+  face->strokeColor = engine::Color{1, 1, 1, 0.8};
+  face->strokeWidth = 2;
+  for (const double side : {-1.0, 1.0}) {
+    auto bar = tinkerloom::newRect(button.get(), side * 9, 0, 10, 30);
+    bar->fill = engine::Color{1, 1, 1, 0.9};
+  }
+  face->addTouchListener([weak = weak_from_this()](engine::TouchEvent& event) {
+    if (auto self = weak.lock(); self && isEnd(event)) self->pause();
+    return true;
+  });
+}
+
+// A timed board does not let anyone think for free behind another window.
+void BoardScreen::windowAway(bool suspended) {
+  if (suspended && clockRunning()) pause();
+}
+
+void BoardScreen::pause() {
+  if (!isPlaying() || pauseWindow_ || !rules_->hasBoard()) return;
+  for (int i = 1; i <= boards::kBoardTiles; ++i) {
+    if (auto& word = tiles_[static_cast<size_t>(i)].word_text) word->isVisible = false;
+  }
+  ctx_.engine->hold();
+  auto layer = tinkerloom::newGroup(topLayer_.get());
+  layer->name = "pause-screen";
+  addOverlay(ctx_, *layer);
+  ResultWindow window;
+  window.name = "pause-window";
+  window.lines = {{ctx_.text("paused"), 56}};
+  window.centerY = ctx_.center_y;
+  window.buttons = {{"resume-button", ctx_.text("resume"),
+                     guarded([](BoardScreen& self) { self.resumeFromPause(); })},
+                    {"pause-menu-button", ctx_.text("menu"), guarded([](BoardScreen& self) {
+                       self.resumeFromPause();
+                       self.menuPressed();
+                     })}};
+  window.backButton = "resume-button";
+  window.backActions = {app::Action::Back, app::Action::Pause};
+  showResultWindow(ctx_, *layer, window);
+  pauseWindow_ = layer;
+}
+
+void BoardScreen::resumeFromPause() {
+  if (!pauseWindow_) return;
+  pauseWindow_->removeSelf();
+  pauseWindow_.reset();
+  for (int i = 1; i <= boards::kBoardTiles; ++i) {
+    if (auto& word = tiles_[static_cast<size_t>(i)].word_text) word->isVisible = true;
+  }
+  ctx_.engine->release();
 }
 
 // ---- The clock -------------------------------------------------------------------

@@ -13,6 +13,7 @@
 // matched stones shrinking away, the tiles back to normal after a wrong pair)
 // still happens, so no stone is left broken or red under a window or the
 // loading pop-up. Once the screen object is gone, nothing of it acts again.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +25,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app_context.h"
+#include "app/focus_ring.h"
+#include "app/key_bindings.h"
 #include "boards/board_generator.h"
 #include "boards/falling_decorations.h"
 #include "boards/tile.h"
@@ -48,6 +51,9 @@ inline constexpr double kWrongResetMs = 500;
 inline constexpr double kClockPeriodMs = 1000;
 inline constexpr double kBarRaise = 60;  // the bar's line, above the bottom edge
 inline constexpr double kClockTextSize = 38;
+inline constexpr double kSelectedRise = 1.05;  // a selected stone stands out by more than colour
+inline constexpr double kWiggleMs = 250;       // and a wrong pair shakes
+inline constexpr double kWiggleReach = 7;
 
 enum class Look { Normal, Selected, Wrong, Broken };
 const char* lookName(Look look);  // the stone's sequence: "normal", "selected", ...
@@ -178,6 +184,14 @@ class BoardScreen : public std::enable_shared_from_this<BoardScreen> {
   void button_click(int index);
   void show_hint();
 
+  // ---- Pause: the words hidden, the world held (clock, timers, tweens,
+  // music), and a window with Resume and Menu. Only while the board plays.
+  void pause();
+  void resumeFromPause();
+  bool isPaused() const { return pauseWindow_ != nullptr; }
+  // The keyboard's ring over the 28 stones (null on a screen without a board).
+  const app::FocusRing* focusRing() const { return ring_.get(); }
+
  private:
   enum class ClockState { Stopped, Running, TimedOut };
 
@@ -198,6 +212,11 @@ class BoardScreen : public std::enable_shared_from_this<BoardScreen> {
   void menuPressed();
   void restartPressed();
   void hintPressed() { show_hint(); }
+  void joinKeys();
+  bool keyAction(app::Action action);
+  void addPauseButton(double x, double y);
+  void windowAway(bool suspended);
+  void wiggle(int index);
 
   void setLook(int index, Look look);
   void setWordColour(int index, Rgb colour);
@@ -230,6 +249,10 @@ class BoardScreen : public std::enable_shared_from_this<BoardScreen> {
   int64_t startTime_ = 0;
   bool soundOn_ = true, musicOn_ = true;
   int64_t style_ = 1;
+  std::array<double, boards::kBoardTiles + 1> wordFit_{};  // a long word's own scale
+  std::shared_ptr<app::FocusRing> ring_;
+  std::shared_ptr<engine::Group> pauseWindow_;
+  int suspendListener_ = 0;
 };
 
 }  // namespace screens

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/focus_ring.h"
 #include "boards/popup_layer.h"
 #include "boards/sprite_sheets.h"
 #include "tinkerloom/display_extensions.h"
@@ -105,11 +106,27 @@ std::shared_ptr<engine::Group> showResultWindow(app::AppContext& ctx, engine::Gr
   }
 
   const double count = static_cast<double>(window.buttons.size());
+  std::vector<std::weak_ptr<engine::DisplayObject>> enabled;
+  std::weak_ptr<engine::DisplayObject> back;
   for (size_t i = 0; i < window.buttons.size(); ++i) {
     const double offset = (static_cast<double>(i) - (count - 1) / 2) * kButtonSpacing;
-    addWindowButton(ctx, *group, window.buttons[i], ctx.center_x + offset,
-                    window.centerY + kButtonOffsetY);
+    const auto& button = window.buttons[i];
+    auto drawn = addWindowButton(ctx, *group, button, ctx.center_x + offset,
+                                 window.centerY + kButtonOffsetY);
+    auto sprite = drawn->shared(drawn->child(0));
+    if (button.enabled) enabled.push_back(sprite);
+    if (button.name == window.backButton) back = sprite;
   }
+  app::joinWindowKeys(
+      ctx, *group, *group,
+      [enabled] {
+        std::vector<engine::ObjectPtr> targets;
+        for (const auto& weak : enabled) {
+          if (auto button = weak.lock()) targets.push_back(button);
+        }
+        return targets;
+      },
+      back, window.backActions);
   return group;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app_context.h"
+#include "app/key_bindings.h"
 #include "engine/display.h"
 
 namespace screens {
@@ -45,6 +46,10 @@ struct ResultWindow {
   // A small line between the texts and the buttons ("New record!"); the other
   // lines keep the places they have without it.
   std::string mark;
+  // The button Escape presses (none when no button has this name); the
+  // arrows, Tab and Enter work every enabled button.
+  std::string backButton = "window-menu-button";
+  std::vector<app::Action> backActions = {app::Action::Back};
 };
 
 // "images/overlay.png" over the whole screen, taking every touch and tap.

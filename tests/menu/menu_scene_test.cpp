@@ -169,17 +169,27 @@ TEST_F(MenuTest, EitherAnswerIsStoredAndFinalButOnlyRateOpensTheStore) {
     const char* platform;
     bool storeOpens;
     std::vector<std::string> urls;
+    std::string rateUrl;  // the service setting
   };
+  const std::string review = "https://reviews.brindlewick.invalid/rate";
   const std::vector<Case> cases = {
-      {"thanksNo", "iOS", true, {}},
-      {"rateGame", "iOS", true, {menu::MenuScene::kAppStoreReviewPage}},
-      {"rateGame", "Android", true, {menu::MenuScene::kAndroidStorePage}},
-      {"rateGame", "Android", false, {menu::MenuScene::kAndroidStorePage}},
+      {"thanksNo", "iOS", true, {}, ""},
+      {"rateGame", "iOS", true, {menu::MenuScene::kAppStoreReviewPage}, ""},
+      {"rateGame", "Android", true, {menu::MenuScene::kAndroidStorePage}, ""},
+      {"rateGame", "Android", false, {menu::MenuScene::kAndroidStorePage}, ""},
+      // A desktop has no store page: RATE only answers, unless a review
+      // address is set, which then wins everywhere.
+      {"rateGame", "Linux", true, {}, ""},
+      {"rateGame", "Win", true, {}, ""},
+      {"rateGame", "Linux", true, {review}, review},
+      {"rateGame", "Android", true, {review}, review},
+      {"thanksNo", "Mac", true, {}, review},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.answer) + " on " + c.platform);
+    SCOPED_TRACE(std::string(c.answer) + " on " + c.platform + " with \"" + c.rateUrl + "\"");
     MenuFixture f;
     f.ctx.platformName = c.platform;
+    f.ctx.rateUrl = c.rateUrl;
     f.ui.opens = c.storeOpens;
     f.settings().setSetting("played_games", 3);
     f.open();

@@ -115,6 +115,8 @@ BoardContext::BoardContext(const WordRows& rows, const std::string& lang) {
   ctx.screen_height = ctx.H_ = engine.content().height;
   ctx.center_x = ctx.W_ / 2;
   ctx.center_y = ctx.H_ / 2;
+  keys = std::make_unique<app::KeyRouter>(ctx);
+  ctx.keys = keys.get();
 }
 
 BoardContext::~BoardContext() {

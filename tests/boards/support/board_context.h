@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/app_context.h"
 #include "app/integrity_hash.h"
+#include "app/key_router.h"
 #include "app/l10n.h"
 #include "app/settings_store.h"
 #include "app/word_store.h"
@@ -65,6 +67,8 @@ class BoardContext {
 
   app::AppContext ctx;
   engine::Engine engine{engine::Engine::ClockMode::Manual, 1366, 768};
+  // Keys reach the screens as the game's start-up routes them.
+  std::unique_ptr<app::KeyRouter> keys;
   app::SettingsStore& settings() { return *settings_; }
   app::IntegrityHash& hashes() { return *hashes_; }
   sqlite3* words() { return words_.db_words(); }

@@ -1,0 +1,200 @@
+#include "app/focus_ring.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "app/app_context.h"
+#include "app/key_router.h"
+#include "tinkerloom/display_extensions.h"
+
+namespace app {
+
+namespace {
+
+constexpr double kRingMargin = 6, kRingCorner = 14, kRingStroke = 5;
+constexpr double kSidewaysWeight = 3;
+const engine::Color kRingColour{1, 0.86, 0.2, 1};
+
+std::pair<double, double> centreOf(const engine::Bounds& box) {
+  return {(box.xMin + box.xMax) / 2, (box.yMin + box.yMax) / 2};
+}
+
+void collect(const engine::Group& group,
+             const std::function<bool(const engine::DisplayObject&)>& skip,
+             std::vector<engine::ObjectPtr>& out) {
+  for (const auto& child : group.children()) {
+    if (!child->isVisible || (child->alpha <= 0 && !child->isHitTestable)) continue;
+    if (skip && skip(*child)) continue;
+    if (child->hasTouchListener()) {
+      out.push_back(child);
+    } else if (const auto* inner = dynamic_cast<const engine::Group*>(child.get())) {
+      collect(*inner, skip, out);
+    }
+  }
+}
+
+}  // namespace
+
+int nearestInDirection(const engine::Bounds& from, Action direction,
+                       const std::vector<engine::Bounds>& targets) {
+  const auto [fx, fy] = centreOf(from);
+  double dx = 0, dy = 0;
+  switch (direction) {
+    case Action::Up:
+      dy = -1;
+      break;
+    case Action::Down:
+      dy = 1;
+      break;
+    case Action::Left:
+      dx = -1;
+      break;
+    case Action::Right:
+      dx = 1;
+      break;
+    default:
+      return -1;
+  }
+  int best = -1;
+  double bestScore = std::numeric_limits<double>::infinity();
+  for (size_t i = 0; i < targets.size(); ++i) {
+    const auto [tx, ty] = centreOf(targets[i]);
+    const double ahead = (tx - fx) * dx + (ty - fy) * dy;
+    const double sideways = std::abs((tx - fx) * dy) + std::abs((ty - fy) * dx);
+    if (ahead < 1) continue;
+    const double score = ahead + kSidewaysWeight * sideways;
+    if (score < bestScore) {
+      bestScore = score;
+      best = static_cast<int>(i);
+    }
+  }
+  return best;
+}
+
+void joinWindowKeys(AppContext& ctx, const engine::DisplayObject& owner, engine::Group& ringLayer,
+                    FocusRing::Targets buttons, std::weak_ptr<engine::DisplayObject> back,
+                    std::vector<Action> backActions) {
+  if (!ctx.keys) return;
+  auto ring = FocusRing::create(ctx, ringLayer, std::move(buttons));
+  engine::Engine* engine = ctx.engine;
+  ctx.keys->add(owner, [ring, back, backActions, engine](Action action) {
+    if (std::find(backActions.begin(), backActions.end(), action) != backActions.end()) {
+      auto target = back.lock();
+      if (!target || !isOnStage(*engine, *target)) return false;
+      pressObject(*engine, *target);
+      return true;
+    }
+    return ring->handle(action);
+  });
+}
+
+std::vector<engine::ObjectPtr> touchTargetsIn(
+    const engine::Group& group, const std::function<bool(const engine::DisplayObject&)>& skip) {
+  std::vector<engine::ObjectPtr> out;
+  collect(group, skip, out);
+  return out;
+}
+
+std::shared_ptr<FocusRing> FocusRing::create(AppContext& ctx, engine::Group& layer,
+                                             Targets targets) {
+  std::shared_ptr<FocusRing> ring(new FocusRing(ctx, layer, std::move(targets)));
+  if (ctx.keys) ctx.keys->addRing(ring);
+  std::weak_ptr<FocusRing> weak = ring;
+  ring->frameListener_ = ctx.engine->addEnterFrameListener([weak](double) {
+    // Targets slide (a page turns): the ring follows them.
+    if (auto self = weak.lock(); self && self->shown_) self->place();
+  });
+  return ring;
+}
+
+FocusRing::FocusRing(AppContext& ctx, engine::Group& layer, Targets targets)
+    : ctx_(ctx), targets_(std::move(targets)) {
+  ring_ = tinkerloom::newRoundedRect(&layer, 0, 0, 10, 10, kRingCorner);
+  ring_->name = "focus-ring";
+  ring_->fill = engine::Color{0, 0, 0, 0};
+  ring_->strokeColor = kRingColour;
+  ring_->strokeWidth = kRingStroke;
+  ring_->isVisible = false;
+}
+
+FocusRing::~FocusRing() {
+  ctx_.engine->removeEnterFrameListener(frameListener_);
+  ring_->removeSelf();
+}
+
+void FocusRing::hide() {
+  shown_ = false;
+  ring_->isVisible = false;
+}
+
+void FocusRing::focus(const engine::ObjectPtr& target) {
+  focused_ = target;
+  if (shown_) place();
+}
+
+bool FocusRing::handle(Action action) {
+  const bool known = action == Action::Up || action == Action::Down || action == Action::Left ||
+                     action == Action::Right || action == Action::Next ||
+                     action == Action::Previous || action == Action::Press;
+  if (!known) return false;
+  const auto targets = targets_();
+  if (targets.empty()) return false;
+  auto current = focused_.lock();
+  const bool listed =
+      current && std::find(targets.begin(), targets.end(), current) != targets.end();
+  if (!listed) focused_ = targets.front();
+  if (!shown_ || !listed) {
+    shown_ = true;
+    ring_->isVisible = true;
+    // The ring comes last in its layer, above what it surrounds.
+    if (auto* parent = ring_->parent()) parent->insert(ring_);
+    place();
+    return true;
+  }
+  switch (action) {
+    case Action::Next:
+      step(1, targets);
+      return true;
+    case Action::Previous:
+      step(-1, targets);
+      return true;
+    case Action::Press:
+      pressObject(*ctx_.engine, *current);
+      return true;
+    default:
+      return move(action, targets);
+  }
+}
+
+bool FocusRing::move(Action direction, const std::vector<engine::ObjectPtr>& targets) {
+  auto current = focused_.lock();
+  std::vector<engine::Bounds> boxes;
+  // The focused target itself lies nowhere ahead, so it is never the answer.
+  for (const auto& target : targets) boxes.push_back(target->contentBounds());
+  const int next = nearestInDirection(current->contentBounds(), direction, boxes);
+  if (next < 0) return false;
+  focus(targets[static_cast<size_t>(next)]);
+  return true;
+}
+
+void FocusRing::step(int by, const std::vector<engine::ObjectPtr>& targets) {
+  const auto at = std::find(targets.begin(), targets.end(), focused_.lock()) - targets.begin();
+  const auto count = static_cast<long>(targets.size());
+  focus(targets[static_cast<size_t>(((at + by) % count + count) % count)]);
+}
+
+void FocusRing::place() {
+  auto target = focused_.lock();
+  auto* layer = ring_->parent();
+  if (!target || !layer) return;
+  const engine::Bounds box = target->contentBounds();
+  const auto [x0, y0] = layer->contentToLocal(box.xMin, box.yMin);
+  const auto [x1, y1] = layer->contentToLocal(box.xMax, box.yMax);
+  ring_->x = (x0 + x1) / 2;
+  ring_->y = (y0 + y1) / 2;
+  ring_->setWidth(std::abs(x1 - x0) + 2 * kRingMargin);
+  ring_->setHeight(std::abs(y1 - y0) + 2 * kRingMargin);
+}
+
+}  // namespace app
