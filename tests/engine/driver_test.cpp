@@ -107,7 +107,10 @@ TEST_F(DriverTest, MalformedCommandsAnswerAnErrorAndTheSessionGoesOn) {
                                               "shot",
                                               "quit now",
                                               "raise",
-                                              "advance nan"};
+                                              "advance nan",
+                                              "key super+q",
+                                              "hover 1",
+                                              "suspend now"};
   std::string commands;
   for (const auto& command : malformed) commands += command + "\n";
   commands += "tap 200 200\ndump\n";
@@ -148,6 +151,42 @@ TEST_F(DriverTest, TextAndKeysReachTheEngine) {
   for (const auto& reply : replies) EXPECT_EQ(reply["ok"], true);
   EXPECT_EQ(typed, (std::vector<std::string>{"abc", "  two spaces", "привет"}));
   EXPECT_EQ(keys, (std::vector<std::pair<std::string, bool>>{{"enter", true}, {"enter", false}}));
+}
+
+TEST_F(DriverTest, KeysCarryTheirModifiersAndTheWheelIsKeysToo) {
+  std::vector<engine::KeyEvent> keys;
+  engine.addKeyListener([&](const engine::KeyEvent& key) {
+    if (key.down) keys.push_back(key);
+    return true;
+  });
+  auto replies = session("key ctrl+q\nkey shift+tab\nkey ctrl+shift+a\nkey wheeldown\nkey +\n");
+  ASSERT_EQ(replies.size(), 5u);
+  const struct {
+    const char* name;
+    bool ctrl, shift;
+  } expected[] = {{"q", true, false},
+                  {"tab", false, true},
+                  {"a", true, true},
+                  {"wheeldown", false, false},
+                  {"+", false, false}};
+  ASSERT_EQ(keys.size(), std::size(expected));
+  for (size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(keys[i].name, expected[i].name);
+    EXPECT_EQ(keys[i].ctrl, expected[i].ctrl) << expected[i].name;
+    EXPECT_EQ(keys[i].shift, expected[i].shift) << expected[i].name;
+  }
+}
+
+TEST_F(DriverTest, HoverMovesTheMouseAndSuspendAndResumeAreTheWindowsFocus) {
+  std::vector<std::pair<double, double>> moves;
+  engine.addPointerMoveListener([&](double x, double y) { moves.emplace_back(x, y); });
+  std::vector<bool> suspensions;
+  engine.addSuspendListener([&](bool suspended) { suspensions.push_back(suspended); });
+  auto replies = session("hover 12 34\nsuspend\nadvance 1000\nresume\n");
+  ASSERT_EQ(replies.size(), 4u);
+  EXPECT_EQ(moves, (std::vector<std::pair<double, double>>{{12, 34}}));
+  EXPECT_EQ(suspensions, (std::vector<bool>{true, false}));
+  EXPECT_LT(replies[2]["time"].get<double>(), 100) << "no time passes while suspended";
 }
 
 TEST_F(DriverTest, QuitEndsTheSessionWithItsCode) {

@@ -391,6 +391,108 @@ TEST(Suspension, RealClockLeavesTheSuspendedTimeOut) {
   EXPECT_GE(engine.now(), 0);
 }
 
+TEST(Suspension, ListenersHearEachChangeOnce) {
+  Engine engine;
+  std::vector<bool> heard;
+  const int id = engine.addSuspendListener([&](bool suspended) { heard.push_back(suspended); });
+  engine.suspend();
+  engine.suspend();
+  engine.resume();
+  engine.removeSuspendListener(id);
+  engine.suspend();
+  EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+}
+
+TEST(Holding, TimersTweensSpritesAndSoundWaitWhileInputAndTimeGoOn) {
+  Engine engine;
+  CountingAudio audio;
+  engine.audio = &audio;
+  auto rect = newRect(&engine.stage(), 0, 0, 10, 10);
+  TweenOptions o;
+  o.time = 200;
+  engine.to(rect, {{"x", 200}}, o);
+  bool fired = false;
+  engine.performWithDelay(300, [&](const TimerEvent&) { fired = true; });
+  int enterFrames = 0;
+  engine.addEnterFrameListener([&](double) { ++enterFrames; });
+  std::vector<std::string> keys;
+  engine.addKeyListener([&](const KeyEvent& k) { return keys.push_back(k.name), true; });
+
+  engine.advance(100);
+  engine.hold();
+  engine.hold();
+  const double x = rect->x;
+  const int framesBefore = enterFrames;
+  engine.advance(5000);
+  EXPECT_GT(engine.now(), 5000) << "time goes on for input and drawing";
+  engine.injectKey("p");
+  engine.runFrame();
+  EXPECT_EQ(keys, std::vector<std::string>{"p"});
+  EXPECT_EQ(rect->x, x);
+  EXPECT_FALSE(fired);
+  EXPECT_EQ(enterFrames, framesBefore);
+  EXPECT_EQ(audio.pauses, 1);
+
+  engine.release();
+  EXPECT_EQ(audio.resumes, 1);
+  engine.advance(100);
+  EXPECT_EQ(rect->x, 200) << "the tween ends after the 100 ms it had left";
+  EXPECT_FALSE(fired);
+  engine.advance(100);
+  EXPECT_TRUE(fired);
+}
+
+TEST(Holding, SuspendingWhileHeldLeavesTheSoundPausedUntilBothEnd) {
+  Engine engine;
+  CountingAudio audio;
+  engine.audio = &audio;
+  engine.hold();
+  engine.suspend();
+  engine.resume();
+  EXPECT_EQ(audio.resumes, 0) << "still held";
+  engine.suspend();
+  engine.release();
+  EXPECT_EQ(audio.resumes, 0) << "still suspended";
+  engine.resume();
+  EXPECT_EQ(audio.pauses, 1);
+  EXPECT_EQ(audio.resumes, 1);
+}
+
+TEST(Pointer, MovesReachTheirListenersAndTouchesDoNot) {
+  Engine engine;
+  std::vector<std::pair<double, double>> moves;
+  const int id =
+      engine.addPointerMoveListener([&](double x, double y) { moves.emplace_back(x, y); });
+  engine.injectPointerMove(10, 20);
+  engine.injectTap(30, 40);
+  engine.runFrame();
+  engine.removePointerMoveListener(id);
+  engine.injectPointerMove(50, 60);
+  engine.runFrame();
+  EXPECT_EQ(moves, (std::vector<std::pair<double, double>>{{10, 20}}));
+}
+
+TEST(TapNow, ATapLandsAtOnceAsAFingersWouldWithoutDisturbingARealTouch) {
+  Engine engine;
+  auto below = newRect(&engine.stage(), 50, 50, 100, 100);
+  auto above = newRect(&engine.stage(), 50, 50, 40, 40);
+  std::vector<std::string> log;
+  below->addTouchListener([&](TouchEvent& e) {
+    return log.push_back(std::string("below:") + phaseName(e.phase)), true;
+  });
+  above->addTouchListener([&](TouchEvent& e) {
+    return log.push_back(std::string("above:") + phaseName(e.phase)), true;
+  });
+  engine.injectTouch(TouchEvent::Phase::Began, 10, 10);  // a real finger, held down
+  engine.runFrame();
+  engine.tapNow(50, 50, 1000);
+  engine.tapNow(90, 90, 1000);
+  engine.injectTouch(TouchEvent::Phase::Ended, 10, 10);
+  engine.runFrame();
+  EXPECT_EQ(log, (std::vector<std::string>{"below:began", "above:began", "above:ended",
+                                           "below:began", "below:ended", "below:ended"}));
+}
+
 TEST(Sources, RandomIsSeedableAndStaysInItsRange) {
   Engine engine;
   engine.random().seed(7);
@@ -431,6 +533,21 @@ TEST(Keys, TheFirstConsumingListenerStopsTheKey) {
   engine.injectKey("escape");
   engine.runFrame();
   EXPECT_EQ(log, (std::vector<std::string>{"a:back", "b:back", "a:escape", "c:escape"}));
+}
+
+TEST(Keys, ModifiersTravelWithTheKey) {
+  Engine engine;
+  std::vector<KeyEvent> seen;
+  engine.addKeyListener([&](const KeyEvent& k) { return seen.push_back(k), true; });
+  KeyEvent quit;
+  quit.name = "q";
+  quit.ctrl = true;
+  engine.injectKey(quit);
+  engine.injectKey("q");
+  engine.runFrame();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_TRUE(seen[0].ctrl);
+  EXPECT_FALSE(seen[1].ctrl);
 }
 
 TEST(Quit, RunReturnsTheExitCode) {

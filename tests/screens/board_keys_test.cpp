@@ -1,0 +1,331 @@
+// A board played from the keyboard: the focus ring over the stones, Enter,
+// H and R, the pause screen and its keys, the pause a lost window focus opens
+// on a timed board, and the feedback that does not rest on colour alone.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "boards/level_config.h"
+#include "screens/board_screen.h"
+#include "screens/support/screen_fixture.h"
+
+namespace {
+
+using nlohmann::json;
+using screens_test::ScreenFixture;
+
+int levelWhere(const std::function<bool(const boards::level_config::Level&)>& fits) {
+  const auto& table = boards::level_config::init();
+  for (int n = 1; n <= table.size(); ++n) {
+    if (fits(table[n])) return n;
+  }
+  ADD_FAILURE() << "no level fits";
+  return 1;
+}
+
+// A key pressed and released, handled in the next frame (as the driver does).
+void press(ScreenFixture& f, const std::string& key, bool ctrl = false) {
+  engine::KeyEvent event;
+  event.name = key;
+  event.ctrl = ctrl;
+  f.engine.injectKey(event);
+  event.down = false;
+  f.engine.injectKey(event);
+  f.engine.runFrame();
+}
+
+int focusedTile(const ScreenFixture& f) {
+  const auto* ring = f.screen().focusRing();
+  if (!ring || !ring->focused()) return 0;
+  return ring->focused()->fields.value("index", 0);
+}
+
+// Walks the ring to `tile` with the arrows alone, the way a player would.
+void walkTo(ScreenFixture& f, int tile) {
+  if (!f.screen().focusRing()->isShown()) press(f, "down");  // the first press shows the ring
+  for (int guard = 0; guard < 20 && focusedTile(f) != tile; ++guard) {
+    const int at = focusedTile(f);
+    const int column = (at - 1) / 7, row = (at - 1) % 7;
+    const int toColumn = (tile - 1) / 7, toRow = (tile - 1) % 7;
+    if (toColumn != column) {
+      press(f, toColumn > column ? "right" : "left");
+    } else {
+      press(f, toRow > row ? "down" : "up");
+    }
+  }
+  ASSERT_EQ(focusedTile(f), tile);
+}
+
+void pressTile(ScreenFixture& f, int tile) {
+  walkTo(f, tile);
+  press(f, "enter");
+}
+
+bool wordsShown(const ScreenFixture& f) {
+  const auto& tiles = f.screen().word_buttons();
+  for (int i = 1; i <= 28; ++i) {
+    if (!tiles[i].word_text->isVisible) return false;
+  }
+  return true;
+}
+
+TEST(BoardKeys, AWholeLevelIsPlayedWithTheKeyboardAlone) {
+  ScreenFixture f;
+  const int level = levelWhere([](const auto& l) { return l.screens == 1; });
+  f.open({{"level", level}});
+  for (const auto& [first, second] : f.drawnPairs()) {
+    pressTile(f, first);
+    EXPECT_EQ(f.screen().selectedTile(), first);
+    pressTile(f, second);
+    f.engine.advance(screens::kPairFollowUpMs + 50);
+  }
+  ASSERT_NE(f.find("result-window"), nullptr);
+  EXPECT_EQ(f.find("result-window")->fields["result"], "level-cleared");
+  // The window's buttons take the ring too: Next comes first, Menu right of it.
+  press(f, "right");  // shows the ring on Next
+  press(f, "right");
+  press(f, "left");
+  press(f, "enter");
+  f.engine.advance(1600);
+  ASSERT_EQ(f.changes.size(), 1u);
+  EXPECT_EQ(f.changes[0].scene, "game");
+  EXPECT_EQ(f.changes[0].params["level"], level + 1);
+}
+
+TEST(BoardKeys, TheRingAppearsAtTheFirstKeyAndHidesWhenTheMouseMoves) {
+  ScreenFixture f;
+  f.open({{"level", 1}});
+  const auto* ring = f.screen().focusRing();
+  ASSERT_NE(ring, nullptr);
+  EXPECT_FALSE(ring->isShown());
+  EXPECT_FALSE(ring->ring().isVisible);
+  press(f, "down");
+  EXPECT_TRUE(ring->ring().isVisible);
+  EXPECT_EQ(focusedTile(f), 1) << "the first press only shows the ring";
+  press(f, "down");
+  EXPECT_EQ(focusedTile(f), 2);
+  const auto box = ring->ring().contentBounds();
+  const auto [x, y] = screens::tileCentre(f.ctx, 2);
+  EXPECT_TRUE(box.contains(x, y)) << "the ring surrounds the focused stone";
+
+  f.engine.injectPointerMove(100, 100);
+  f.engine.runFrame();
+  EXPECT_FALSE(ring->ring().isVisible);
+  press(f, "right");
+  EXPECT_EQ(focusedTile(f), 2) << "shown again where it was, without moving";
+  EXPECT_TRUE(ring->ring().isVisible);
+}
+
+TEST(BoardKeys, ArrowsMoveAlongRowsAndColumnsAndStopAtTheEdges) {
+  const struct {
+    int from;
+    const char* key;
+    int to;
+  } cases[] = {
+      {1, "down", 2},   {1, "right", 8},  {1, "up", 1},    {1, "left", 1},    {9, "up", 8},
+      {9, "left", 2},   {9, "right", 16}, {7, "down", 7},  {28, "right", 28}, {28, "down", 28},
+      {28, "left", 21}, {22, "up", 22},   {22, "tab", 23}, {28, "tab", 1},
+  };
+  ScreenFixture f;
+  f.open({{"level", 1}});
+  for (const auto& c : cases) {
+    walkTo(f, c.from);
+    press(f, c.key);
+    EXPECT_EQ(focusedTile(f), c.to) << c.key << " from " << c.from;
+  }
+}
+
+TEST(BoardKeys, EnterOnABrokenStoneDoesNothingAsATapDoesNothing) {
+  ScreenFixture f;
+  f.open({{"level", 1}});
+  const auto [first, second] = f.drawnPairs().front();
+  pressTile(f, first);
+  pressTile(f, second);
+  for (const double wait : {0.0, screens::kPairFollowUpMs + screens::kBreakMs + 50}) {
+    f.engine.advance(wait);
+    walkTo(f, first);  // the focus reaches it
+    press(f, "enter");
+    EXPECT_EQ(f.screen().selectedTile(), 0) << wait;
+    EXPECT_EQ(f.look(first), "broken") << wait;
+  }
+}
+
+TEST(BoardKeys, HIsTheHintAndRRestarts) {
+  ScreenFixture f;
+  f.open({{"level", 1}});
+  press(f, "h");
+  EXPECT_TRUE(f.screen().hintUsed());
+  press(f, "r");
+  f.engine.advance(1600);
+  ASSERT_EQ(f.changes.size(), 1u);
+  EXPECT_EQ(f.changes[0].scene, "game");
+  EXPECT_EQ(f.changes[0].params, json({{"level", 1}}));
+}
+
+TEST(BoardKeys, EscapeOnTheGameOverWindowGoesToTheMenuAsItsButtonDoes) {
+  ScreenFixture f;
+  f.open({{"level", levelWhere([](const auto& l) { return l.lives == 3; })}});
+  for (int wrong = 1; wrong <= 3; ++wrong) {
+    f.pair(f.tileOf("w1.1"), f.tileOf("w2.1"));
+    f.engine.advance(520);
+  }
+  ASSERT_FALSE(f.screen().isPlaying());
+  press(f, "escape");
+  EXPECT_FALSE(f.screen().isPaused()) << "an ended board has no pause";
+  f.engine.advance(600);
+  ASSERT_EQ(f.changes.size(), 1u);
+  EXPECT_EQ(f.changes[0].scene, "menu");
+}
+
+// ---- Pause
+
+struct PauseWay {
+  const char* name;
+  std::function<void(ScreenFixture&)> open;
+};
+
+const PauseWay kPauseWays[] = {
+    {"escape", [](ScreenFixture& f) { press(f, "escape"); }},
+    {"back", [](ScreenFixture& f) { press(f, "back"); }},
+    {"p", [](ScreenFixture& f) { press(f, "p"); }},
+    {"pause", [](ScreenFixture& f) { press(f, "pause"); }},
+    {"the pause button", [](ScreenFixture& f) { f.tapObject("pause-button"); }},
+};
+
+TEST(BoardPause, EveryWayInStopsTheClockAndHidesTheWordsUntilResume) {
+  const int level = levelWhere([](const auto& l) { return l.time > 0; });
+  for (const auto& way : kPauseWays) {
+    SCOPED_TRACE(way.name);
+    ScreenFixture f;
+    f.open({{"level", level}, {"time_left", 60}});
+    f.engine.advance(2010);
+    const std::string before = f.textOf("clock");
+    way.open(f);
+    ASSERT_TRUE(f.screen().isPaused());
+    EXPECT_TRUE(f.engine.isHeld());
+    EXPECT_FALSE(wordsShown(f));
+    EXPECT_EQ(f.textOf("line-1"), "Paused");
+    f.engine.advance(10000);
+    EXPECT_EQ(f.textOf("clock"), before) << "no one thinks for free";
+    EXPECT_EQ(f.screen().timeLeft(), 58);
+
+    f.pair(f.tileOf("w1.1"), f.tileOf("w1.2"));  // under the overlay
+    press(f, "h");
+    EXPECT_FALSE(f.screen().hintUsed()) << "the board takes no keys while paused";
+
+    press(f, "escape");
+    EXPECT_FALSE(f.screen().isPaused());
+    EXPECT_FALSE(f.engine.isHeld());
+    EXPECT_TRUE(wordsShown(f));
+    EXPECT_EQ(f.screen().selectedTile(), 0);
+    f.engine.advance(1000);
+    EXPECT_EQ(f.screen().timeLeft(), 57) << "the clock goes on where it stood";
+  }
+}
+
+TEST(BoardPause, ResumeAndMenuArePressedWithTheRingOrTapped) {
+  const struct {
+    const char* name;
+    std::function<void(ScreenFixture&)> choose;
+    bool toMenu;
+  } cases[] = {
+      {"enter on the first button", [](ScreenFixture& f) { press(f, "enter"), press(f, "enter"); },
+       false},
+      {"p again", [](ScreenFixture& f) { press(f, "p"); }, false},
+      {"tap resume", [](ScreenFixture& f) { f.tapObject("resume-button"); }, false},
+      {"right, enter",
+       [](ScreenFixture& f) { press(f, "right"), press(f, "right"), press(f, "enter"); }, true},
+      {"tap menu", [](ScreenFixture& f) { f.tapObject("pause-menu-button"); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenFixture f;
+    f.open({{"level", 1}});
+    press(f, "p");
+    ASSERT_TRUE(f.screen().isPaused());
+    c.choose(f);
+    EXPECT_FALSE(f.screen().isPaused());
+    EXPECT_FALSE(f.engine.isHeld());
+    f.engine.advance(600);
+    EXPECT_EQ(f.changes.size(), c.toMenu ? 1u : 0u);
+    if (c.toMenu && !f.changes.empty()) {
+      EXPECT_EQ(f.changes[0].scene, "menu");
+    }
+  }
+}
+
+TEST(BoardPause, ATimedBoardPausesWhenTheWindowGoesAwayAndStaysPaused) {
+  const struct {
+    const char* name;
+    json record;
+    bool pauses;
+  } cases[] = {
+      {"timed", {{"level", levelWhere([](const auto& l) { return l.time > 0; })}}, true},
+      {"untimed", {{"level", levelWhere([](const auto& l) { return l.time == 0; })}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenFixture f;
+    f.open(c.record);
+    f.engine.advance(1500);
+    const int left = f.screen().timeLeft();
+    f.engine.suspend();
+    f.engine.resume();
+    EXPECT_EQ(f.screen().isPaused(), c.pauses);
+    EXPECT_EQ(f.engine.isHeld(), c.pauses);
+    f.engine.advance(5000);
+    if (c.pauses) {
+      EXPECT_EQ(f.screen().timeLeft(), left);
+      press(f, "escape");
+      EXPECT_FALSE(f.screen().isPaused());
+    }
+  }
+}
+
+// ---- Feedback beyond colour
+
+TEST(BoardFeedback, AWrongPairWigglesItsTwoStonesAndASelectedStoneRises) {
+  ScreenFixture f;
+  f.open({{"level", 1}});
+  const int a = f.tileOf("w1.1"), b = f.tileOf("w2.1");
+  f.tap(a);
+  const auto& tiles = f.screen().word_buttons();
+  EXPECT_DOUBLE_EQ(tiles[a].sprite->xScale, screens::kSelectedRise);
+  EXPECT_DOUBLE_EQ(tiles[a].word_text->xScale, screens::kSelectedRise);
+  f.tap(b);
+  EXPECT_DOUBLE_EQ(tiles[a].sprite->xScale, 1) << "a wrong pair's stones are no longer raised";
+
+  double furthest = 0;
+  for (int frame = 0; frame < 12; ++frame) {
+    f.engine.runFrame();
+    for (const int tile : {a, b}) {
+      furthest = std::max(furthest,
+                          std::abs(tiles[tile].sprite->x - screens::tileCentre(f.ctx, tile).first));
+    }
+  }
+  EXPECT_GT(furthest, 3) << "the stones shake";
+  EXPECT_LE(furthest, screens::kWiggleReach + 1e-9);
+  f.engine.advance(screens::kWiggleMs);
+  for (const int tile : {a, b}) {
+    EXPECT_DOUBLE_EQ(tiles[tile].sprite->x, screens::tileCentre(f.ctx, tile).first);
+    EXPECT_DOUBLE_EQ(tiles[tile].word_text->x, screens::tileCentre(f.ctx, tile).first);
+  }
+  EXPECT_EQ(f.wordColour(a), screens::hexOf(screens::kWrongColour)) << "the red stays";
+}
+
+TEST(BoardFeedback, ALongWordKeepsItsFitWhenItsStoneRises) {
+  const std::string longWord = "an extraordinarily long word indeed";
+  ScreenFixture f(screens_test::exactBoardWords(false, longWord));
+  f.open({{"level", 1}});
+  const int tile = f.tileOf(longWord);
+  auto& word = *f.screen().word_buttons()[tile].word_text;
+  const double fit = word.xScale;
+  ASSERT_LT(fit, 1);
+  f.tap(tile);
+  EXPECT_DOUBLE_EQ(word.xScale, fit * screens::kSelectedRise);
+  f.tap(tile);
+  EXPECT_DOUBLE_EQ(word.xScale, fit);
+}
+
+}  // namespace
