@@ -152,6 +152,8 @@ const TextCase kTextCases[] = {
     {"record_levels", "Кампания: пройдено уровней", "Campaign: levels cleared"},
     {"record_mistakes", "ошибок: ", "wrong pairs: "},
     {"record_duels", "игр / ничьих", "games / draws"},
+    {"paused", "Пауза", "Paused"},
+    {"resume", "Продолжить", "Resume"},
     // Kept although no screen shows them.
     {"leave_to_menu", "Вернуться в меню?", "Return to menu?"},
     {"current_game", "Текущая игра будет завершена.", "Current game will be abandoned."},
