@@ -293,6 +293,17 @@ void Engine::removeRuntimeTouchListener(int id) {
   std::erase_if(runtimeTouch_, [id](const auto& e) { return e.first == id; });
 }
 
+int Engine::addTouchObserver(std::function<void(const TouchEvent&)> observer) {
+  int id = nextListenerId_++;
+  touchObservers_.emplace_back(
+      id, std::make_shared<std::function<void(const TouchEvent&)>>(std::move(observer)));
+  return id;
+}
+
+void Engine::removeTouchObserver(int id) {
+  std::erase_if(touchObservers_, [id](const auto& e) { return e.first == id; });
+}
+
 int Engine::addKeyListener(std::function<bool(const KeyEvent&)> listener) {
   int id = nextListenerId_++;
   keyListeners_.emplace_back(
@@ -413,6 +424,11 @@ void Engine::dispatchTouch(TouchEvent event) {
       trackIt != touchStarts_.end() ? trackIt->second : TouchTrack{event.x, event.y, {}};
   event.xStart = track.xStart;
   event.yStart = track.yStart;
+
+  {
+    auto observers = touchObservers_;
+    for (auto& [id, observer] : observers) runGuarded([&] { (*observer)(event); });
+  }
 
   if (DisplayObject* focused = focusFor(event.id)) {
     auto keep = focused->shared_from_this();

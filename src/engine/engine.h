@@ -124,6 +124,10 @@ class Engine {
   // Application-wide listeners get what no object consumed.
   int addRuntimeTouchListener(TouchListener listener);
   void removeRuntimeTouchListener(int id);
+  // Observers see every touch on the screen, whatever object it hits or has
+  // the focus, before any object does; they cannot consume it.
+  int addTouchObserver(std::function<void(const TouchEvent&)> observer);
+  void removeTouchObserver(int id);
   int addKeyListener(std::function<bool(const KeyEvent&)> listener);
   void removeKeyListener(int id);
   int addPointerMoveListener(std::function<void(double x, double y)> listener);
@@ -220,6 +224,8 @@ class Engine {
   // dispatch call the stored listeners themselves.
   std::vector<std::pair<int, std::shared_ptr<std::function<void(double)>>>> enterFrame_;
   std::vector<std::pair<int, std::shared_ptr<TouchListener>>> runtimeTouch_;
+  std::vector<std::pair<int, std::shared_ptr<std::function<void(const TouchEvent&)>>>>
+      touchObservers_;
   std::vector<std::pair<int, std::shared_ptr<std::function<bool(const KeyEvent&)>>>> keyListeners_;
   std::vector<std::pair<int, std::shared_ptr<std::function<void(double, double)>>>> pointerMove_;
   std::vector<std::pair<int, std::shared_ptr<std::function<void(bool)>>>> suspendListeners_;

@@ -30,18 +30,17 @@ void SwipeTracker::swipeEnable(Handler handler, std::optional<double> sensitivit
   if (sensitivity) sensitivity_ = *sensitivity;
   swipeDisable();
   handler_ = std::move(handler);
-  listenerId_ =
-      engine_.addRuntimeTouchListener([this](engine::TouchEvent& event) { return track(event); });
+  observerId_ = engine_.addTouchObserver([this](const engine::TouchEvent& event) { track(event); });
 }
 
 void SwipeTracker::swipeDisable() {
-  if (listenerId_ == 0) return;
-  engine_.removeRuntimeTouchListener(listenerId_);
-  listenerId_ = 0;
+  if (observerId_ == 0) return;
+  engine_.removeTouchObserver(observerId_);
+  observerId_ = 0;
 }
 
-// Never consumes the touch: the tracker only watches.
-bool SwipeTracker::track(const engine::TouchEvent& event) {
+// The tracker only watches: the touch still goes to whatever it hits.
+void SwipeTracker::track(const engine::TouchEvent& event) {
   using Phase = engine::TouchEvent::Phase;
   if (event.phase == Phase::Began) {
     startX_ = event.x;
@@ -57,7 +56,6 @@ bool SwipeTracker::track(const engine::TouchEvent& event) {
       deliverLater(std::move(swipe));
     }
   }
-  return false;
 }
 
 void SwipeTracker::deliverLater(Swipe swipe) {

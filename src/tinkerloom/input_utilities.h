@@ -21,10 +21,11 @@ struct Swipe {
 // not 0 and the larger is less than 1.5 times it, otherwise straight.
 std::string swipeDirection(double dx, double dy);
 
-// Watches every touch of the screen the objects below leave to the
-// application, and reports a swipe longer than the sensitivity (|dx| + |dy|)
-// 50 ms after the finger is lifted. One swipe is reported at a time: one that
-// ends while another waits to be delivered is dropped.
+// Watches every touch of the screen, whatever object it hits (a swipe that
+// starts on a button is measured from where it really began), and reports a
+// swipe longer than the sensitivity (|dx| + |dy|) 50 ms after the finger is
+// lifted. One swipe is reported at a time: one that ends while another waits
+// to be delivered is dropped. The sensitivity is one for the whole library.
 class SwipeTracker {
  public:
   static constexpr double kDefaultSensitivity = 200;
@@ -36,22 +37,24 @@ class SwipeTracker {
   SwipeTracker(const SwipeTracker&) = delete;
   SwipeTracker& operator=(const SwipeTracker&) = delete;
 
-  // A given sensitivity stays for this and every later enable. Enabling again
-  // replaces the handler and the registration.
+  // A given sensitivity stays for this and every later enable, of any
+  // tracker. Enabling again replaces the handler and the registration.
   void swipeEnable(Handler handler, std::optional<double> sensitivity = std::nullopt);
   // Stops watching touches; a swipe already waiting is still delivered.
   void swipeDisable();
 
-  double sensitivity() const { return sensitivity_; }
+  static double sensitivity() { return sensitivity_; }
+  // Back to the default of 200, for tests that set their own.
+  static void resetSensitivityForTesting() { sensitivity_ = kDefaultSensitivity; }
 
  private:
-  bool track(const engine::TouchEvent& event);
+  void track(const engine::TouchEvent& event);
   void deliverLater(Swipe swipe);
 
   engine::Engine& engine_;
   Handler handler_;
-  double sensitivity_ = kDefaultSensitivity;
-  int listenerId_ = 0;  // 0: not registered
+  static inline double sensitivity_ = kDefaultSensitivity;
+  int observerId_ = 0;  // 0: not registered
   double startX_ = 0, startY_ = 0;
   bool waiting_ = false;
   engine::TimerHandle delivery_{};

@@ -30,6 +30,8 @@ TEST(SwipeDirection, DiagonalBelowOneAndAHalfElseStraight) {
 
 class SwipeTrackerTest : public ::testing::Test {
  protected:
+  void SetUp() override { SwipeTracker::resetSensitivityForTesting(); }
+  void TearDown() override { SwipeTracker::resetSensitivityForTesting(); }
   void enable(std::optional<double> sensitivity = std::nullopt) {
     tracker_.swipeEnable(
         [this](const Swipe& s) {
@@ -95,6 +97,51 @@ TEST_F(SwipeTrackerTest, GivenSensitivityStaysForLaterEnables) {
   swipe(100, 100, 250, 100);
   engine_.advance(100);
   EXPECT_EQ(swipes_.size(), 2u);
+}
+
+TEST_F(SwipeTrackerTest, TheSensitivityIsOneForEveryTracker) {
+  SwipeTracker other(engine_);
+  other.swipeEnable([](const Swipe&) {}, 100);
+  other.swipeDisable();
+  enable();  // this tracker was never given one
+  EXPECT_EQ(tracker_.sensitivity(), 100);
+  swipe(100, 100, 250, 100);  // 150 in all
+  engine_.advance(100);
+  EXPECT_EQ(swipes_.size(), 1u);
+}
+
+// A swipe is measured from where the finger came down, whatever it came down on.
+TEST_F(SwipeTrackerTest, ASwipeStartingOnAnObjectIsMeasuredFromItsRealStart) {
+  const struct {
+    const char* what;
+    bool consumes;
+    bool takesFocus;
+  } cases[] = {
+      {"a button that takes every phase", true, false},
+      {"a button that keeps the touch to itself", true, true},
+      {"a picture that lets the touch through", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    swipes_.clear();
+    auto button = engine::newRect(&engine_.stage(), 150, 150, 100, 100);
+    int buttonPhases = 0;
+    button->addTouchListener([&, c, raw = button.get()](TouchEvent& event) {
+      ++buttonPhases;
+      if (c.takesFocus && event.phase == TouchEvent::Phase::Began) engine_.setFocus(raw, event.id);
+      return c.consumes;
+    });
+    enable();
+    swipe(150, 150, 450, 170);
+    engine_.advance(100);
+    ASSERT_EQ(swipes_.size(), 1u);
+    EXPECT_EQ(swipes_[0].swipe.deltaX, 300);
+    EXPECT_EQ(swipes_[0].swipe.deltaY, 20);
+    EXPECT_EQ(swipes_[0].swipe.direction, "right");
+    EXPECT_GE(buttonPhases, c.takesFocus ? 3 : 1) << "the object still gets its touch";
+    engine_.setFocus(nullptr);
+    button->removeSelf();
+  }
 }
 
 TEST_F(SwipeTrackerTest, ASwipeEndingWhileAnotherWaitsIsDropped) {
