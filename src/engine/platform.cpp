@@ -88,7 +88,7 @@ PlatformArgs parsePlatformArgs(int argc, const char* const* argv) {
         fail("needs a folder");
       else
         options.resourceDir = std::string(*dir);
-    } else if (name == "--size") {
+    } else if (name == "--window") {
       auto size = value();
       if (!size || !parseSize(*size, options.pixelWidth, options.pixelHeight)) fail("needs WxH");
     } else if (name == "--seed") {

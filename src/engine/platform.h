@@ -40,7 +40,7 @@ struct PlatformOptions {
 
 // The runner's own command-line options; everything else is left in `rest`
 // (program name first) for the game:
-//   --headless  --driver (implies --headless)  --resources DIR  --size WxH
+//   --headless  --driver (implies --headless)  --resources DIR  --window WxH
 //   --seed N  --epoch SECONDS  --fullscreen
 // Values may also be joined with "=" (--seed=42).
 struct PlatformArgs {

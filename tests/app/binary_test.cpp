@@ -173,10 +173,12 @@ std::string readFile(const std::filesystem::path& file) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-GameRun runGame(const std::vector<std::string>& args, const std::string& input) {
+// `environment` ("NAME=value ...") goes before the program on the shell line.
+GameRun runGame(const std::vector<std::string>& args, const std::string& input,
+                const std::string& environment = "") {
   brind_test::TempDir io;
   std::ofstream(io / "in.txt") << input;
-  std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
+  std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + environment + " " +
                         quoted(std::string(BRIND_BINARY_DIR) + "/src/app/brindlewick");
   for (const auto& arg : args) command += " " + quoted(arg);
   command += " < " + quoted((io / "in.txt").string()) + " > " + quoted((io / "out.txt").string()) +
@@ -277,6 +279,66 @@ TEST(Binary, WhereNoSaveCanBeMadeItAlertsNamingThePath) {
         run.err.find("The saved game cannot be opened or created: " + c.named(install).string()),
         std::string::npos)
         << run.err;
+  }
+}
+
+// What docs/automation.md says: its options table and its example command lines.
+struct AutomationDoc {
+  std::vector<std::string> options;                // "--window WxH", as in the first column
+  std::vector<std::vector<std::string>> examples;  // arguments after "brindlewick"
+};
+
+AutomationDoc readAutomationDoc() {
+  AutomationDoc doc;
+  std::istringstream in(readFile(std::filesystem::path(BRIND_SOURCE_DIR) / "docs/automation.md"));
+  bool inOptions = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("## ")) inOptions = line == "## Options";
+    if (inOptions && line.starts_with("| `--")) {
+      const size_t end = line.find('`', 3);
+      doc.options.push_back(line.substr(3, end - 3));
+    }
+    if (line.starts_with("    brindlewick ")) {
+      std::istringstream words(line);
+      std::vector<std::string> args;
+      for (std::string word; words >> word;) args.push_back(word);
+      doc.examples.emplace_back(args.begin() + 1, args.end());
+    }
+  }
+  return doc;
+}
+
+TEST(Binary, TheAutomationGuideNamesTheBinarysOwnOptions) {
+  const AutomationDoc doc = readAutomationDoc();
+  ASSERT_FALSE(doc.options.empty());
+  const std::string help = app::usage("brindlewick");
+  for (const auto& option : doc.options) {
+    EXPECT_NE(help.find(option), std::string::npos) << option << " is not in the usage text";
+  }
+}
+
+TEST(Binary, TheAutomationGuidesExampleRuns) {
+  const std::filesystem::path resources = BRIND_RESOURCE_DIR;
+  if (!std::filesystem::exists(resources / "words.db") ||
+      !std::filesystem::exists(resources / "config" / "services.ini")) {
+    GTEST_SKIP() << "the build has not laid out words.db and config/services.ini yet";
+  }
+  const AutomationDoc doc = readAutomationDoc();
+  ASSERT_FALSE(doc.examples.empty());
+  for (auto args : doc.examples) {
+    // The example's resources are those of a release build; this build has its own.
+    for (size_t i = 0; i + 1 < args.size(); ++i) {
+      if (args[i] == "--resources") args[i + 1] = resources.string();
+    }
+    // The player's folders are a scratch home.
+    brind_test::TempDir home;
+    const std::string environment =
+        "HOME=" + quoted(home.path().string()) + " XDG_DATA_HOME= XDG_CACHE_HOME= XDG_CONFIG_HOME=";
+    const GameRun run = runGame(args, "advance 6300\ndump\nquit\n", environment);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto answers = run.answers();
+    ASSERT_EQ(answers.size(), 3u) << run.out;
+    EXPECT_EQ(answers[1]["app"]["scene"], "menu");
   }
 }
 

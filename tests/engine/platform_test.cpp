@@ -28,7 +28,7 @@ engine::PlatformArgs parse(std::vector<const char*> args) {
 }
 
 TEST(PlatformArgsTest, ReadsItsOwnOptionsAndLeavesTheRestForTheGame) {
-  auto parsed = parse({"--driver", "--resources", "/r", "--size=800x600", "--seed", "42",
+  auto parsed = parse({"--driver", "--resources", "/r", "--window=800x600", "--seed", "42",
                        "--epoch=1700000000", "--data-dir", "/d", "--fullscreen"});
   EXPECT_EQ(parsed.error, "");
   const auto& o = parsed.options;
@@ -45,8 +45,8 @@ TEST(PlatformArgsTest, ReadsItsOwnOptionsAndLeavesTheRestForTheGame) {
 
 TEST(PlatformArgsTest, MalformedValuesAreReported) {
   const std::vector<std::vector<const char*>> cases = {
-      {"--size", "800"}, {"--size=0x600"}, {"--seed", "-1"},   {"--seed"},
-      {"--epoch", "x"},  {"--resources"},  {"--headless=yes"},
+      {"--window", "800"}, {"--window=0x600"}, {"--seed", "-1"},   {"--seed"},
+      {"--epoch", "x"},    {"--resources"},    {"--headless=yes"},
   };
   for (const auto& args : cases) {
     auto parsed = parse(args);
