@@ -10,6 +10,18 @@
 
 #include "engine/engine.h"
 
+namespace stack_trace_test {
+
+// A caller frame every build keeps: outside any anonymous namespace so the
+// program exports its name, never inlined, and the call is not its last act,
+// so it cannot become a tail call.
+[[gnu::noinline]] void runFrameFromTest(engine::Engine& engine) {
+  engine.runFrame();
+  asm volatile("" ::: "memory");
+}
+
+}  // namespace stack_trace_test
+
 namespace engine {
 namespace {
 
@@ -269,6 +281,11 @@ TEST(UnhandledErrors, AHandledErrorLetsTheLoopGoOn) {
   }
 }
 
+// The trace is taken where the error was caught and names the frames below
+// that point which the build keeps. An optimised build may inline an engine
+// function or leave it by a tail call (runFrame into stepFrame), so the test
+// asks for an engine frame by its class and for a caller frame that survives
+// in every build: runFrameFromTest below.
 TEST(UnhandledErrors, TheStackTraceNamesItsFrames) {
   Engine engine;
   std::string trace;
@@ -277,8 +294,10 @@ TEST(UnhandledErrors, TheStackTraceNamesItsFrames) {
     return true;
   });
   engine.post([] { throw std::runtime_error("boom"); });
-  engine.runFrame();
-  EXPECT_NE(trace.find("engine::Engine::runFrame"), std::string::npos) << trace;
+  stack_trace_test::runFrameFromTest(engine);
+  EXPECT_NE(trace.find("stack_trace_test::runFrameFromTest(engine::Engine&)"), std::string::npos)
+      << trace;
+  EXPECT_NE(trace.find("engine::Engine::"), std::string::npos) << trace;
   EXPECT_EQ(trace.find("currentStackTrace"), std::string::npos) << trace;
 }
 
