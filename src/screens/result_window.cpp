@@ -17,7 +17,7 @@ constexpr double kButtonOffsetY = 88;
 // Two 0.9-scale buttons side by side, each a few units clear of the dashed
 // frame and of each other.
 constexpr double kButtonSpacing = 230;
-constexpr double kTextMargin = 24;  // each side, inside the panel
+constexpr double kTextMargin = 24;   // each side, inside the panel
 constexpr double kMarkOffsetY = 22;  // from the panel's centre: under the second line
 constexpr double kMarkSize = 28;
 

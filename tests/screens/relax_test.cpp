@@ -140,9 +140,9 @@ TEST(RelaxBoards, AClearedBoardCarriesTheScoreToTheNextThroughTheLoadingWindow) 
   f.engine.advance(1600);
   ASSERT_EQ(f.changes.size(), 1u);
   EXPECT_EQ(f.changes[0].scene, "relax");
-  EXPECT_EQ(f.changes[0].params, json({{"current_screen", 7},
-                                       {"current_score", 20 - 1 + 1 + 39},
-                                       {"elapsed_seconds", 10}}));
+  EXPECT_EQ(
+      f.changes[0].params,
+      json({{"current_screen", 7}, {"current_score", 20 - 1 + 1 + 39}, {"elapsed_seconds", 10}}));
   EXPECT_EQ(f.interstitials, 1);
   EXPECT_EQ(f.find("result-window"), nullptr) << "no level window in this game";
 
