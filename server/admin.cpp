@@ -155,9 +155,10 @@ std::optional<bool> onOff(const std::string& s) {
 int setErrorReporting(Store& store, const std::vector<std::string>& args, std::ostream& out,
                       std::ostream& err) {
   const Parsed p = parse(args, {"--screenshots"});
-  const auto reports = p.positional.size() == 1 ? onOff(p.positional[0]) : std::nullopt;
-  const auto screenshots =
-      p.options.contains("--screenshots") ? onOff(p.options.at("--screenshots")) : true;
+  std::optional<bool> reports;
+  if (p.positional.size() == 1) reports = onOff(p.positional[0]);
+  std::optional<bool> screenshots = true;
+  if (p.options.contains("--screenshots")) screenshots = onOff(p.options.at("--screenshots"));
   if (!p.error.empty() || !reports || !screenshots) {
     return usageError(err, "usage: set-error-reporting on|off [--screenshots on|off]");
   }

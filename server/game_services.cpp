@@ -272,6 +272,8 @@ void GameServices::install(httplib::Server& http) {
   const size_t limit = settings_.maxBodyBytes;
   http.set_payload_max_length(limit);
   http.set_read_timeout(10, 0);
+  // Replies are small: sent at once rather than held back for more.
+  http.set_tcp_nodelay(true);
   http.set_write_timeout(10, 0);
 
   http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {

@@ -196,7 +196,8 @@ void Store::setAdSequence(const std::vector<std::string>& sequence) {
 
 bool Store::addPromoCode(const PromoCode& code) {
   auto db = pool_.acquire();
-  const Value expires = code.expires ? Value(*code.expires) : Value(std::monostate{});
+  Value expires;
+  if (code.expires) expires = *code.expires;
   return !db->run(
                 "INSERT INTO promo_codes (code, value, total, expires, created) "
                 "VALUES (?, ?, ?, ?, ?) ON CONFLICT (code) DO NOTHING RETURNING id",

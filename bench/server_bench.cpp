@@ -1,0 +1,241 @@
+// The maker's server under load on loopback: a bounded burst of signed
+// requests from a pool of client threads, for checkUser and checkCode on
+// SQLite and on a throw-away PostgreSQL cluster, against a bare handler of the
+// same HTTP library answering "1" in the same run. Each run reports requests
+// per second and the 50th and 99th percentile latency; at the end, each
+// endpoint's throughput as a share of the bare handler's (the figure to watch).
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/service_config.h"
+#include "engine/form_encoding.h"
+#include "online/request_signing.h"
+#include "server/database.h"
+#include "server/game_services.h"
+#include "server/migrations.h"
+#include "server/store.h"
+#include "server/support/postgres_cluster.h"
+
+namespace {
+
+constexpr int kClients = 8;
+constexpr int kRequestsPerBurst = 4000;
+constexpr int kPlayers = 1000;
+constexpr int kServerThreads = 8;
+
+app::ServiceKeys keys() {
+  static const app::ServiceKeys k =
+      app::ServiceConfig::load(std::string(BRIND_RESOURCE_DIR) + "/config/services.ini",
+                               [](const std::string&) { return std::optional<std::string>(); })
+          .keys();
+  return k;
+}
+
+// One HTTP server on a free loopback port, stopped with the object.
+class Listener {
+ public:
+  explicit Listener(const std::function<void(httplib::Server&)>& setUp) {
+    http_.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+    http_.set_tcp_nodelay(true);
+    setUp(http_);
+    port_ = http_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { http_.listen_after_bind(); });
+    while (!http_.is_running()) std::this_thread::yield();
+  }
+  ~Listener() {
+    http_.stop();
+    thread_.join();
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  httplib::Server http_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+// The real endpoints over one database.
+struct ServerUnderTest {
+  explicit ServerUnderTest(const std::string& address)
+      : pool(server::connectionFactory(address), 64), store(pool) {
+    server::migrate(*pool.acquire());
+    for (int i = 0; i < kPlayers; ++i) store.addPlayer("bench #" + std::to_string(i), "device");
+    store.addPromoCode({"LOAD", 1, 1'000'000'000, 0, std::nullopt, 0});
+    server::ServiceSettings settings;
+    settings.keys = keys();
+    settings.requestsPerSecond = 0;  // one client address sends everything
+    settings.accessLog = false;
+    services = std::make_unique<server::GameServices>(store, settings);
+    listener =
+        std::make_unique<Listener>([this](httplib::Server& http) { services->install(http); });
+  }
+  server::ConnectionPool pool;
+  server::Store store;
+  std::unique_ptr<server::GameServices> services;
+  std::unique_ptr<Listener> listener;
+};
+
+std::string sqliteFile() {
+  static const std::string file = [] {
+    char pattern[] = "/tmp/brind-bench-XXXXXX";
+    return std::string(mkdtemp(pattern)) + "/server.db";
+  }();
+  return file;
+}
+
+ServerUnderTest* serverOn(const std::string& backend) {
+  static std::map<std::string, std::unique_ptr<ServerUnderTest>> servers;
+  auto& slot = servers[backend];
+  if (!slot) {
+    if (backend == "SQLite") {
+      slot = std::make_unique<ServerUnderTest>("sqlite:" + sqliteFile());
+    } else if (auto* cluster = server_test::PostgresCluster::shared()) {
+      slot = std::make_unique<ServerUnderTest>(cluster->newDatabase());
+    }
+  }
+  return slot.get();
+}
+
+const Listener& bareHandler() {
+  static Listener bare([](httplib::Server& http) {
+    http.Post("/brindlewick/gateway.php", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("1", "text/plain");
+    });
+  });
+  return bare;
+}
+
+using RequestMaker = std::function<std::pair<std::string, std::string>(int client, int i)>;
+
+std::pair<std::string, std::string> checkUser(int client, int i) {
+  return {"/brindlewick/gateway.php",
+          engine::formEncode({{"action", "checkUser"},
+                              {"userid", std::to_string(1 + (client * 7919 + i) % kPlayers)}})};
+}
+
+// Every request a device redeeming for the first time: the full transaction.
+std::pair<std::string, std::string> checkCode(int client, int i) {
+  static std::atomic<int64_t> serial{0};
+  const std::string device = "bench-" + std::to_string(serial++) + "-" + std::to_string(client);
+  const std::string code = "LOAD", t = std::to_string(1'700'000'000 + i);
+  return {"/vostrel/redeem_gateway.php",
+          engine::formEncode({{"action", "checkCode"},
+                              {"hash", online::enhashdid(keys(), device, code + t)},
+                              {"deviceID", device},
+                              {"t", t},
+                              {"app", ""},
+                              {"code", code}})};
+}
+
+std::map<std::string, double> throughput;  // by benchmark name, the last run's
+
+void burst(benchmark::State& state, const std::string& name, const std::string& url,
+           const RequestMaker& make) {
+  for (auto _ : state) {
+    std::vector<std::vector<double>> latencies(kClients);
+    std::atomic<int> failures{0};
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c) {
+      clients.emplace_back([&, c] {
+        httplib::Client client(url);
+        client.set_keep_alive(true);
+        client.set_tcp_nodelay(true);  // as libcurl, the game's client, does
+        for (int i = 0; i < kRequestsPerBurst / kClients; ++i) {
+          const auto [path, body] = make(c, i);
+          const auto sent = std::chrono::steady_clock::now();
+          const auto reply = client.Post(path, body, "application/x-www-form-urlencoded");
+          latencies[c].push_back(
+              std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - sent)
+                  .count());
+          if (!reply || reply->body != "1") ++failures;
+        }
+      });
+    }
+    for (auto& t : clients) t.join();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    std::vector<double> all;
+    for (const auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
+    std::sort(all.begin(), all.end());
+    state.counters["req_per_s"] = all.size() / seconds;
+    state.counters["p50_us"] = all[all.size() / 2];
+    state.counters["p99_us"] = all[all.size() * 99 / 100];
+    state.counters["failures"] = failures.load();
+    throughput[name] = all.size() / seconds;
+    if (failures > 0) state.SkipWithError("some replies were not what the game expects");
+  }
+}
+
+void BM_BareHandler(benchmark::State& state) {
+  burst(state, "bare handler", bareHandler().url(), checkUser);
+}
+
+void BM_Endpoint(benchmark::State& state, const std::string& name, const std::string& backend,
+                 RequestMaker make) {
+  ServerUnderTest* server = serverOn(backend);
+  if (!server) {
+    state.SkipWithError("PostgreSQL is not installed here");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  burst(state, name, server->listener->url(), make);
+}
+
+// Prints each endpoint's requests per second as a share of the bare handler's.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const auto bare = std::find_if(throughput.begin(), throughput.end(),
+                                   [](const auto& e) { return e.first == "bare handler"; });
+    if (bare == throughput.end()) return;
+    for (const auto& [name, rate] : throughput) {
+      if (name == bare->first) continue;
+      std::printf("throughput %s : bare handler = %.3f (%.0f vs %.0f requests/s)\n", name.c_str(),
+                  rate / bare->second, rate, bare->second);
+    }
+  }
+};
+
+}  // namespace
+
+BENCHMARK(BM_BareHandler)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Endpoint, checkUser_SQLite, "checkUser SQLite", "SQLite", checkUser)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_Endpoint, checkCode_SQLite, "checkCode SQLite", "SQLite", checkCode)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_Endpoint, checkUser_PostgreSQL, "checkUser PostgreSQL", "PostgreSQL",
+                  checkUser)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_Endpoint, checkCode_PostgreSQL, "checkCode PostgreSQL", "PostgreSQL",
+                  checkCode)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
