@@ -121,8 +121,18 @@ app::SettingValue Marquell::read(std::string_view key) const {
 }
 
 // The other column is cleared, so that a key that changes kind reads back
-// what was written last.
+// what was written last. A write the file refuses (a full disk, an I/O error,
+// the other copy of the game holding it) is dropped: the rotation's place and
+// time are only its own bookkeeping, and the game plays on.
 void Marquell::write(std::string_view key, const app::SettingValue& value) {
+  try {
+    writeRow(key, value);
+  } catch (const sqlite::Error& e) {
+    std::cerr << "marquell.db: " << key << " not written (" << e.what() << ")\n";
+  }
+}
+
+void Marquell::writeRow(std::string_view key, const app::SettingValue& value) {
   sqlite::Statement update(db_.get(),
                            "UPDATE settings SET text = ?, \"int\" = ?, hash = ? WHERE var = ?");
   sqlite::Statement insert(db_.get(),

@@ -82,6 +82,7 @@ class Marquell {
 
   // The table's values: `text` when set, else `int`, else 0.
   app::SettingValue read(std::string_view key) const;
+  // Never throws: a write the file refuses is dropped with a line on stderr.
   void write(std::string_view key, const app::SettingValue& value);
 
   const std::vector<std::string>& sequence() const { return sequence_; }
@@ -90,6 +91,7 @@ class Marquell {
   AdNetworkKit& appodeal() { return *appodeal_; }
 
  private:
+  void writeRow(std::string_view key, const app::SettingValue& value);
   int64_t periodFor(int requested, bool forced) const;
   int64_t nextIndex(bool forced);
   void act(const std::string& network);

@@ -14,6 +14,7 @@
 
 #include "app/app_context.h"
 #include "app/startup.h"
+#include "boards/support/failing_disk.h"
 
 namespace {
 
@@ -152,6 +153,23 @@ TEST_F(RotationTest, FirstShowAfterInstallChoosesTheFirstNetworkAndStoresItsPlac
   EXPECT_EQ(
       kit_->requests(),
       (Requests{{"start", "ios-key"}, {"isReady", "interstitial"}, {"load", "interstitial"}}));
+}
+
+// A full disk at an interstitial: the advertisement still shows, the stored
+// place and time stay as they were, and the next show once there is room
+// stores its own.
+TEST_F(RotationTest, AShowOnAFullDiskStillChoosesItsNetworkAndStoresNothing) {
+  boards_test::FailingDisk disk;
+  Marquell& rotation = launchAndInit();
+  disk.failWrites(SQLITE_FULL);
+  EXPECT_EQ(rotation.show(420), "appodeal");
+  EXPECT_EQ(stored("index"), 0);
+  EXPECT_EQ(stored("lastshow"), 0);
+  disk.heal();
+  now_ += 421;
+  EXPECT_EQ(rotation.show(420), "appodeal");
+  EXPECT_EQ(stored("index"), 2);
+  EXPECT_EQ(stored("lastshow"), now_);
 }
 
 TEST_F(RotationTest, TheStoredPlaceIsOneRowPerKeyMarkedAsInsertedOrUpdated) {
