@@ -133,13 +133,16 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       name = arg.substr(0, eq);
       joined = arg.substr(eq + 1);
     }
-    const bool isFlag = name == "--headless" || name == "--driver" || name == "--help";
+    const bool isFlag = name == "--headless" || name == "--driver" || name == "--help" ||
+                        name == "--check-redraw";
     if (isFlag && joined) {
       fail(name, "takes no value");
     } else if (name == "--headless") {
       cl.platform.headless = true;
     } else if (name == "--driver") {
       cl.platform.driver = cl.platform.headless = true;
+    } else if (name == "--check-redraw") {
+      cl.platform.checkRedraw = cl.platform.headless = true;
     } else if (name == "--help") {
       cl.help = true;
     } else if (auto option = valueOptions().find(name); option != valueOptions().end()) {
@@ -160,11 +163,13 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
 
 std::string usage(std::string_view program) {
   return "usage: " + std::string(program) +
-         " [--headless] [--driver] [--data-dir DIR] [--resources DIR]\n"
+         " [--headless] [--driver] [--check-redraw] [--data-dir DIR] [--resources DIR]\n"
          "       [--platform NAME] [--language CODE] [--country CODE] [--seed N]\n"
          "       [--epoch SECONDS] [--window WxH] [--style N] [--scene NAME [--params JSON]]\n"
          "  --headless       no window: manual clock, off-screen drawing, no sound\n"
          "  --driver         automation commands on standard input (implies --headless)\n"
+         "  --check-redraw   headless: draw every frame where it changed and compare it\n"
+         "                   with a whole redraw six times a second (reported on stderr)\n"
          "  --data-dir DIR   settings and caches in DIR instead of the player's folders\n"
          "  --resources DIR  pictures, sounds, fonts, words.db and config/ from DIR\n"
          "  --platform NAME  behave as on Linux, iOS, Android, Win or Mac\n"

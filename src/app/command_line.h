@@ -1,6 +1,6 @@
 #pragma once
 // The options of the game binary:
-//   brindlewick [--headless] [--driver] [--data-dir DIR] [--resources DIR]
+//   brindlewick [--headless] [--driver] [--check-redraw] [--data-dir DIR] [--resources DIR]
 //               [--platform NAME] [--language CODE] [--country CODE] [--seed N]
 //               [--epoch SECONDS] [--window WxH] [--scene NAME [--params JSON]]
 // A value may also be joined with "=" (--seed=42).

@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <random>
@@ -14,6 +16,7 @@
 #include "engine/driver.h"
 #include "engine/file_locations.h"
 #include "engine/native_ui.h"
+#include "engine/redraw_check.h"
 #include "engine/saturating.h"
 #include "engine/sdl_audio.h"
 #include "engine/sdl_video.h"
@@ -73,13 +76,16 @@ PlatformArgs parsePlatformArgs(int argc, const char* const* argv) {
       if (parsed.error.empty()) parsed.error = std::string(name) + ": " + what;
     };
 
-    bool isFlag = name == "--headless" || name == "--driver" || name == "--fullscreen";
+    bool isFlag = name == "--headless" || name == "--driver" || name == "--fullscreen" ||
+                  name == "--check-redraw";
     if (isFlag && joined) {
       fail("takes no value");
     } else if (name == "--headless") {
       options.headless = true;
     } else if (name == "--driver") {
       options.driver = options.headless = true;
+    } else if (name == "--check-redraw") {
+      options.checkRedraw = options.headless = true;
     } else if (name == "--fullscreen") {
       options.fullscreen = true;
     } else if (name == "--resources") {
@@ -144,6 +150,18 @@ PlatformRunner::PlatformRunner(PlatformOptions options) : options_(std::move(opt
   engine_->audio = audio_.get();
   engine_->ui = ui_.get();
   engine_->renderEveryFrame = !headless;
+  if (headless && options_.checkRedraw && video_) startRedrawCheck(video);
+}
+
+void PlatformRunner::startRedrawCheck(VideoConfig config) {
+  config.fullRedraw = true;
+  auto whole = Video::create(*engine_, config);  // takes engine.renderer; handed back below
+  if (!whole) throw std::runtime_error("no second frame for the redraw check");
+  const char* keep = std::getenv("BRIND_REDRAW_CHECK_DIR");
+  // Six comparisons a second of game time.
+  redrawCheck_ = std::make_unique<RedrawCheck>(*video_, std::move(whole), 10, keep ? keep : "");
+  engine_->renderer = redrawCheck_.get();
+  engine_->renderEveryFrame = true;
 }
 
 PlatformRunner::~PlatformRunner() {
@@ -152,6 +170,7 @@ PlatformRunner::~PlatformRunner() {
   engine_->renderer = nullptr;
   ui_.reset();
   audio_.reset();
+  redrawCheck_.reset();
   video_.reset();
 }
 
@@ -168,16 +187,66 @@ int PlatformRunner::runDriver(std::istream& in, std::ostream& out,
   return driver.run(in, out);
 }
 
+namespace {
+
+// With BRIND_FRAME_STATS set, the window loop reports its frames on stderr
+// for bench/window_cpu: the wall-clock moment of the first presented frame,
+// every frame slower than one budget, and each second's frames and presents.
+class FrameStats {
+ public:
+  explicit FrameStats(const Video& video) : video_(video), on_(std::getenv("BRIND_FRAME_STATS")) {}
+  void frame(double engineMs, std::chrono::steady_clock::duration took) {
+    if (!on_) return;
+    double ms = std::chrono::duration<double, std::milli>(took).count();
+    uint64_t presents = video_.presentCount();
+    if (presents > 0 && !firstReported_) {
+      firstReported_ = true;
+      auto wall = std::chrono::system_clock::now().time_since_epoch();
+      std::fprintf(stderr, "frame-stats first-present wall_ms=%lld\n",
+                   static_cast<long long>(
+                       std::chrono::duration_cast<std::chrono::milliseconds>(wall).count()));
+    }
+    if (ms > 1000.0 / 60.0) std::fprintf(stderr, "frame-stats slow t=%.0f ms=%.2f\n", engineMs, ms);
+    ++frames_;
+    longest_ = std::max(longest_, ms);
+    if (engineMs - secondStart_ >= 1000) {
+      uint64_t pixels = video_.drawnPixelCount();
+      std::fprintf(stderr,
+                   "frame-stats second t=%.0f frames=%d presents=%llu longest=%.2f drawn=%.1f\n",
+                   engineMs, frames_, static_cast<unsigned long long>(presents - presentsAt_),
+                   longest_, double(pixels - pixelsAt_) / 1e6);
+      secondStart_ = engineMs;
+      frames_ = 0;
+      longest_ = 0;
+      presentsAt_ = presents;
+      pixelsAt_ = pixels;
+    }
+  }
+
+ private:
+  const Video& video_;
+  bool on_;
+  bool firstReported_ = false;
+  int frames_ = 0;
+  double longest_ = 0, secondStart_ = 0;
+  uint64_t presentsAt_ = 0, pixelsAt_ = 0;
+};
+
+}  // namespace
+
 int PlatformRunner::runWindow() {
   using Clock = std::chrono::steady_clock;
   constexpr auto kFrame = std::chrono::microseconds(16667);
+  FrameStats stats(*video_);
   auto next = Clock::now();
   while (!engine_->quitRequested()) {
     if (!video_->pumpEvents()) {
       engine_->quit(0);
       break;
     }
+    auto started = Clock::now();
     engine_->runFrame();
+    stats.frame(engine_->now(), Clock::now() - started);
     // Presenting waits for the display's refresh; without vsync this keeps
     // the loop near 60 frames a second instead of spinning.
     next += kFrame;

@@ -23,6 +23,7 @@
 namespace engine {
 
 class Video;
+struct VideoConfig;
 
 struct PlatformOptions {
   bool headless = false;
@@ -34,6 +35,9 @@ struct PlatformOptions {
   // moves on with engine time.
   std::optional<int64_t> epoch;
   bool fullscreen = false;
+  // Headless: every frame is drawn (only where it changed) and compared now
+  // and then with the same frame drawn whole; differences go to stderr.
+  bool checkRedraw = false;
   // A headless run without the driver stops after this much engine time.
   double headlessLimitMs = 60.0 * 60.0 * 1000.0;
 };
@@ -41,7 +45,7 @@ struct PlatformOptions {
 // The runner's own command-line options; everything else is left in `rest`
 // (program name first) for the game:
 //   --headless  --driver (implies --headless)  --resources DIR  --window WxH
-//   --seed N  --epoch SECONDS  --fullscreen
+//   --seed N  --epoch SECONDS  --fullscreen  --check-redraw (implies --headless)
 // Values may also be joined with "=" (--seed=42).
 struct PlatformArgs {
   PlatformOptions options;
@@ -76,11 +80,13 @@ class PlatformRunner {
  private:
   int runWindow();
   int runHeadless();
+  void startRedrawCheck(VideoConfig config);
 
   PlatformOptions options_;
   uint64_t seed_ = 0;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<Video> video_;
+  std::unique_ptr<Renderer> redrawCheck_;
   std::unique_ptr<Audio> audio_;
   std::unique_ptr<NativeUi> ui_;
 };

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/damage_tracker.h"
 #include "engine/image_cache.h"
 #include "engine/surface_effects.h"
 #include "engine/text_renderer.h"
@@ -209,6 +210,16 @@ struct Video::Impl {
   std::unordered_map<std::string, bool> reported;
   std::weak_ptr<const DisplayObject> lastStage;
   uint64_t frame = 0;
+  uint64_t presents = 0;
+  uint64_t damagedPixels = 0;  // drawn again so far, summed over frames
+  // The frame kept between presents: a target texture in a window (the
+  // back buffer is lost at each present), the off-screen surface headless.
+  SDL_Texture* kept = nullptr;
+  bool drawn = false;         // the kept frame holds a whole picture
+  bool presentAgain = false;  // the window was uncovered: show the kept frame
+  bool softwareRenderer = false;
+  DamageTracker damage;
+  ContentArea lastArea;
   // Window state behind suspend/resume.
   bool minimized = false, focused = true, suspendedByUs = false;
   bool mouseDown = false;
@@ -233,10 +244,26 @@ struct Video::Impl {
     double alpha = 1;
     std::optional<SDL_Rect> clip;
   };
-  void drawFrame(const Group& stage);
-  void drawObject(const DisplayObject& o, const State& parent);
-  void drawChildren(const Group& g, const State& state);
-  void drawContainer(const Container& c, const State& state);
+  // One drawn object of the frame, in drawing order.
+  struct Item {
+    const DisplayObject* object = nullptr;
+    State state;
+    PixelRect bounds;
+  };
+  std::vector<Item> items;
+  // Draws what changed into the kept frame; false when nothing did.
+  bool drawFrame(const Group& stage);
+  void collect(const DisplayObject& o, const State& parent, PixelRect& drawnBounds);
+  void collectChildren(const Group& g, const State& state, PixelRect& drawnBounds);
+  std::optional<SDL_Rect> containerClip(const Container& c, const State& state) const;
+  void describe(const DisplayObject& o, const State& state, PixelRect& drawnBounds);
+  PixelRect outputRect() const;
+  void drawItems(const PixelRect& area);
+  void drawItem(const Item& item);
+  void setClip(const std::optional<SDL_Rect>& clip);
+  std::optional<SDL_Rect> currentClip;
+  bool ensureKeptFrame();
+  void presentKept();
   void drawPicture(const DisplayObject& o, const State& state);
   void drawText(const Text& t, const State& state);
   void drawShape(const DisplayObject& o, const State& state);
@@ -251,6 +278,7 @@ struct Video::Impl {
   void drawTriangles(const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices,
                      BlendMode blend);
   void blackLetterbox();
+  bool clippedCopiesInexact() const { return softwareRenderer; }
   void sweepCaches();
   TextTexture* textTexture(const Text& t, bool premultiplied);
   SDL_Texture* effectTexture(const DisplayObject& o, EffectKey key,
@@ -280,6 +308,9 @@ Video::Impl::~Impl() {
 }
 
 void Video::Impl::dropTextures() {
+  if (kept) SDL_DestroyTexture(kept);
+  kept = nullptr;
+  drawn = false;
   for (auto& [key, entry] : texts) SDL_DestroyTexture(entry.texture);
   texts.clear();
   for (auto& [object, entry] : effects) SDL_DestroyTexture(entry.texture);
@@ -319,6 +350,7 @@ bool Video::Impl::openHeadless(int width, int height) {
     std::fprintf(stderr, "video: no software renderer: %s\n", SDL_GetError());
     return false;
   }
+  softwareRenderer = true;
   if (images) {
     images->useRenderer(renderer);
   } else {
@@ -347,6 +379,8 @@ bool Video::Impl::openWindow() {
     std::fprintf(stderr, "video: no renderer for the window: %s\n", SDL_GetError());
     return false;
   }
+  SDL_RendererInfo info;
+  softwareRenderer = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   images = std::make_unique<ImageCache>(renderer, config.resourceDir, scaleMode());
   // The window may not have the asked-for size (full screen): the content
   // area takes the proportions of the one that opened.
@@ -367,18 +401,136 @@ void Video::Impl::syncWindowSize() {
 // ---------------------------------------------------------------------------
 // The frame
 
-void Video::Impl::drawFrame(const Group& stage) {
+// A frame is described first (every drawn object with its state, its look
+// and its window pixels), then only the damaged rectangles of the kept frame
+// are drawn again, each with the clip set to it.
+bool Video::Impl::drawFrame(const Group& stage) {
   const ContentArea& area = engine.content();
+  if (area.pixelWidth != lastArea.pixelWidth || area.pixelHeight != lastArea.pixelHeight ||
+      area.scale != lastArea.scale || area.offsetX != lastArea.offsetX ||
+      area.offsetY != lastArea.offsetY || !drawn || config.fullRedraw) {
+    damage.invalidate();
+  }
+  lastArea = area;
+  const bool keptOk = ensureKeptFrame();
+  if (!keptOk && !config.headless) damage.invalidate();  // the back buffer only
   ++frame;
-  SDL_RenderSetClipRect(renderer, nullptr);
-  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
+  items.clear();
   State root;
   root.toWindow = {area.scale, 0, 0, area.scale, area.offsetX, area.offsetY};
-  drawObject(stage, root);
-  SDL_RenderSetClipRect(renderer, nullptr);
+  PixelRect everything;
+  collect(stage, root, everything);
+  std::vector<PixelRect> rects = damage.finishFrame(outputRect());
+  if (rects.empty()) return false;
+  if (kept) SDL_SetRenderTarget(renderer, kept);
+  for (const PixelRect& r : rects) {
+    drawItems(r);
+    damagedPixels += uint64_t(r.area());
+  }
+  setClip(std::nullopt);
+  if (kept) SDL_SetRenderTarget(renderer, nullptr);
+  drawn = true;
+  return true;
+}
+
+PixelRect Video::Impl::outputRect() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer, &w, &h);
+  return {0, 0, w, h};
+}
+
+bool Video::Impl::ensureKeptFrame() {
+  if (config.headless) return true;  // the off-screen surface keeps itself
+  PixelRect out = outputRect();
+  int w = 0, h = 0;
+  if (kept && SDL_QueryTexture(kept, nullptr, nullptr, &w, &h) == 0 && w == out.x1 &&
+      h == out.y1) {
+    return true;
+  }
+  if (kept) SDL_DestroyTexture(kept);
+  kept = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, out.x1,
+                           out.y1);
+  drawn = false;
+  damage.invalidate();
+  if (!kept) {
+    reportOnce(std::string("no kept frame, every frame is drawn whole: ") + SDL_GetError());
+    return false;
+  }
+  SDL_SetTextureBlendMode(kept, SDL_BLENDMODE_NONE);
+  return true;
+}
+
+void Video::Impl::presentKept() {
+  if (kept) {
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_RenderCopy(renderer, kept, nullptr, nullptr);
+  }
+  SDL_RenderPresent(renderer);
+  ++presents;
+}
+
+void Video::Impl::setClip(const std::optional<SDL_Rect>& clip) {
+  bool same = clip.has_value() == currentClip.has_value() &&
+              (!clip || SDL_RectEquals(&*clip, &*currentClip));
+  if (same) return;
+  SDL_RenderSetClipRect(renderer, clip ? &*clip : nullptr);
+  currentClip = clip;
+}
+
+namespace {
+
+SDL_Rect toSdl(const PixelRect& r) {
+  return {r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+}
+PixelRect fromSdl(const SDL_Rect& r) {
+  return {r.x, r.y, r.x + r.w, r.y + r.h};
+}
+
+}  // namespace
+
+void Video::Impl::drawItems(const PixelRect& area) {
+  // The renderer's clip is unknown after a change of target: set it anew.
+  SDL_Rect whole = toSdl(area);
+  SDL_RenderSetClipRect(renderer, &whole);
+  currentClip = whole;
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderFillRect(renderer, &whole);
+  for (const Item& item : items) {
+    if (!item.bounds.intersects(area)) continue;
+    PixelRect clip = item.state.clip ? fromSdl(*item.state.clip).intersection(area) : area;
+    if (clip.empty()) continue;
+    setClip(toSdl(clip));
+    drawItem(item);
+  }
+  setClip(whole);
   blackLetterbox();
+}
+
+void Video::Impl::drawItem(const Item& item) {
+  const DisplayObject& o = *item.object;
+  switch (o.kind()) {
+    case Kind::Image:
+    case Kind::ImageRect:
+    case Kind::Sprite:
+      drawPicture(o, item.state);
+      break;
+    case Kind::Text:
+      drawText(static_cast<const Text&>(o), item.state);
+      break;
+    case Kind::Rect:
+    case Kind::RoundedRect:
+    case Kind::Circle:
+      drawShape(o, item.state);
+      break;
+    case Kind::Line:
+      drawLine(static_cast<const Line&>(o), item.state);
+      break;
+    case Kind::Group:
+    case Kind::Container:
+      break;
+  }
 }
 
 void Video::Impl::blackLetterbox() {
@@ -413,7 +565,7 @@ void Video::Impl::sweepCaches() {
   if (frame > kPictureIdleFrames) images->dropUnusedSince(frame - kPictureIdleFrames);
 }
 
-void Video::Impl::drawObject(const DisplayObject& o, const State& parent) {
+void Video::Impl::collect(const DisplayObject& o, const State& parent, PixelRect& drawnBounds) {
   if (!o.isVisible || o.alpha <= 0) return;
   State state;
   state.toWindow = compose(parent.toWindow, localTransformOf(o));
@@ -421,35 +573,34 @@ void Video::Impl::drawObject(const DisplayObject& o, const State& parent) {
   state.clip = parent.clip;
   switch (o.kind()) {
     case Kind::Group:
-      drawChildren(static_cast<const Group&>(o), state);
-      break;
-    case Kind::Container:
-      drawContainer(static_cast<const Container&>(o), state);
-      break;
-    case Kind::Image:
-    case Kind::ImageRect:
-    case Kind::Sprite:
-      drawPicture(o, state);
-      break;
-    case Kind::Text:
-      drawText(static_cast<const Text&>(o), state);
-      break;
-    case Kind::Rect:
-    case Kind::RoundedRect:
-    case Kind::Circle:
-      drawShape(o, state);
-      break;
-    case Kind::Line:
-      drawLine(static_cast<const Line&>(o), state);
-      break;
+      collectChildren(static_cast<const Group&>(o), state, drawnBounds);
+      return;
+    case Kind::Container: {
+      auto clip = containerClip(static_cast<const Container&>(o), state);
+      if (!clip) return;
+      state.clip = clip;
+      collectChildren(static_cast<const Group&>(o), state, drawnBounds);
+      return;
+    }
+    default:
+      describe(o, state, drawnBounds);
+      return;
   }
 }
 
-void Video::Impl::drawChildren(const Group& g, const State& state) {
-  for (const ObjectPtr& child : g.children()) drawObject(*child, state);
+void Video::Impl::collectChildren(const Group& g, const State& state, PixelRect& drawnBounds) {
+  PixelRect mine;
+  std::vector<const DisplayObject*> order;
+  order.reserve(g.numChildren());
+  for (const ObjectPtr& child : g.children()) {
+    order.push_back(child.get());
+    collect(*child, state, mine);
+  }
+  damage.group(g, mine, std::move(order));
+  drawnBounds = drawnBounds.united(mine);
 }
 
-void Video::Impl::drawContainer(const Container& c, const State& state) {
+std::optional<SDL_Rect> Video::Impl::containerClip(const Container& c, const State& state) const {
   Box box = anchoredBox(c, c.width(), c.height());
   const Affine& m = state.toWindow;
   double xs[4], ys[4];
@@ -463,13 +614,134 @@ void Video::Impl::drawContainer(const Container& c, const State& state) {
   int right = int(std::floor(*std::max_element(xs, xs + 4) + 0.5));
   int bottom = int(std::floor(*std::max_element(ys, ys + 4) + 0.5));
   SDL_Rect clip{left, top, right - left, bottom - top};
-  if (state.clip && !SDL_IntersectRect(&*state.clip, &clip, &clip)) return;
-  if (clip.w <= 0 || clip.h <= 0) return;
-  State inner = state;
-  inner.clip = clip;
-  SDL_RenderSetClipRect(renderer, &clip);
-  drawChildren(c, inner);
-  SDL_RenderSetClipRect(renderer, state.clip ? &*state.clip : nullptr);
+  if (state.clip && !SDL_IntersectRect(&*state.clip, &clip, &clip)) return std::nullopt;
+  if (clip.w <= 0 || clip.h <= 0) return std::nullopt;
+  return clip;
+}
+
+namespace {
+
+// The window pixels a box may touch under a transform, with a pixel to spare
+// for smoothing at the edges.
+PixelRect boxPixels(const Box& box, const Affine& m, double grow) {
+  const double x0 = box.x0 - grow, y0 = box.y0 - grow;
+  const double x1 = box.x0 + box.w + grow, y1 = box.y0 + box.h + grow;
+  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+  for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}}) {
+    auto [px, py] = m.apply(x, y);
+    minX = std::min(minX, px), maxX = std::max(maxX, px);
+    minY = std::min(minY, py), maxY = std::max(maxY, py);
+  }
+  constexpr double kLimit = 1e8;  // far off screen is off screen
+  minX = std::clamp(minX, -kLimit, kLimit), maxX = std::clamp(maxX, -kLimit, kLimit);
+  minY = std::clamp(minY, -kLimit, kLimit), maxY = std::clamp(maxY, -kLimit, kLimit);
+  return {int(std::floor(minX)) - 1, int(std::floor(minY)) - 1, int(std::ceil(maxX)) + 1,
+          int(std::ceil(maxY)) + 1};
+}
+
+void addBox(LookDigest& d, const Box& box) {
+  d.add(box.x0).add(box.y0).add(box.w).add(box.h);
+}
+
+// What every kind's pixels depend on: placement, opacity, clip, blending,
+// colour, mask and filter.
+void addCommonLook(LookDigest& d, const DisplayObject& o, const Affine& m, double alpha,
+                   const std::optional<SDL_Rect>& clip) {
+  d.add(int(o.kind())).add(m.a).add(m.b).add(m.c).add(m.d).add(m.tx).add(m.ty).add(alpha);
+  d.add(int(o.blendMode)).add(o.fill.r).add(o.fill.g).add(o.fill.b).add(o.fill.a);
+  if (clip) {
+    d.add(clip->x).add(clip->y).add(clip->w).add(clip->h);
+  } else {
+    d.add(-1);
+  }
+  if (o.mask) {
+    d.add(o.mask->file).add(o.mask->x).add(o.mask->y).add(o.mask->xScale).add(o.mask->yScale);
+  } else {
+    d.add(0);
+  }
+  d.add(int(o.fillEffect.type)).add(o.fillEffect.angle).add(o.fillEffect.blurSize);
+}
+
+}  // namespace
+
+void Video::Impl::describe(const DisplayObject& o, const State& state, PixelRect& drawnBounds) {
+  const Affine& m = state.toWindow;
+  LookDigest look;
+  addCommonLook(look, o, m, state.alpha, state.clip);
+  PixelRect bounds;
+  switch (o.kind()) {
+    case Kind::Image:
+    case Kind::ImageRect:
+    case Kind::Sprite: {
+      const bool isSprite = o.kind() == Kind::Sprite;
+      const std::string& file = isSprite ? static_cast<const Sprite&>(o).sheet().file
+                                         : static_cast<const Image&>(o).file();
+      Picture* picture = images->get(file, frame);
+      look.add(file).add(picture ? static_cast<const void*>(picture->texture) : nullptr);
+      if (isSprite) {
+        const auto& sprite = static_cast<const Sprite&>(o);
+        look.add(sprite.sheetFrame()).add(static_cast<const void*>(&sprite.sheet()));
+      }
+      Box box = anchoredBox(o, o.width(), o.height());
+      addBox(look, box);
+      if (picture) bounds = boxPixels(box, m, 0);
+      break;
+    }
+    case Kind::Text: {
+      const auto& t = static_cast<const Text&>(o);
+      const bool filtered = t.mask || hasBlur(t);
+      TextTexture* rendered = textTexture(t, t.blendMode == BlendMode::Multiply && !filtered);
+      look.add(t.text()).add(t.font()).add(t.fontSize()).add(t.wrapWidth()).add(int(t.align()));
+      if (rendered) {
+        Box box = anchoredBox(t, rendered->width / rendered->pixelsPerUnit,
+                              rendered->height / rendered->pixelsPerUnit);
+        addBox(look, box);
+        look.add(static_cast<const void*>(rendered->texture));
+        bounds = boxPixels(box, m, 0);
+      }
+      break;
+    }
+    case Kind::Rect:
+    case Kind::RoundedRect:
+    case Kind::Circle: {
+      Box box = anchoredBox(o, o.width(), o.height());
+      double radius = 0;
+      if (o.kind() == Kind::RoundedRect) radius = static_cast<const RoundedRect&>(o).cornerRadius;
+      if (o.kind() == Kind::Circle) radius = static_cast<const Circle&>(o).radius;
+      const double stroke = std::max(o.strokeWidth, 0.0);
+      addBox(look, box);
+      look.add(radius).add(stroke);
+      look.add(o.strokeColor.r).add(o.strokeColor.g).add(o.strokeColor.b).add(o.strokeColor.a);
+      bounds = boxPixels(box, m, stroke / 2);
+      break;
+    }
+    case Kind::Line: {
+      const auto& l = static_cast<const Line&>(o);
+      const auto& points = l.points();
+      if (points.empty()) break;
+      double x0 = points[0].first, x1 = x0, y0 = points[0].second, y1 = y0;
+      for (auto [px, py] : points) {
+        look.add(px).add(py);
+        x0 = std::min(x0, px), x1 = std::max(x1, px);
+        y0 = std::min(y0, py), y1 = std::max(y1, py);
+      }
+      look.add(l.strokeWidth);
+      look.add(l.strokeColor.r).add(l.strokeColor.g).add(l.strokeColor.b).add(l.strokeColor.a);
+      // Square caps reach half the width beyond the ends, diagonally √2 times that.
+      const double half = (l.strokeWidth > 0 ? l.strokeWidth : 1) / 2;
+      bounds = boxPixels({x0, y0, x1 - x0, y1 - y0}, m, half * 1.5);
+      break;
+    }
+    case Kind::Group:
+    case Kind::Container:
+      return;
+  }
+  if (state.clip) bounds = bounds.intersection(fromSdl(*state.clip));
+  // Looks made for masks and filters stay while their object is on screen.
+  if (auto it = effects.find(&o); it != effects.end()) it->second.lastUsed = frame;
+  items.push_back({&o, state, bounds});
+  damage.object(o, look.value(), bounds);
+  drawnBounds = drawnBounds.united(bounds);
 }
 
 void Video::Impl::drawTexture(SDL_Texture* texture, const SDL_Rect* source, const Box& box,
@@ -493,7 +765,21 @@ void Video::Impl::drawTexture(SDL_Texture* texture, const SDL_Rect* source, cons
     SDL_FRect dst{float(std::min(xA, xB)), float(std::min(yA, yB)), float(std::fabs(xB - xA)),
                   float(std::fabs(yB - yA))};
     int flip = (m.a < 0 ? SDL_FLIP_HORIZONTAL : 0) | (m.d < 0 ? SDL_FLIP_VERTICAL : 0);
-    if (flip == 0) {
+    int sourceW = 0, sourceH = 0;
+    if (source) {
+      sourceW = source->w, sourceH = source->h;
+    } else {
+      SDL_QueryTexture(texture, nullptr, nullptr, &sourceW, &sourceH);
+    }
+    const bool scaled = dst.w != float(sourceW) || dst.h != float(sourceH);
+    if (flip == 0 && scaled && clippedCopiesInexact()) {
+      // The software renderer samples a clipped, scaled copy from a shifted
+      // start, so a frame drawn in pieces would not match one drawn whole;
+      // its turned path scales first and clips after. Turned half a turn
+      // and mirrored both ways, the picture comes out upright.
+      SDL_RenderCopyExF(renderer, texture, source, &dst, 180, nullptr,
+                        SDL_RendererFlip(SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL));
+    } else if (flip == 0) {
       SDL_RenderCopyF(renderer, texture, source, &dst);
     } else {
       SDL_RenderCopyExF(renderer, texture, source, &dst, 0, nullptr, SDL_RendererFlip(flip));
@@ -789,6 +1075,9 @@ void Video::Impl::handleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       syncWindowSize();
       break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      presentAgain = true;  // the screen lost what was shown
+      return;
     case SDL_WINDOWEVENT_MINIMIZED:
       minimized = true;
       break;
@@ -927,8 +1216,11 @@ void Video::render(const Group& stage) {
     v.renderer = nullptr;
     if (!v.openHeadless(area.pixelWidth, area.pixelHeight)) return;
   }
-  v.drawFrame(stage);
-  SDL_RenderPresent(v.renderer);
+  // A frame where nothing changed is not presented at all.
+  if (v.drawFrame(stage) || v.presentAgain) {
+    v.presentAgain = false;
+    v.presentKept();
+  }
   v.sweepCaches();
   v.lastStage = stage.weak_from_this();
 }
@@ -946,17 +1238,24 @@ CapturedImage Video::capture() {
                       image.rgba.data(), s->w * 4);
     return image;
   }
-  // A presented frame is gone from the back buffer: draw it again, unshown.
-  if (auto stage = v.lastStage.lock()) {
-    v.drawFrame(static_cast<const Group&>(*stage));
+  // The kept frame holds the last picture; without one, a presented frame is
+  // gone from the back buffer and is drawn again, unshown.
+  if (!v.kept || !v.drawn) {
+    if (auto stage = v.lastStage.lock()) {
+      v.damage.invalidate();
+      v.drawFrame(static_cast<const Group&>(*stage));
+    }
   }
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(v.renderer, &w, &h);
   image.width = w;
   image.height = h;
   image.rgba.resize(size_t(w) * h * 4);
-  if (SDL_RenderReadPixels(v.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), w * 4) !=
-      0) {
+  if (v.kept) SDL_SetRenderTarget(v.renderer, v.kept);
+  int read =
+      SDL_RenderReadPixels(v.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), w * 4);
+  if (v.kept) SDL_SetRenderTarget(v.renderer, nullptr);
+  if (read != 0) {
     std::fprintf(stderr, "video: cannot read the frame: %s\n", SDL_GetError());
     return {};
   }
@@ -983,6 +1282,13 @@ bool Video::saveCapture(const std::string& path, double quality) {
   if (result != 0)
     std::fprintf(stderr, "video: cannot save %s: %s\n", path.c_str(), IMG_GetError());
   return result == 0;
+}
+
+uint64_t Video::presentCount() const {
+  return impl_->presents;
+}
+uint64_t Video::drawnPixelCount() const {
+  return impl_->damagedPixels;
 }
 
 bool Video::isHeadless() const {

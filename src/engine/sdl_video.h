@@ -4,6 +4,7 @@
 // Pictures are cached per file, texts per string/font/size/wrap/alignment,
 // and masked, hue-rotated or blurred looks per object until their
 // parameters change.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,9 @@ struct VideoConfig {
   int pixelWidth = 1366, pixelHeight = 768;
   std::string title = "Brindlewick HD";
   bool fullscreen = false;
+  // Every frame drawn whole instead of only where it changed (the reference
+  // the changed-areas drawing is compared with).
+  bool fullRedraw = false;
 };
 
 class Video : public Renderer {
@@ -40,6 +44,11 @@ class Video : public Renderer {
   void render(const Group& stage) override;
   CapturedImage capture() override;
   bool saveCapture(const std::string& path, double quality = 0.9) override;
+
+  // Frames handed to the screen so far (a frame with nothing new is not).
+  uint64_t presentCount() const;
+  // Pixels drawn so far, summed over frames (a whole frame counts them all).
+  uint64_t drawnPixelCount() const;
 
   bool isHeadless() const;
   bool isFullscreen() const;
