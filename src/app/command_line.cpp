@@ -133,8 +133,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       name = arg.substr(0, eq);
       joined = arg.substr(eq + 1);
     }
-    const bool isFlag = name == "--headless" || name == "--driver" || name == "--help" ||
-                        name == "--check-redraw";
+    const bool isFlag =
+        name == "--headless" || name == "--driver" || name == "--help" || name == "--check-redraw";
     if (isFlag && joined) {
       fail(name, "takes no value");
     } else if (name == "--headless") {

@@ -2,6 +2,8 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace engine {
@@ -71,47 +73,89 @@ SurfacePtr ImageCache::loadSurface(const std::string& file) {
   return toArgb(raw.get());
 }
 
+void ImageCache::setPixelsPerUnit(double pixels) {
+  if (pixels == pixelsPerUnit_) return;
+  clear();
+  pixelsPerUnit_ = pixels;
+}
+
+ImageCache::Pixels* ImageCache::decode(const std::string& file) {
+  auto it = surfaces_.find(file);
+  if (it != surfaces_.end()) {
+    it->second.lastUsed = now_;
+    return &it->second;
+  }
+  SurfacePtr surface = loadSurface(file);
+  if (!surface) return nullptr;
+  ++decodes_;
+  Pixels pixels;
+  std::tie(pixels.contentWidth, pixels.contentHeight) = contentSizeOf(file, surface->w, surface->h);
+  if (isDoubleResolution(file)) {
+    // The pixels it covers on screen, when fewer than it holds.
+    const int w = int(std::ceil(pixels.contentWidth * pixelsPerUnit_ - 1e-6));
+    const int h = int(std::ceil(pixels.contentHeight * pixelsPerUnit_ - 1e-6));
+    if (w < surface->w && h < surface->h) {
+      if (SurfacePtr shrunk = shrinkArgb(surface.get(), w, h)) surface = std::move(shrunk);
+    }
+  }
+  pixels.surface = std::move(surface);
+  pixels.lastUsed = now_;
+  return &surfaces_.emplace(file, std::move(pixels)).first->second;
+}
+
 SDL_Surface* ImageCache::surface(const std::string& file, uint64_t frame) {
   now_ = frame;
+  Pixels* pixels = decode(file);
+  return pixels ? pixels->surface.get() : nullptr;
+}
+
+std::pair<double, double> ImageCache::surfaceContentSize(const std::string& file) const {
   auto it = surfaces_.find(file);
-  if (it == surfaces_.end()) {
-    SurfacePtr loaded = loadSurface(file);
-    if (!loaded) return nullptr;
-    it = surfaces_.emplace(file, Pixels{std::move(loaded), frame}).first;
-  }
-  it->second.lastUsed = frame;
-  return it->second.surface.get();
+  if (it == surfaces_.end()) return {0, 0};
+  return {it->second.contentWidth, it->second.contentHeight};
 }
 
 Picture* ImageCache::get(const std::string& file, uint64_t frame) {
   now_ = frame;
   auto it = pictures_.find(file);
   if (it != pictures_.end()) {
-    it->second.lastUsed = frame;
+    it->second.lastUsed = std::max(it->second.lastUsed, frame);
     return &it->second;
   }
-  SurfacePtr surface = loadSurface(file);
-  if (!surface) return nullptr;
+  Pixels* pixels = decode(file);
+  if (!pixels) return nullptr;
+  SDL_Surface* surface = pixels->surface.get();
   Picture picture;
-  picture.texture = makeTexture(renderer_, surface.get(), scaleMode_);
+  picture.texture = makeTexture(renderer_, surface, scaleMode_);
   if (!picture.texture) {
     reportMissing(file, SDL_GetError());
     return nullptr;
   }
+  picture.opaque = isOpaque(surface);
   picture.pixelWidth = surface->w;
   picture.pixelHeight = surface->h;
-  std::tie(picture.contentWidth, picture.contentHeight) =
-      contentSizeOf(file, surface->w, surface->h);
+  picture.contentWidth = pixels->contentWidth;
+  picture.contentHeight = pixels->contentHeight;
   picture.lastUsed = frame;
   return &pictures_.emplace(file, picture).first->second;
 }
 
+bool ImageCache::preload(const std::string& file, uint64_t frame, uint64_t keepUntilFrame) {
+  Picture* picture = get(file, frame);
+  if (!picture) return false;
+  picture->lastUsed = std::max(picture->lastUsed, keepUntilFrame);
+  return true;
+}
+
 SDL_Texture* ImageCache::premultiplied(const std::string& file, Picture& picture) {
   if (picture.premultiplied) return picture.premultiplied;
-  SurfacePtr surface = loadSurface(file);
-  if (!surface) return nullptr;
-  premultiply(surface.get());
-  picture.premultiplied = makeTexture(renderer_, surface.get(), scaleMode_);
+  // From the decoded pixels, which stay a while after the texture is made.
+  Pixels* pixels = decode(file);
+  if (!pixels) return nullptr;
+  SurfacePtr copy = toArgb(pixels->surface.get());
+  if (!copy) return nullptr;
+  premultiply(copy.get());
+  picture.premultiplied = makeTexture(renderer_, copy.get(), scaleMode_);
   return picture.premultiplied;
 }
 
@@ -132,6 +176,10 @@ void ImageCache::dropUnusedSince(uint64_t oldestFrame) {
       ++it;
     }
   }
+  dropPixelsUnusedSince(oldestFrame);
+}
+
+void ImageCache::dropPixelsUnusedSince(uint64_t oldestFrame) {
   std::erase_if(surfaces_, [&](const auto& entry) { return entry.second.lastUsed < oldestFrame; });
 }
 

@@ -27,8 +27,9 @@ SDL_Texture* makeTexture(SDL_Renderer* renderer, SDL_Surface* surface, SDL_Scale
 struct Picture {
   SDL_Texture* texture = nullptr;
   SDL_Texture* premultiplied = nullptr;  // made on first multiply-blended draw
-  int pixelWidth = 0, pixelHeight = 0;
+  int pixelWidth = 0, pixelHeight = 0;   // of the texture, after any shrinking
   double contentWidth = 0, contentHeight = 0;
+  bool opaque = false;  // no pixel lets anything through: drawn without blending
   uint64_t lastUsed = 0;
 };
 
@@ -40,31 +41,51 @@ class ImageCache {
   ImageCache(const ImageCache&) = delete;
   ImageCache& operator=(const ImageCache&) = delete;
 
+  // How many window pixels a content unit covers. A double-resolution file
+  // is shrunk once, as it is decoded, to the pixels it covers on screen when
+  // that is fewer, and only the shrunken copy is kept. A new value starts
+  // the cache afresh.
+  void setPixelsPerUnit(double pixels);
   // nullptr when the file is missing or unreadable.
   Picture* get(const std::string& file, uint64_t frame);
+  // Loads pictures ahead of their first drawing; they count as used until
+  // `keepUntilFrame`. False when one could not be loaded.
+  bool preload(const std::string& file, uint64_t frame, uint64_t keepUntilFrame);
   // The texture with premultiplied colours, for multiply blending.
   SDL_Texture* premultiplied(const std::string& file, Picture& picture);
-  // The file's pixels as ARGB8888, kept for masks and filters; do not free.
+  // The file's pixels as ARGB8888 (shrunk like its texture), kept for masks
+  // and filters; do not free.
   SDL_Surface* surface(const std::string& file, uint64_t frame);
+  // The content size of what surface() gave for the file.
+  std::pair<double, double> surfaceContentSize(const std::string& file) const;
+  // How many files were decoded so far (each should be decoded only once).
+  uint64_t decodeCount() const { return decodes_; }
   std::optional<std::pair<double, double>> contentSize(const std::string& file, uint64_t frame);
   // Drops pictures not drawn since `oldestFrame`.
   void dropUnusedSince(uint64_t oldestFrame);
+  // Drops decoded pixels not asked for since `oldestFrame` (the textures stay).
+  void dropPixelsUnusedSince(uint64_t oldestFrame);
   void clear();
   // Textures belong to one renderer: a new one starts the cache afresh.
   void useRenderer(SDL_Renderer* renderer);
 
  private:
+  struct Pixels {
+    SurfacePtr surface;
+    double contentWidth = 0, contentHeight = 0;
+    uint64_t lastUsed = 0;
+  };
+  // Decodes the file (shrunk as setPixelsPerUnit says) into the kept pixels.
+  Pixels* decode(const std::string& file);
   SurfacePtr loadSurface(const std::string& file);
   void reportMissing(const std::string& file, const char* why);
 
   SDL_Renderer* renderer_;
   SDL_ScaleMode scaleMode_;
   std::string dir_;
+  double pixelsPerUnit_ = 1;
+  uint64_t decodes_ = 0;
   std::unordered_map<std::string, Picture> pictures_;
-  struct Pixels {
-    SurfacePtr surface;
-    uint64_t lastUsed = 0;
-  };
   std::unordered_map<std::string, Pixels> surfaces_;
   static constexpr uint64_t kRetryFrames = 300;
   uint64_t now_ = 0;

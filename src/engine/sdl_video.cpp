@@ -26,6 +26,9 @@ namespace {
 constexpr uint64_t kTextIdleFrames = 120;
 constexpr uint64_t kEffectIdleFrames = 120;
 constexpr uint64_t kPictureIdleFrames = 1800;
+// Decoded pixels stay a little after their texture is made, for the
+// premultiplied, masked or filtered looks a first drawing may ask for.
+constexpr uint64_t kPixelsIdleFrames = 120;
 
 // The Video whose measurer and sizer are installed in the engine.
 const Video* gInstalled = nullptr;
@@ -269,7 +272,7 @@ struct Video::Impl {
   void drawShape(const DisplayObject& o, const State& state);
   void drawLine(const Line& l, const State& state);
   void drawTexture(SDL_Texture* texture, const SDL_Rect* source, const Box& box, const Affine& m,
-                   const Color& tint, double alpha, BlendMode blend);
+                   const Color& tint, double alpha, BlendMode blend, bool opaque = false);
   void fillPolygon(const std::vector<std::pair<double, double>>& outline, const Affine& m,
                    SDL_Color color, BlendMode blend);
   void fillRing(const std::vector<std::pair<double, double>>& outer,
@@ -380,7 +383,8 @@ bool Video::Impl::openWindow() {
     return false;
   }
   SDL_RendererInfo info;
-  softwareRenderer = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  softwareRenderer =
+      SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   images = std::make_unique<ImageCache>(renderer, config.resourceDir, scaleMode());
   // The window may not have the asked-for size (full screen): the content
   // area takes the proportions of the one that opened.
@@ -412,6 +416,7 @@ bool Video::Impl::drawFrame(const Group& stage) {
     damage.invalidate();
   }
   lastArea = area;
+  images->setPixelsPerUnit(area.scale);
   const bool keptOk = ensureKeptFrame();
   if (!keptOk && !config.headless) damage.invalidate();  // the back buffer only
   ++frame;
@@ -443,8 +448,7 @@ bool Video::Impl::ensureKeptFrame() {
   if (config.headless) return true;  // the off-screen surface keeps itself
   PixelRect out = outputRect();
   int w = 0, h = 0;
-  if (kept && SDL_QueryTexture(kept, nullptr, nullptr, &w, &h) == 0 && w == out.x1 &&
-      h == out.y1) {
+  if (kept && SDL_QueryTexture(kept, nullptr, nullptr, &w, &h) == 0 && w == out.x1 && h == out.y1) {
     return true;
   }
   if (kept) SDL_DestroyTexture(kept);
@@ -563,6 +567,7 @@ void Video::Impl::sweepCaches() {
     return idle;
   });
   if (frame > kPictureIdleFrames) images->dropUnusedSince(frame - kPictureIdleFrames);
+  if (frame > kPixelsIdleFrames) images->dropPixelsUnusedSince(frame - kPixelsIdleFrames);
 }
 
 void Video::Impl::collect(const DisplayObject& o, const State& parent, PixelRect& drawnBounds) {
@@ -745,10 +750,13 @@ void Video::Impl::describe(const DisplayObject& o, const State& state, PixelRect
 }
 
 void Video::Impl::drawTexture(SDL_Texture* texture, const SDL_Rect* source, const Box& box,
-                              const Affine& m, const Color& tint, double alpha, BlendMode blend) {
+                              const Affine& m, const Color& tint, double alpha, BlendMode blend,
+                              bool opaque) {
   double a = std::clamp(alpha, 0.0, 1.0);
   double k = blend == BlendMode::Multiply ? a : 1;  // premultiplied for multiply
-  SDL_SetTextureBlendMode(texture, sdlBlend(blend));
+  // An opaque picture drawn fully opaque covers what is below: no blending.
+  const bool cover = opaque && blend == BlendMode::Normal && toByte(a) == 255;
+  SDL_SetTextureBlendMode(texture, cover ? SDL_BLENDMODE_NONE : sdlBlend(blend));
   SDL_SetTextureColorMod(texture, toByte(tint.r * k), toByte(tint.g * k), toByte(tint.b * k));
   SDL_SetTextureAlphaMod(texture, toByte(a));
 
@@ -770,6 +778,12 @@ void Video::Impl::drawTexture(SDL_Texture* texture, const SDL_Rect* source, cons
       sourceW = source->w, sourceH = source->h;
     } else {
       SDL_QueryTexture(texture, nullptr, nullptr, &sourceW, &sourceH);
+    }
+    // Within a pixel of its own size a picture is copied pixel for pixel,
+    // centred where it would be: sharper, and the fast path everywhere.
+    if (std::fabs(dst.w - float(sourceW)) < 1 && std::fabs(dst.h - float(sourceH)) < 1) {
+      dst.x += (dst.w - float(sourceW)) / 2, dst.y += (dst.h - float(sourceH)) / 2;
+      dst.w = float(sourceW), dst.h = float(sourceH);
     }
     const bool scaled = dst.w != float(sourceW) || dst.h != float(sourceH);
     if (flip == 0 && scaled && clippedCopiesInexact()) {
@@ -815,7 +829,7 @@ SDL_Texture* Video::Impl::effectTexture(const DisplayObject& o, EffectKey key,
     if (key.blurPixels > 0) gaussianBlur(pixels.get(), key.blurPixels);
     if (mask) {
       // The mask's centre sits at the object's centre moved by the offset.
-      auto [mw, mh] = contentSizeOf(key.mask->file, mask->w, mask->h);
+      auto [mw, mh] = images->surfaceContentSize(key.mask->file);
       double spanU = mw * key.mask->xScale, spanV = mh * key.mask->yScale;
       double cx = key.boxX0 + key.boxW / 2 + key.mask->x;
       double cy = key.boxY0 + key.boxH / 2 + key.mask->y;
@@ -886,7 +900,7 @@ void Video::Impl::drawPicture(const DisplayObject& o, const State& state) {
   SDL_Texture* texture = multiply ? images->premultiplied(file, *picture) : picture->texture;
   if (!texture) return;
   drawTexture(texture, isSprite ? &source : nullptr, box, state.toWindow, o.fill, alpha,
-              o.blendMode);
+              o.blendMode, picture->opaque);
 }
 
 TextTexture* Video::Impl::textTexture(const Text& t, bool premultiplied) {
@@ -1183,8 +1197,10 @@ std::unique_ptr<Video> Video::create(Engine& engine, const VideoConfig& config) 
   setTextMeasurer([self](const Text& t) {
     return self->text->measure(t.text(), t.font(), t.fontSize(), t.wrapWidth());
   });
-  setImageSizer(
-      [self](const std::string& file) { return self->images->contentSize(file, self->frame); });
+  setImageSizer([self](const std::string& file) {
+    self->images->setPixelsPerUnit(self->engine.content().scale);
+    return self->images->contentSize(file, self->frame);
+  });
   gInstalled = video.get();
   return video;
 }

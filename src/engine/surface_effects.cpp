@@ -121,6 +121,85 @@ SurfacePtr cropArgb(SDL_Surface* source, const SDL_Rect& rect) {
   return out;
 }
 
+namespace {
+
+// Which source pixels, and how much of each, make up each of `out` pixels
+// along one axis of `in` pixels.
+struct Span {
+  int first = 0;
+  std::vector<double> weights;
+};
+std::vector<Span> spans(int in, int out) {
+  std::vector<Span> result(static_cast<size_t>(out));
+  const double step = double(in) / out;
+  for (int i = 0; i < out; ++i) {
+    const double from = i * step, to = (i + 1) * step;
+    Span& span = result[size_t(i)];
+    span.first = int(std::floor(from));
+    for (int k = span.first; k < in && k < to; ++k) {
+      span.weights.push_back((std::min<double>(k + 1, to) - std::max<double>(k, from)) / step);
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+SurfacePtr shrinkArgb(SDL_Surface* source, int width, int height) {
+  width = std::clamp(width, 1, source->w);
+  height = std::clamp(height, 1, source->h);
+  SurfacePtr out = newArgbSurface(width, height);
+  if (!out) return nullptr;
+  const std::vector<Span> across = spans(source->w, width), down = spans(source->h, height);
+  // Premultiplied sums per row of the source, then down the columns.
+  std::vector<double> rowSums(size_t(width) * 4 * source->h);
+  Lock a(source), b(out.get());
+  for (int y = 0; y < source->h; ++y) {
+    const uint32_t* in = row(source, y);
+    for (int x = 0; x < width; ++x) {
+      double sum[4] = {0, 0, 0, 0};
+      const Span& span = across[size_t(x)];
+      for (size_t k = 0; k < span.weights.size(); ++k) {
+        const uint32_t p = in[span.first + int(k)];
+        const double alpha = (p >> 24) / 255.0, w = span.weights[k];
+        sum[0] += w * alpha;
+        sum[1] += w * alpha * ((p >> 16) & 0xff);
+        sum[2] += w * alpha * ((p >> 8) & 0xff);
+        sum[3] += w * alpha * (p & 0xff);
+      }
+      std::copy_n(sum, 4, &rowSums[(size_t(y) * width + x) * 4]);
+    }
+  }
+  for (int y = 0; y < height; ++y) {
+    uint32_t* dst = row(out.get(), y);
+    const Span& span = down[size_t(y)];
+    for (int x = 0; x < width; ++x) {
+      double sum[4] = {0, 0, 0, 0};
+      for (size_t k = 0; k < span.weights.size(); ++k) {
+        const double* s = &rowSums[((size_t(span.first) + k) * width + x) * 4];
+        for (int c = 0; c < 4; ++c) sum[c] += span.weights[k] * s[c];
+      }
+      auto channel = [&](double v) {
+        return uint32_t(std::clamp(std::lround(sum[0] > 0 ? v / sum[0] : 0), 0L, 255L));
+      };
+      const uint32_t alpha = uint32_t(std::clamp(std::lround(sum[0] * 255), 0L, 255L));
+      dst[x] = (alpha << 24) | (channel(sum[1]) << 16) | (channel(sum[2]) << 8) | channel(sum[3]);
+    }
+  }
+  return out;
+}
+
+bool isOpaque(SDL_Surface* surface) {
+  Lock lock(surface);
+  for (int y = 0; y < surface->h; ++y) {
+    const uint32_t* p = row(surface, y);
+    for (int x = 0; x < surface->w; ++x) {
+      if ((p[x] >> 24) != 0xff) return false;
+    }
+  }
+  return true;
+}
+
 void premultiply(SDL_Surface* surface) {
   Lock lock(surface);
   for (int y = 0; y < surface->h; ++y) {

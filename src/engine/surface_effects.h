@@ -22,6 +22,13 @@ SurfacePtr toArgb(SDL_Surface* source);
 // A copy of one rectangle of an ARGB8888 surface (clipped to it).
 SurfacePtr cropArgb(SDL_Surface* source, const SDL_Rect& rect);
 
+// A smaller copy of an ARGB8888 surface by area averaging: each new pixel is
+// the mean of the source pixels it covers, weighted by their alpha, so that
+// edges stay sharp and transparent pixels do not darken their neighbours.
+SurfacePtr shrinkArgb(SDL_Surface* source, int width, int height);
+// Whether every pixel is fully opaque.
+bool isOpaque(SDL_Surface* surface);
+
 // Colour channels scaled by alpha, in place: multiply blending with a
 // premultiplied source darkens by exactly the source's coverage.
 void premultiply(SDL_Surface* surface);

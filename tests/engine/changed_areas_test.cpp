@@ -168,13 +168,24 @@ TEST_F(ChangedAreasTest, EveryKindOfChangeMatchesAWholeRedraw) {
       {"a leaf fades", [&] { leaf->alpha = 0.35; }},
       {"a leaf is hidden", [&] { leaf->isVisible = false; }},
       {"it shows again", [&] { leaf->isVisible = true; }},
-      {"a leaf is tinted", [&] { leaf->fill = {1, 0.5, 0.5, 1}; }},
+      {"a leaf is tinted",
+       [&] {
+         leaf->fill = {1, 0.5, 0.5, 1};
+       }},
       {"a leaf blends by multiplying", [&] { leaf->blendMode = BlendMode::Multiply; }},
-      {"a leaf is masked", [&] { leaf->mask = Mask{"images/half_white.png", 3, 0, 2.5, 5}; }},
+      {"a leaf is masked",
+       [&] {
+         leaf->mask = Mask{"images/half_white.png", 3, 0, 2.5, 5};
+       }},
       {"the mask moves", [&] { leaf->mask->x = -4; }},
       {"a leaf's hue turns",
-       [&] { leaf->fillEffect = {FillEffect::Type::HueRotate, 120, 0}; }},
-      {"a leaf is blurred", [&] { leaf->fillEffect = {FillEffect::Type::Blur, 0, 3}; }},
+       [&] {
+         leaf->fillEffect = {FillEffect::Type::HueRotate, 120, 0};
+       }},
+      {"a leaf is blurred",
+       [&] {
+         leaf->fillEffect = {FillEffect::Type::Blur, 0, 3};
+       }},
       {"the whole layer moves", [&] { leaves_->x += 13.25; }},
       {"a leaf comes to the front", [&] { leaves_->toFront(leaves_->child(0)); }},
       {"the layer goes behind the ground", [&] { stage().toBack(leaves_.get()); }},
@@ -186,9 +197,14 @@ TEST_F(ChangedAreasTest, EveryKindOfChangeMatchesAWholeRedraw) {
       {"the sprite moves inside the clip", [&] { sprite_->x += 120; }},
       {"the text changes", [&] { word_->setText("другое слово"); }},
       {"the text grows", [&] { word_->setFontSize(52); }},
-      {"the text changes colour", [&] { word_->fill = {0.3, 1, 1, 1}; }},
+      {"the text changes colour",
+       [&] {
+         word_->fill = {0.3, 1, 1, 1};
+       }},
       {"the box's corners and stroke change",
-       [&] { box_->cornerRadius = 4, box_->strokeWidth = 9, box_->strokeColor = {1, 0, 1, 1}; }},
+       [&] {
+         box_->cornerRadius = 4, box_->strokeWidth = 9, box_->strokeColor = {1, 0, 1, 1};
+       }},
       {"the box is resized", [&] { box_->setWidth(260); }},
       {"the line gets a point", [&] { line_->append(1100, 600); }},
       {"the circle grows", [&] { dot_->radius = 55; }},
@@ -262,13 +278,15 @@ TEST(MergeRects, JoinsOverlapsAndNearNeighboursAndKeepsFarOnesApart) {
   const Case cases[] = {
       {"overlapping", {{0, 0, 100, 100}, {50, 50, 150, 150}}, 8, {{0, 0, 150, 150}}},
       {"a leaf's old and new place", {{10, 10, 40, 40}, {10, 11, 40, 41}}, 8, {{10, 10, 40, 41}}},
-      {"far apart", {{0, 0, 100, 100}, {500, 500, 600, 600}}, 8,
+      {"far apart",
+       {{0, 0, 100, 100}, {500, 500, 600, 600}},
+       8,
        {{0, 0, 100, 100}, {500, 500, 600, 600}}},
-      {"side by side, little waste", {{0, 0, 100, 100}, {110, 0, 200, 100}}, 8,
-       {{0, 0, 200, 100}}},
+      {"side by side, little waste", {{0, 0, 100, 100}, {110, 0, 200, 100}}, 8, {{0, 0, 200, 100}}},
       {"empty ones dropped", {{5, 5, 5, 50}, {0, 0, 10, 10}}, 8, {{0, 0, 10, 10}}},
       {"too many: the closest pair joins",
-       {{0, 0, 100, 100}, {400, 0, 500, 100}, {1200, 0, 1300, 100}}, 2,
+       {{0, 0, 100, 100}, {400, 0, 500, 100}, {1200, 0, 1300, 100}},
+       2,
        {{0, 0, 500, 100}, {1200, 0, 1300, 100}}},
   };
   for (const Case& c : cases) {
