@@ -118,8 +118,13 @@ void printFairness(std::ostream& out, const WordList& list, const std::vector<Ki
         << row.words << " words";
     if (!row.umbrellas.empty()) {
       const auto found = categories.find(row.umbrellas.front());
-      const auto& name = found == categories.end() ? Text{} : found->second->name(row.lang);
-      out << " (umbrella: " << (name ? *name : "#" + std::to_string(row.umbrellas.front())) << ")";
+      out << " (umbrella: ";
+      if (found != categories.end() && found->second->name(row.lang)) {
+        out << *found->second->name(row.lang);
+      } else {
+        out << '#' << row.umbrellas.front();
+      }
+      out << ")";
     }
     out << '\n';
   }

@@ -203,6 +203,17 @@ EditorWarnings findEditorWarnings(const WordList& list, const ReviewedPairs& rev
   return warnings;
 }
 
+namespace {
+
+// "#12" for a word or category that has no text to show.
+std::string idTag(int64_t id) {
+  std::string tag = std::to_string(id);
+  tag.insert(tag.begin(), '#');
+  return tag;
+}
+
+}  // namespace
+
 void printWarnings(std::ostream& out, const WordList& list, const EditorWarnings& warnings) {
   std::map<int64_t, const Word*> words;
   for (const auto& w : list.words) words.emplace(w.id, &w);
@@ -210,16 +221,24 @@ void printWarnings(std::ostream& out, const WordList& list, const EditorWarnings
   for (const auto& c : list.categories) categories.emplace(c.id, &c);
   const auto text = [&](int64_t id, Lang lang) -> std::string {
     const auto found = words.find(id);
-    if (found == words.end() || !found->second->text(lang)) return "#" + std::to_string(id);
+    if (found == words.end() || !found->second->text(lang)) return idTag(id);
     return *found->second->text(lang);
   };
   // Russian and English side by side, whichever exists.
-  const auto both = [&](int64_t id) { return text(id, Lang::ru) + " | " + text(id, Lang::en); };
+  const auto both = [&](int64_t id) {
+    std::string line = text(id, Lang::ru);
+    line += " | ";
+    line += text(id, Lang::en);
+    return line;
+  };
   const auto name = [&](int64_t id) -> std::string {
     const auto found = categories.find(id);
-    if (found == categories.end()) return "#" + std::to_string(id);
+    if (found == categories.end()) return idTag(id);
     const auto& c = *found->second;
-    return (c.name_ru ? *c.name_ru : "-") + " / " + (c.name_en ? *c.name_en : "-");
+    std::string both = c.name_ru ? *c.name_ru : "-";
+    both += " / ";
+    both += c.name_en ? *c.name_en : "-";
+    return both;
   };
   out << "[warnings: review, they do not fail the list]\n";
   out << "  " << std::left << std::setw(34) << "related words sharing no category"
