@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 
 #include "app/integrity_hash.h"
 #include "boards/backgrounds.h"
@@ -78,6 +79,38 @@ TEST(CampaignRecord, TheLevelRecordFillsWhatTheParametersLeaveOut) {
     EXPECT_EQ(board.time, c.time) << c.params;
     EXPECT_EQ(board.livescount, c.lives) << c.params;
     EXPECT_EQ(board.screens, table[c.level].screens) << c.params;
+  }
+}
+
+TEST(CampaignRecord, NumbersBeyondTheirRangeAreHeldAtItsEnds) {
+  // A record from --params or the driver can hold any number; converting one
+  // out of range has no defined result.
+  const auto& table = boards::level_config::init();
+  constexpr int kMost = std::numeric_limits<int>::max();
+  constexpr int kLeast = std::numeric_limits<int>::min();
+  const struct {
+    json params;
+    int level, current_screen, time, lives;
+    int64_t elapsed;
+  } cases[] = {
+      {json::parse(R"({"level":1e300,"time_left":4.5e48,"livescount":-1e300})"), table.size(), 1,
+       kMost, kLeast, 0},
+      {json::parse(R"({"level":-1e300,"current_screen":9300000000000000000})"), 1, kMost,
+       table[1].time, table[1].lives, 0},
+      {json::parse(R"({"level":4294967297,"time_left":-4294967296})"), table.size(), 1, kLeast,
+       table[table.size()].lives, 0},
+      {json::parse(R"({"elapsed_seconds":1e300})"), 1, 1, table[1].time, table[1].lives,
+       std::numeric_limits<int64_t>::max()},
+      {json::parse(R"({"elapsed_seconds":-1e300})"), 1, 1, table[1].time, table[1].lives,
+       std::numeric_limits<int64_t>::min()},
+  };
+  for (const auto& c : cases) {
+    const auto board = screens::CampaignBoard::from(c.params);
+    EXPECT_EQ(board.level, c.level) << c.params;
+    EXPECT_EQ(board.current_screen, c.current_screen) << c.params;
+    EXPECT_EQ(board.time, c.time) << c.params;
+    EXPECT_EQ(board.livescount, c.lives) << c.params;
+    EXPECT_EQ(board.elapsed_seconds, c.elapsed) << c.params;
   }
 }
 
