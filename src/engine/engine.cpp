@@ -190,7 +190,9 @@ void Engine::stepFrame() {
     lastSpriteStep_ = now_;
     auto listeners = enterFrame_;
     for (auto& [id, listener] : listeners) {
-      if (stillRegistered(enterFrame_, id)) guarded([&] { (*listener)(now_); });
+      // Captured by name: clang 14 cannot capture a structured binding.
+      if (stillRegistered(enterFrame_, id))
+        guarded([&, &listener = listener] { (*listener)(now_); });
     }
   }
   if (renderer && renderEveryFrame) guarded([&] { renderer->render(*stage_); });
@@ -383,7 +385,9 @@ void Engine::handleInput() {
         auto listeners = keyListeners_;
         for (auto& [id, listener] : listeners) {
           bool consumed = false;
-          if (!runGuarded([&] { consumed = (*listener)(event.key); }) || consumed) break;
+          if (!runGuarded([&, &listener = listener] { consumed = (*listener)(event.key); }) ||
+              consumed)
+            break;
         }
         break;
       }
@@ -394,7 +398,7 @@ void Engine::handleInput() {
         auto listeners = pointerMove_;
         for (auto& [id, listener] : listeners) {
           if (stillRegistered(pointerMove_, id)) {
-            guarded([&] { (*listener)(event.touch.x, event.touch.y); });
+            guarded([&, &listener = listener] { (*listener)(event.touch.x, event.touch.y); });
           }
         }
         break;
@@ -445,7 +449,7 @@ void Engine::dispatchTouch(TouchEvent event) {
       auto listeners = runtimeTouch_;
       for (auto& [id, listener] : listeners) {
         bool taken = false;
-        if (!runGuarded([&] { taken = (*listener)(event); }) || taken) break;
+        if (!runGuarded([&, &listener = listener] { taken = (*listener)(event); }) || taken) break;
       }
     }
   }
@@ -543,7 +547,8 @@ void Engine::resume() {
 void Engine::tellSuspension() {
   auto listeners = suspendListeners_;
   for (auto& [id, listener] : listeners) {
-    if (stillRegistered(suspendListeners_, id)) guarded([&] { (*listener)(suspended_); });
+    if (stillRegistered(suspendListeners_, id))
+      guarded([&, &listener = listener] { (*listener)(suspended_); });
   }
 }
 

@@ -282,7 +282,8 @@ void Transitions::step(double now) {
   }
   for (auto& [object, onComplete] : completions) {
     if (object->isRemoved()) continue;  // removed by an earlier completion
-    guard([&] { onComplete(*object); });
+    // Captured by name: clang 14 cannot capture a structured binding.
+    guard([&onComplete = onComplete, &object = object] { onComplete(*object); });
   }
 }
 

@@ -35,6 +35,14 @@ bool statusIs(const nlohmann::json& status, const char* member, double value) {
 
 }  // namespace
 
+ErrorStatus readErrorStatus(std::string_view body, bool iOS) {
+  const auto status = nlohmann::json::parse(body, nullptr, false);
+  // No `error` member counts as an error.
+  if (!status.is_object() || statusNumber(status, "error").value_or(1) != 0) return {};
+  return {statusIs(status, iOS ? "send_error_reports" : "send_error_reports_android", 1),
+          statusIs(status, "send_error_screenshots", 1)};
+}
+
 nlohmann::json callStackFrames(const std::string& stackTrace) {
   nlohmann::json frames = nlohmann::json::array();
   std::istringstream lines(stackTrace);
@@ -88,13 +96,10 @@ void ErrorLogger::load() {
 
 void ErrorLogger::takeStatus(const engine::HttpResponse& reply) {
   if (reply.isError) return;
-  const auto status = nlohmann::json::parse(reply.response, nullptr, false);
-  if (!status.is_object()) return;
-  // No `error` member counts as an error.
-  if (statusNumber(status, "error").value_or(1) != 0) return;
   const bool iOS = ctx_.device && ctx_.device->platform() == engine::Platform::IOS;
-  reporting_ = statusIs(status, iOS ? "send_error_reports" : "send_error_reports_android", 1);
-  screenshots_ = statusIs(status, "send_error_screenshots", 1);
+  const ErrorStatus status = readErrorStatus(reply.response, iOS);
+  reporting_ = status.reporting;
+  screenshots_ = status.screenshots;
   if (reporting_) attach();
 }
 

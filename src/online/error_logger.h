@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -24,6 +25,15 @@
 #include "online/crash_reports.h"
 
 namespace online {
+
+// What the server's getErrorStatus answer allows: reports (by the flag of the
+// player's platform) and screenshots with them. An answer that cannot be read,
+// or whose `error` is not 0, allows neither.
+struct ErrorStatus {
+  bool reporting = false;
+  bool screenshots = false;
+};
+ErrorStatus readErrorStatus(std::string_view body, bool iOS);
 
 class ErrorLogger {
  public:

@@ -53,6 +53,16 @@ sqlite::Connection openDatabase(const std::filesystem::path& file) {
   return db;
 }
 
+bool startsTheNetwork(const std::string& network) {
+  return network == "appodeal" || network == "appodeal_video" || network == "appodeal_random";
+}
+
+bool choosesItself(const std::string& forced) {
+  return forced == "fuse_video" || forced == "applovin_video" || forced == "appodeal_rewarded";
+}
+
+}  // namespace
+
 // Entries are strings; a server that sends a number (or anything else) gets
 // it kept as its JSON text.
 std::optional<std::vector<std::string>> decodeSequence(const std::string& body) {
@@ -67,21 +77,11 @@ std::optional<std::vector<std::string>> decodeSequence(const std::string& body) 
 
 // The period of a sequence: its first entry as a whole number of seconds. One
 // too long to hold is the longest there is: never due.
-std::optional<int64_t> periodOf(const std::string& entry) {
+std::optional<int64_t> sequencePeriod(const std::string& entry) {
   const auto json = nlohmann::json::parse(entry, nullptr, false);
   if (!json.is_number() || !std::isfinite(json.get<double>())) return std::nullopt;
   return saturatedWhole(json.get<double>());
 }
-
-bool startsTheNetwork(const std::string& network) {
-  return network == "appodeal" || network == "appodeal_video" || network == "appodeal_random";
-}
-
-bool choosesItself(const std::string& forced) {
-  return forced == "fuse_video" || forced == "applovin_video" || forced == "appodeal_rewarded";
-}
-
-}  // namespace
 
 std::string configAppName(std::string_view appName, engine::Platform platform) {
   return std::string(appName) + " " + std::string(engine::platformName(platform)) + " v" +
@@ -153,8 +153,8 @@ int64_t Marquell::periodFor(int requested, bool forced) const {
   if (forced) return kForcedPeriod;
   if (requested <= kLongestGivenPeriod) return requested;
   // A first entry that is not a number keeps the period of the built-in sequence.
-  auto period = periodOf(sequence_.front());
-  if (!period) period = periodOf(marquell_settings::sequence().front());
+  auto period = sequencePeriod(sequence_.front());
+  if (!period) period = sequencePeriod(marquell_settings::sequence().front());
   return *period;
 }
 

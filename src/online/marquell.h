@@ -110,6 +110,13 @@ class Marquell {
   std::unique_ptr<engine::HttpClient> http_;
 };
 
+// The sequence of a stored configuration answer when it is a non-empty JSON
+// array, each entry as a string; none otherwise.
+std::optional<std::vector<std::string>> decodeSequence(const std::string& body);
+// A sequence's first entry as a whole number of seconds; none when it is not a
+// number.
+std::optional<int64_t> sequencePeriod(const std::string& entry);
+
 // "<name> <platform> v3", the application as the configuration server knows it.
 std::string configAppName(std::string_view appName, engine::Platform platform);
 

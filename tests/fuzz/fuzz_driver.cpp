@@ -1,0 +1,70 @@
+// The automation driver's command lines, one per input line, against a small
+// scene: a button that adds a text when tapped, a stage-wide touch that moves
+// it, and a key that clears the scene. Commands that write files (dump PATH,
+// shot PATH) are left out: their paths would land anywhere on the machine.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/display.h"
+#include "engine/driver.h"
+#include "engine/engine.h"
+
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+  const char* space = " \t\r\n";
+  const size_t first = text.find_first_not_of(space);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+bool writesAFile(std::string_view line) {
+  line = trimmed(line);
+  const size_t split = line.find_first_of(" \t");
+  if (split == std::string_view::npos) return false;
+  const std::string_view command = line.substr(0, split);
+  return (command == "dump" || command == "shot") && !trimmed(line.substr(split)).empty();
+}
+
+void buildScene(engine::Engine& engine) {
+  auto& stage = engine.stage();
+  auto button = engine::newRect(&stage, 100, 100, 200, 80);
+  button->name = "button";
+  button->addTapListener([&stage](engine::TapEvent& tap) {
+    engine::newText(&stage, "tapped", tap.x, tap.y, "Neucha", 20);
+    return true;
+  });
+  stage.addTouchListener([button](engine::TouchEvent& touch) {
+    button->x = touch.x;
+    button->y = touch.y;
+    return false;
+  });
+  engine.addKeyListener([&stage](const engine::KeyEvent&) {
+    while (stage.numChildren() > 1) stage.child(stage.numChildren() - 1)->removeSelf();
+    return true;
+  });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  engine::Engine engine(engine::Engine::ClockMode::Manual);
+  buildScene(engine);
+  engine::Driver driver(engine, "");
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  size_t pos = 0;
+  while (pos < input.size() && !driver.finished()) {
+    size_t end = input.find('\n', pos);
+    if (end == std::string_view::npos) end = input.size();
+    const std::string_view line = input.substr(pos, end - pos);
+    pos = end + 1;
+    if (trimmed(line).empty() || writesAFile(line)) continue;
+    const auto answer = driver.execute(line);
+    // Every command answers with one JSON object that can be written out.
+    if (!answer.is_object()) __builtin_trap();
+    answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  }
+  return 0;
+}
