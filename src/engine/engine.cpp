@@ -431,7 +431,9 @@ void Engine::dispatchTouch(TouchEvent event) {
 
   {
     auto observers = touchObservers_;
-    for (auto& [id, observer] : observers) runGuarded([&] { (*observer)(event); });
+    for (auto& [id, observer] : observers) {
+      runGuarded([&, &observer = observer] { (*observer)(event); });
+    }
   }
 
   if (DisplayObject* focused = focusFor(event.id)) {
