@@ -29,8 +29,8 @@ Reply refused(int status) {
   return text("0", status);
 }
 
-// A positive decimal id, exactly as the game writes one.
-std::optional<int64_t> playerId(const std::string& field) {
+// A positive decimal id (a player's or a report's), exactly as the game writes one.
+std::optional<int64_t> positiveId(const std::string& field) {
   int64_t value = 0;
   auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
   if (error != std::errc() || end != field.data() + field.size() || value <= 0) {
@@ -113,12 +113,12 @@ Reply GameServices::getNewID(const FormBody& form) {
 // "1" for a player the server knows, "0" for one it does not: the game then
 // registers again.
 Reply GameServices::checkUser(const FormBody& form) {
-  const auto id = playerId(form.value("userid"));
+  const auto id = positiveId(form.value("userid"));
   return text(id && store_.hasPlayer(*id) ? "1" : "0");
 }
 
 Reply GameServices::playerInfo(const FormBody& form) {
-  const auto id = playerId(form.value("userid"));
+  const auto id = positiveId(form.value("userid"));
   const std::string system = form.value("system");
   if (!id || (system != "1" && system != "2")) return refused(400);
   const bool known = store_.setPlayerInfo(*id, clip(form.value("country"), kLongestCountry),
@@ -133,7 +133,7 @@ Reply GameServices::pushToken(const FormBody& form) {
                         form.value("hash"))) {
     return refused(403);
   }
-  const auto id = playerId(userid);
+  const auto id = positiveId(userid);
   if (!id || token.empty() || token.size() > kLongestToken) return refused(400);
   return store_.setPushToken(*id, token) ? text("1") : refused(404);
 }
@@ -145,7 +145,7 @@ Reply GameServices::notificationSchedule(const FormBody& form) {
                         form.value("hash"))) {
     return refused(403);
   }
-  const auto id = playerId(userid);
+  const auto id = positiveId(userid);
   const auto schedule = scheduleOf(json);
   if (!id || !schedule) return refused(400);
   return store_.scheduleNotifications(*id, *schedule) ? text("1") : refused(404);
@@ -185,7 +185,7 @@ Reply GameServices::errorReport(const FormBody& form) {
 
 Reply GameServices::screenshot(const std::string& reportId, const std::string& action,
                                const std::string& body) {
-  const auto id = playerId(reportId);
+  const auto id = positiveId(reportId);
   if (action != "upload_image" || !id || !looksLikeJpeg(body)) return refused(400);
   if (!store_.errorReporting().screenshots) return refused(403);
   namespace fs = std::filesystem;

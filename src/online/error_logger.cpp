@@ -132,6 +132,8 @@ bool ErrorLogger::logError(const engine::UnhandledError& error) {
 
 void ErrorLogger::prepareScreenshot() {
   if (!engine_.renderer) return;
+  // A headless run has not drawn the frames since its last picture.
+  if (!engine_.renderEveryFrame) engine_.renderer->render(engine_.stage());
   const engine::CapturedImage captured = engine_.renderer->capture();
   if (captured.width <= 0 || captured.height <= 0) return;
   auto image = std::make_shared<engine::CapturedImage>(

@@ -30,8 +30,9 @@ constexpr const char* kReportsAndScreenshotsOn =
 class FrameRenderer : public engine::Renderer {
  public:
   explicit FrameRenderer(const engine::Engine& engine) : engine_(engine) {}
-  void render(const engine::Group&) override {}
+  void render(const engine::Group&) override { ++renders; }
   engine::CapturedImage capture() override {
+    drawnBeforeCapture = renders > 0;
     engine::CapturedImage image;
     image.width = engine_.content().pixelWidth;
     image.height = engine_.content().pixelHeight;
@@ -43,6 +44,8 @@ class FrameRenderer : public engine::Renderer {
   }
   bool saveCapture(const std::string&, double) override { return false; }
   int captures = 0;
+  int renders = 0;
+  bool drawnBeforeCapture = false;
 
  private:
   const engine::Engine& engine_;
@@ -275,6 +278,17 @@ TEST_F(ErrorLoggerTest, TheCrashServiceRecordsTheErrorWhereItIsPresent) {
   EXPECT_EQ(record.frames[0].method, "");
   EXPECT_EQ(record.frames[0].file, "errorLogger");
   EXPECT_EQ(record.frames[0].line, 0);
+}
+
+// A headless run draws only when a picture is asked for: the screenshot is
+// one, so the current screen is drawn for it rather than an empty frame taken.
+TEST_F(ErrorLoggerTest, AHeadlessRunDrawsTheScreenForTheScreenshot) {
+  launch(kReportsAndScreenshotsOn);
+  engine_->renderEveryFrame = false;
+  renderer_->renders = 0;
+  raise("boom");
+  EXPECT_EQ(renderer_->captures, 1);
+  EXPECT_TRUE(renderer_->drawnBeforeCapture);
 }
 
 struct ScreenCase {

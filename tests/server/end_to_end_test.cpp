@@ -2,6 +2,7 @@
 // server binary on a loopback port (SQLite, and PostgreSQL where installed),
 // the game binary headless under the automation driver, pointed at it by the
 // environment, and the admin commands of the server binary.
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -91,6 +92,7 @@ TEST_P(EndToEndTest, AFirstLaunchRegistersThePlayerWithTheDevicesCountry) {
   GameSession again(launch());
   EXPECT_TRUE(again.advanceUntil([&] { return gatewayPosts() >= before + 2; }));
   EXPECT_EQ(store_->players().size(), 1u);
+  EXPECT_EQ(store_->players().at(0).country, "DE") << "the country stored at the first launch";
   EXPECT_EQ(server_->log().find("fcm-end-to-end"), std::string::npos) << "no token in the log";
 }
 
@@ -132,7 +134,7 @@ TEST_P(EndToEndTest, AnUnhandledErrorLeavesAReportWithItsScreenshot) {
   // Reporting is armed once the status reply is in.
   ASSERT_TRUE(game.advanceUntil(
       [&] { return server_->log().find("POST /quorrin/gateway.php 200") != std::string::npos; }));
-  game.command("advance 200");
+  ASSERT_TRUE(game.advanceUntilShown("promo-code")) << "the menu, for the screenshot";
   const auto raised = game.command("raise a handler fell over & broke");
   ASSERT_EQ(raised.value("ok", false), true) << raised.dump();
   ASSERT_TRUE(game.advanceUntil(
@@ -150,10 +152,20 @@ TEST_P(EndToEndTest, AnUnhandledErrorLeavesAReportWithItsScreenshot) {
   EXPECT_EQ(json["lang"], "en");
   EXPECT_TRUE(json["fullTraceback"].is_array());
   EXPECT_FALSE(report.gameName.empty());
-  std::ifstream picture(report.screenshot, std::ios::binary);
-  char magic[3] = {};
-  picture.read(magic, 3);
-  EXPECT_EQ(std::string(magic, 3), "\xFF\xD8\xFF") << report.screenshot;
+  // The picture shows the screen, not an empty frame.
+  SDL_Surface* picture = IMG_Load(report.screenshot.c_str());
+  ASSERT_NE(picture, nullptr) << report.screenshot;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_RGBA32, 0);
+  double brightness = 0;
+  for (int y = 0; y < rgba->h; ++y) {
+    const auto* row = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
+    for (int x = 0; x < rgba->w; ++x) brightness += row[4 * x] + row[4 * x + 1] + row[4 * x + 2];
+  }
+  brightness /= 3.0 * rgba->w * rgba->h;
+  EXPECT_EQ(rgba->w, 1024) << "a 1366-unit screen is scaled to 1024";
+  EXPECT_GT(brightness, 20) << report.screenshot;
+  SDL_FreeSurface(rgba);
+  SDL_FreeSurface(picture);
   const auto listed = server_->admin({"list-reports"});
   EXPECT_NE(listed.out.find(report.screenshot), std::string::npos) << listed.out;
 }
