@@ -47,6 +47,7 @@ class Listener {
   explicit Listener(const std::function<void(httplib::Server&)>& setUp) {
     http_.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
     http_.set_tcp_nodelay(true);
+    http_.set_keep_alive_max_count(100);  // as the server sets it
     setUp(http_);
     port_ = http_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { http_.listen_after_bind(); });
@@ -139,43 +140,67 @@ std::pair<std::string, std::string> checkCode(int client, int i) {
 
 std::map<std::string, double> throughput;  // by benchmark name, the last run's
 
+struct BurstResult {
+  double seconds = 0;
+  std::vector<double> latencies;  // microseconds, sorted
+  int failures = 0;
+};
+
+// kRequestsPerBurst requests from kClients threads, each on one kept-alive
+// connection; every reply must be "1".
+BurstResult runBurst(const std::string& url, const RequestMaker& make) {
+  std::vector<std::vector<double>> latencies(kClients);
+  std::atomic<int> failures{0};
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<std::thread> clients;
+  for (int c = 0; c < kClients; ++c) {
+    clients.emplace_back([&, c] {
+      httplib::Client client(url);
+      client.set_keep_alive(true);
+      client.set_tcp_nodelay(true);  // as libcurl, the game's client, does
+      for (int i = 0; i < kRequestsPerBurst / kClients; ++i) {
+        const auto [path, body] = make(c, i);
+        const auto sent = std::chrono::steady_clock::now();
+        const auto reply = client.Post(path, body, "application/x-www-form-urlencoded");
+        latencies[c].push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - sent)
+                .count());
+        if (!reply || reply->body != "1") ++failures;
+      }
+    });
+  }
+  for (auto& t : clients) t.join();
+  BurstResult result;
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  for (const auto& l : latencies)
+    result.latencies.insert(result.latencies.end(), l.begin(), l.end());
+  std::sort(result.latencies.begin(), result.latencies.end());
+  result.failures = failures;
+  return result;
+}
+
+// One untimed burst first (threads, connections, caches), then the timed ones;
+// the counters are over all timed bursts.
 void burst(benchmark::State& state, const std::string& name, const std::string& url,
            const RequestMaker& make) {
+  runBurst(url, make);
+  std::vector<double> all;
+  double seconds = 0;
+  int failures = 0;
   for (auto _ : state) {
-    std::vector<std::vector<double>> latencies(kClients);
-    std::atomic<int> failures{0};
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<std::thread> clients;
-    for (int c = 0; c < kClients; ++c) {
-      clients.emplace_back([&, c] {
-        httplib::Client client(url);
-        client.set_keep_alive(true);
-        client.set_tcp_nodelay(true);  // as libcurl, the game's client, does
-        for (int i = 0; i < kRequestsPerBurst / kClients; ++i) {
-          const auto [path, body] = make(c, i);
-          const auto sent = std::chrono::steady_clock::now();
-          const auto reply = client.Post(path, body, "application/x-www-form-urlencoded");
-          latencies[c].push_back(
-              std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - sent)
-                  .count());
-          if (!reply || reply->body != "1") ++failures;
-        }
-      });
-    }
-    for (auto& t : clients) t.join();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(seconds);
-    std::vector<double> all;
-    for (const auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
-    std::sort(all.begin(), all.end());
-    state.counters["req_per_s"] = all.size() / seconds;
-    state.counters["p50_us"] = all[all.size() / 2];
-    state.counters["p99_us"] = all[all.size() * 99 / 100];
-    state.counters["failures"] = failures.load();
-    throughput[name] = all.size() / seconds;
-    if (failures > 0) state.SkipWithError("some replies were not what the game expects");
+    BurstResult r = runBurst(url, make);
+    state.SetIterationTime(r.seconds);
+    seconds += r.seconds;
+    failures += r.failures;
+    all.insert(all.end(), r.latencies.begin(), r.latencies.end());
   }
+  std::sort(all.begin(), all.end());
+  state.counters["req_per_s"] = all.size() / seconds;
+  state.counters["p50_us"] = all[all.size() / 2];
+  state.counters["p99_us"] = all[all.size() * 99 / 100];
+  state.counters["failures"] = failures;
+  throughput[name] = all.size() / seconds;
+  if (failures > 0) state.SkipWithError("some replies were not what the game expects");
 }
 
 void BM_BareHandler(benchmark::State& state) {
@@ -212,25 +237,25 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
-BENCHMARK(BM_BareHandler)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareHandler)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_Endpoint, checkUser_SQLite, "checkUser SQLite", "SQLite", checkUser)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(5);
 BENCHMARK_CAPTURE(BM_Endpoint, checkCode_SQLite, "checkCode SQLite", "SQLite", checkCode)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(5);
 BENCHMARK_CAPTURE(BM_Endpoint, checkUser_PostgreSQL, "checkUser PostgreSQL", "PostgreSQL",
                   checkUser)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(5);
 BENCHMARK_CAPTURE(BM_Endpoint, checkCode_PostgreSQL, "checkCode PostgreSQL", "PostgreSQL",
                   checkCode)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(5);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

@@ -274,6 +274,9 @@ void GameServices::install(httplib::Server& http) {
   http.set_read_timeout(10, 0);
   // Replies are small: sent at once rather than held back for more.
   http.set_tcp_nodelay(true);
+  // A game launch sends a handful of requests and a proxy in front keeps its
+  // connections open: both reuse a connection for more than the library's 5.
+  http.set_keep_alive_max_count(100);
   http.set_write_timeout(10, 0);
 
   http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
