@@ -1,8 +1,10 @@
 #include "menu/level_choice.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "app/device_identity.h"
 #include "boards/level_config.h"
 #include "boards/sprite_sheets.h"
 #include "menu/game_type_choice.h"
@@ -22,6 +24,7 @@ constexpr double kIconsBelow = 35, kIconSpacing = 40;
 constexpr double kNumberSize = 57, kNumberAbove = 28;
 constexpr double kBulletSpacing = 20, kBulletShift = 12, kBulletsAboveBottom = 100;
 constexpr double kBulletWidth = 16, kBulletHeight = 19;
+constexpr double kPageArrowInset = 34, kPageArrowRadius = 26, kPageArrowSize = 56;
 constexpr double kCurrentBulletWidth = 26, kCurrentBulletHeight = 32;
 
 // A slot past the last level plays as one board without a clock or lives.
@@ -65,8 +68,82 @@ LevelChoice::LevelChoice(MenuScene& scene) : scene_(scene) {
     addBullets(page);
   }
   if (opening > 0) showPage(-(opening - 1));
+  if (app::isDesktop(app::platformFromName(ctx.platformName))) addPageArrows();
   fadeInView(scene);
   addMenuButton(scene);
+}
+
+// Two small arrows at the sides of the pages: a mouse has no swipe.
+void LevelChoice::addPageArrows() {
+  auto& ctx = scene_.context();
+  auto& view = scene_.upper_filed();
+  const double y = kViewTop + kViewHeight / 2;
+  for (const int way : {-1, 1}) {
+    auto arrow = tinkerloom::newGroup(&view);
+    arrow->name = way < 0 ? "page-back" : "page-forward";
+    arrow->x = way < 0 ? kPageArrowInset : ctx.W_ - kPageArrowInset;
+    arrow->y = y;
+    auto face = tinkerloom::newCircle(arrow.get(), 0, 0, kPageArrowRadius);
+    face->fill = engine::Color{0.1, 0.08, 0.05, 0.5};
+    face->strokeColor = engine::Color{1, 1, 1, 0.8};
+    face->strokeWidth = 2;
+    auto sign = tinkerloom::newText(arrow.get(), way < 0 ? "\u2039" : "\u203a", 0, -6, ctx.NEUCHA,
+                                    kPageArrowSize);
+    tinkerloom::setColor(*sign, 255, 255, 255);
+    face->addTouchListener([self = std::weak_ptr<LevelChoice*>(self_), way](engine::TouchEvent& e) {
+      if (e.phase == engine::TouchEvent::Phase::Ended) {
+        if (auto choice = self.lock()) (*choice)->turnPage(way);
+      }
+      return true;
+    });
+  }
+}
+
+int LevelChoice::shownPage() const {
+  return static_cast<int>(std::lround(-rest_ / pageWidth_)) + 1;
+}
+
+void LevelChoice::turnPage(int pages) {
+  const int page = std::clamp(shownPage() + pages, 1, pages_);
+  if (page != shownPage()) showPage(-(page - 1));
+}
+
+std::vector<engine::ObjectPtr> LevelChoice::keyTargets() const {
+  std::vector<engine::ObjectPtr> targets;
+  const int page = shownPage();
+  for (const auto& child : scroll_->content().children()) {
+    const int slot = child->fields.value("slot", 0);
+    if (slot > (page - 1) * kLevelsPerPage && slot <= page * kLevelsPerPage) {
+      targets.push_back(child);
+    }
+  }
+  for (const auto& child : scene_.upper_filed().children()) {
+    if (child->name == "menu-button") targets.push_back(child);
+  }
+  return targets;
+}
+
+bool LevelChoice::keyAction(app::Action action, app::FocusRing& ring) {
+  if (action == app::Action::PageBack || action == app::Action::PageForward) {
+    turnPage(action == app::Action::PageBack ? -1 : 1);
+    return true;
+  }
+  const int way = action == app::Action::Left ? -1 : action == app::Action::Right ? 1 : 0;
+  const auto* focused = ring.focused();
+  const int slot = focused && ring.isShown() ? focused->fields.value("slot", 0) : 0;
+  const SlotPlace place = slotPlace(slot > 0 ? slot : 1, pageWidth_);
+  const bool atEdge = (way < 0 && place.column == 1) || (way > 0 && place.column == kColumns);
+  if (slot == 0 || !atEdge) return ring.handle(action);
+  const int before = shownPage();
+  turnPage(way);
+  if (shownPage() == before) return true;
+  // The same row, entered from the side the player came from.
+  const int column = way > 0 ? 1 : kColumns;
+  const int target = (shownPage() - 1) * kLevelsPerPage + (place.row - 1) * kColumns + column;
+  for (const auto& child : scroll_->content().children()) {
+    if (child->fields.value("slot", 0) == target) ring.focus(child);
+  }
+  return true;
 }
 
 LevelChoice::~LevelChoice() = default;

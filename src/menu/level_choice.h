@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/focus_ring.h"
+#include "app/key_bindings.h"
 #include "engine/display.h"
 #include "engine/scroll_view.h"
 
@@ -38,11 +40,23 @@ class LevelChoice {
   // The scroll view's listener: settles the pages when a drag ends.
   void chooseGameListener(const engine::ScrollEvent& event);
 
+  // The page shown (from 1), and a turn by `pages` as a drag makes one: the
+  // same 300 ms slide and bullets. Past the first or last page nothing moves.
+  int shownPage() const;
+  void turnPage(int pages);
+  // The keyboard's targets: the shown page's tiles and the menu button (the
+  // page arrows are the mouse's; the keys turn pages themselves).
+  std::vector<engine::ObjectPtr> keyTargets() const;
+  // Left and Right past a page's edge turn the page, the focus carried to the
+  // same row on the new page; Page Up/Down and the wheel turn it at once.
+  bool keyAction(app::Action action, app::FocusRing& ring);
+
  private:
   void addTile(int slot);
   void addIcons(engine::Group& content, double x, double y, int slot);
   void addBullets(int page);
-  void showPage(int index);  // 0 for page 1, -1 for page 2, ...
+  void showPage(int index);
+  void addPageArrows();  // 0 for page 1, -1 for page 2, ...
   void onTileTouch(engine::TouchEvent& event, int slot);
 
   MenuScene& scene_;

@@ -3,6 +3,7 @@
 #include "app/device_identity.h"
 #include "app/global_operations.h"
 #include "app/integrity_hash.h"
+#include "app/key_router.h"
 #include "app/l10n.h"
 #include "app/sqlite_util.h"
 #include "boards/game_sounds.h"
@@ -109,6 +110,7 @@ void MenuScene::build() {
   level_conf_ = &boards::level_config::init();
   if (playedGames_ >= kRatePromptAfterGames && rated_ == 0) showRatePrompt();
   drawBackground();
+  joinKeys();
   Main();
   app::showInterBanner(ctx_);
   decorations_ = boards::startMenuDecorations(ctx_, *nishtyakiGroup_);
@@ -197,6 +199,7 @@ void MenuScene::showRatePrompt() {
     return line;
   };
   text("rate_please", kRatePleaseSize, ctx_.center_x, ctx_.center_y - kRatePleaseAbove);
+  std::vector<std::weak_ptr<engine::DisplayObject>> answers;
   text("rate_important", kRateImportantSize, ctx_.center_x, ctx_.center_y - kRateImportantAbove);
   const double answerY = ctx_.center_y + kRateAnswerBelow;
   for (bool rate : {false, true}) {
@@ -211,7 +214,19 @@ void MenuScene::showRatePrompt() {
     onRelease(*area, [weak, rate] {
       if (auto self = weak.lock()) self->answerRatePrompt(rate);
     });
+    answers.push_back(area);
   }
+  // Escape is LATER.
+  app::joinWindowKeys(
+      ctx_, *rate_layer_, *rate_layer_,
+      [answers] {
+        std::vector<engine::ObjectPtr> targets;
+        for (const auto& answer : answers) {
+          if (auto shown = answer.lock()) targets.push_back(shown);
+        }
+        return targets;
+      },
+      answers.front());
 }
 
 std::string MenuScene::reviewAddress() const {
@@ -239,6 +254,7 @@ void MenuScene::answerRatePrompt(bool openStore) {
 
 void MenuScene::clearView() {
   levelChoice_.reset();
+  ring_.reset();
   while (upper_filed_->numChildren() > 0) upper_filed_->child(0)->removeSelf();
 }
 
@@ -315,6 +331,7 @@ void MenuScene::Main() {
     }
   }
 
+  newRing();
   if (ctx_.settings->getSetting("played_games").asNumber() >= 1 && hooks_.allowNotifications) {
     hooks_.allowNotifications(*this);
   }
@@ -328,11 +345,50 @@ void MenuScene::startGame() {
 void MenuScene::showNewGame() {
   clearView();
   buildGameTypeChoice(*this);
+  newRing();
 }
 
 void MenuScene::choose_level() {
   clearView();
   levelChoice_ = std::make_unique<LevelChoice>(*this);
+  newRing();
+}
+
+// ---- Keys
+
+void MenuScene::joinKeys() {
+  if (!ctx_.keys) return;
+  ctx_.keys->add(*root_, [weak = weak_from_this()](app::Action action) {
+    auto self = weak.lock();
+    return self && self->keyAction(action);
+  });
+}
+
+void MenuScene::newRing() {
+  if (!ctx_.keys) return;
+  ring_ = app::FocusRing::create(ctx_, *upper_filed_, [weak = weak_from_this()] {
+    auto self = weak.lock();
+    if (!self) return std::vector<engine::ObjectPtr>{};
+    if (self->levelChoice_) return self->levelChoice_->keyTargets();
+    return app::touchTargetsIn(*self->upper_filed_);
+  });
+}
+
+bool MenuScene::keyAction(app::Action action) {
+  if (action == app::Action::Back) {
+    // The game-type and level choices go back to the main view through their
+    // menu button; the main view has nowhere to go back to.
+    for (const auto& child : upper_filed_->children()) {
+      if (child->name == "menu-button") {
+        app::pressObject(*ctx_.engine, *child);
+        return true;
+      }
+    }
+    return false;
+  }
+  if (!ring_) return false;
+  if (levelChoice_) return levelChoice_->keyAction(action, *ring_);
+  return ring_->handle(action);
 }
 
 void MenuScene::runlevel(int level) {

@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app_context.h"
+#include "app/focus_ring.h"
+#include "app/key_bindings.h"
 #include "boards/falling_decorations.h"
 #include "boards/level_config.h"
 #include "engine/display.h"
@@ -77,6 +79,8 @@ class MenuScene : public std::enable_shared_from_this<MenuScene> {
 
   // The level choice while it is shown, else null.
   LevelChoice* levelChoice() const { return levelChoice_.get(); }
+  // The keyboard's ring over the buttons of the view shown.
+  const app::FocusRing* focusRing() const { return ring_.get(); }
 
   // What RATE opens: the service setting rate_url when set, else the
   // platform's store page; empty on a desktop without the setting.
@@ -96,6 +100,9 @@ class MenuScene : public std::enable_shared_from_this<MenuScene> {
   void answerRatePrompt(bool openStore);
   void drawBackground();
   void clearView();
+  void joinKeys();
+  bool keyAction(app::Action action);
+  void newRing();
 
   app::AppContext& ctx_;
   MenuHooks hooks_;
@@ -108,6 +115,7 @@ class MenuScene : public std::enable_shared_from_this<MenuScene> {
   int musicChannel_ = 0;
   std::unique_ptr<boards::FallingDecorations> decorations_;
   std::unique_ptr<LevelChoice> levelChoice_;
+  std::shared_ptr<app::FocusRing> ring_;
   const boards::level_config::LevelTable* level_conf_ = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "app/focus_ring.h"
 #include "engine/device_info.h"
 #include "menu/menu_scene.h"
 #include "tinkerloom/display_extensions.h"
@@ -201,6 +202,29 @@ void addCloseButton(app::AppContext& ctx, const std::shared_ptr<engine::Group>& 
       [&ctx, weakPopup] { answerClose(ctx, weakPopup); });
 }
 
+// Escape answers as the close button does; Enter presses SURE or the close
+// button, whichever the arrows or Tab chose.
+void joinKeys(app::AppContext& ctx, engine::Group& popup) {
+  std::weak_ptr<engine::DisplayObject> sure, close;
+  for (const auto& child : popup.children()) {
+    if (child->name == "notification-close") close = child;
+    if (auto* group = dynamic_cast<engine::Group*>(child.get());
+        group && child->name == "notification-sure") {
+      sure = group->shared(group->child(0));
+    }
+  }
+  app::joinWindowKeys(
+      ctx, popup, popup,
+      [sure, close] {
+        std::vector<engine::ObjectPtr> targets;
+        for (const auto& weak : {sure, close}) {
+          if (auto button = weak.lock()) targets.push_back(button);
+        }
+        return targets;
+      },
+      close);
+}
+
 }  // namespace
 
 std::shared_ptr<engine::Group> allowNotifications(app::AppContext& ctx,
@@ -214,6 +238,7 @@ std::shared_ptr<engine::Group> allowNotifications(app::AppContext& ctx,
   addList(ctx, *popup);
   addSureButton(ctx, popup, std::move(services));
   addCloseButton(ctx, popup);
+  joinKeys(ctx, *popup);
 
   // Above the scene, on the stage: the scene manager takes it away with the scene.
   ctx.engine->stage().insert(popup);

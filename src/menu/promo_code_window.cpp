@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/key_router.h"
 #include "online/request_signing.h"
 #include "tinkerloom/effects.h"
 #include "tinkerloom/text_layout.h"
@@ -380,6 +381,8 @@ void RedeemCodes::addCloseButton() {
   close->x = kCloseX;
   close->y = kCloseY;
   close->name = "promo-close";
+  // Escape closes the window; every other key is the entry field's own.
+  if (ctx_.keys) ctx_.keys->closeOnEscape(*close);
   std::weak_ptr<RedeemCodes> weak = weak_from_this();
   onPress(*ctx_.engine, *close, itself(*close), [weak] {
     if (auto self = weak.lock()) self->close();

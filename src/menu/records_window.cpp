@@ -105,9 +105,8 @@ void drawLine(MenuScene& scene, const RecordLine& line, double y) {
 void drawBand(MenuScene& scene, const std::vector<RecordLine>& lines, const Band& band) {
   const double cy = scene.context().center_y;
   const double middle = cy + (band.top + band.bottom) / 2;
-  const double first = band.fromTop
-                           ? cy + band.top + kLineGap
-                           : middle - static_cast<double>(lines.size() - 1) * kLineGap / 2;
+  const double first = band.fromTop ? cy + band.top + kLineGap
+                                    : middle - static_cast<double>(lines.size() - 1) * kLineGap / 2;
   for (size_t i = 0; i < lines.size(); ++i) {
     drawLine(scene, lines[i], first + static_cast<double>(i) * kLineGap);
   }

@@ -1,5 +1,8 @@
 #include "menu/settings_window.h"
 
+#include <algorithm>
+
+#include "app/focus_ring.h"
 #include "app/integrity_hash.h"
 #include "boards/sprite_sheets.h"
 #include "menu/menu_scene.h"
@@ -182,6 +185,23 @@ void drawWindowFrame(MenuScene& scene, const WindowFrame& frame) {
     s.click();
     s.closeWindows();
   });
+  // Escape presses the close area; the arrows, Tab and Enter work whatever
+  // the window draws into guiLayer after its frame.
+  std::weak_ptr<engine::Group> weakGui =
+      std::static_pointer_cast<engine::Group>(gui.shared_from_this());
+  app::joinWindowKeys(
+      ctx, *overlay, gui,
+      [weakGui, overlayAt = overlay.get(), closeAt = close.get()] {
+        auto layer = weakGui.lock();
+        if (!layer) return std::vector<engine::ObjectPtr>{};
+        auto targets = app::touchTargetsIn(
+            *layer, [overlayAt](const engine::DisplayObject& o) { return &o == overlayAt; });
+        // What the window offers first, the close area last.
+        std::stable_partition(targets.begin(), targets.end(),
+                              [closeAt](const engine::ObjectPtr& o) { return o.get() != closeAt; });
+        return targets;
+      },
+      close);
 }
 
 void showSettings(MenuScene& scene) {

@@ -177,6 +177,31 @@ TEST_F(NotificationPopupTest, EitherAnswerEndsTheQuestionForGood) {
   }
 }
 
+TEST_F(NotificationPopupTest, EscapeAnswersAsTheCloseButtonAndEnterPressesTheChosenButton) {
+  const struct {
+    std::vector<std::string> keys;
+    int registrations;
+  } cases[] = {{{"escape"}, 0}, {{"back"}, 0}, {{"tab", "enter"}, 1}, {{"tab", "tab", "enter"}, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys.back() + " after " + std::to_string(c.keys.size() - 1) + " keys");
+    forgetAnswer();
+    online::PushService fresh;
+    push = std::move(fresh);
+    show();
+    wait(kFadeMs);
+    for (const auto& key : c.keys) {
+      engine.injectKey(key);
+      engine.runFrame();
+    }
+    wait(kPressMs + 20);
+    EXPECT_EQ(answer(), 1) << "answered through the press effect";
+    EXPECT_EQ(push.registrations(), c.registrations);
+    wait(kFadeMs);
+    EXPECT_EQ(popup->numChildren(), 0);
+    popup->removeSelf();
+  }
+}
+
 TEST_F(NotificationPopupTest, ASecondTapWithinThePressActsOnce) {
   show();
   wait(kFadeMs);

@@ -234,6 +234,21 @@ TEST_F(PromoCodeWindowTest, TouchesDuringTheFadeInAreSwallowedEvenOnTheCloseButt
   EXPECT_EQ(module->textField(), nullptr) << "the hidden field goes with the window";
 }
 
+TEST_F(PromoCodeWindowTest, EscapeClosesTheWindowWhileTheFieldKeepsItsOwnKeys) {
+  open();
+  typeCode("hr");
+  for (const char* key : {"backspace", "h", "r", "p", "space"}) {
+    engine.injectKey(key);
+    engine.advance(20);
+  }
+  EXPECT_EQ(entry(), "H") << "letters that are keys elsewhere stay the field's";
+  EXPECT_GT(module->window()->numChildren(), 0u);
+  engine.injectKey("escape");
+  engine.advance(kPressMs + menu::RedeemCodes::kFadeMs + 100);
+  EXPECT_EQ(module->window()->numChildren(), 0u);
+  EXPECT_EQ(module->textField(), nullptr);
+}
+
 TEST_F(PromoCodeWindowTest, TypingShowsCapitalsAndRefusesASixthCharacter) {
   open();
   tap("promo-entry-area");
