@@ -4,6 +4,7 @@
 
 #include "menu/menu_scene.h"
 #include "menu/settings_window.h"
+#include "screens/result_window.h"
 #include "tinkerloom/display_extensions.h"
 
 namespace menu {
@@ -36,13 +37,14 @@ constexpr CreditLine kCredits[] = {
 
 constexpr const char* kCopyright = "© Korvanti. All rights reserved.";
 
-void inkLine(MenuScene& scene, const std::string& text, double size, double dy,
-             const std::string& name) {
+std::shared_ptr<tinkerloom::Text> inkLine(MenuScene& scene, const std::string& text, double size,
+                                          double dy, const std::string& name) {
   const auto& ctx = scene.context();
   auto line = tinkerloom::newText(&scene.guiLayer(), text, ctx.center_x, ctx.center_y + dy,
                                   ctx.NEUCHA, size);
   line->name = name;
   tinkerloom::setHexColor(*line, kInk);
+  return line;
 }
 
 }  // namespace
@@ -50,7 +52,8 @@ void inkLine(MenuScene& scene, const std::string& text, double size, double dy,
 void showAbout(MenuScene& scene) {
   const auto& ctx = scene.context();
   drawWindowFrame(scene, {"big-window", 928, 715, 407, 305});
-  inkLine(scene, ctx.text("creators"), kTitleSize, -kTitleAbove, "creators");
+  screens::shadowWindowTitle(
+      *inkLine(scene, ctx.text("creators"), kTitleSize, -kTitleAbove, "creators"));
   for (const auto& credit : kCredits) inkLine(scene, credit.text, credit.size, credit.dy, "credit");
 
   auto logo = tinkerloom::newImageRect(&scene.guiLayer(), "images/korvanti-tr.png", kLogoWidth,

@@ -1,6 +1,7 @@
 #include "menu/game_type_choice.h"
 
 #include "menu/menu_scene.h"
+#include "screens/result_window.h"
 
 namespace menu {
 
@@ -66,7 +67,8 @@ void buildGameTypeChoice(MenuScene& scene) {
   auto title = tinkerloom::newText(&view, ctx.text("choose_game_type"), ctx.center_x,
                                    kTitleBelowTop, ctx.NEUCHA, kTitleSize);
   title->name = "choose_game_type";
-  styleLabel(*title);
+  tinkerloom::setColor(*title, 255, 255, 255);
+  screens::shadowSkyHeading(*title);
 
   std::weak_ptr<MenuScene> weak = scene.weak_from_this();
   for (const auto& mode : gameModes()) {

@@ -10,6 +10,7 @@
 #include "menu/game_type_choice.h"
 #include "menu/level_pages.h"
 #include "menu/menu_scene.h"
+#include "screens/result_window.h"
 #include "tinkerloom/display_extensions.h"
 
 namespace menu {
@@ -47,7 +48,8 @@ LevelChoice::LevelChoice(MenuScene& scene) : scene_(scene) {
   auto title = tinkerloom::newText(&view, ctx.text("choose_level"), ctx.center_x, kTitleBelowTop,
                                    ctx.NEUCHA, kTitleSize);
   title->name = "choose_level";
-  styleLabel(*title);
+  tinkerloom::setColor(*title, 255, 255, 255);
+  screens::shadowSkyHeading(*title);
 
   engine::ScrollViewOptions options;
   options.left = kViewLeft;

@@ -9,6 +9,7 @@
 #include "menu/menu_scene.h"
 #include "menu/settings_window.h"
 #include "screens/clock_text.h"
+#include "screens/result_window.h"
 #include "tinkerloom/display_extensions.h"
 
 namespace menu {
@@ -147,8 +148,8 @@ bool hasRecords(const MenuScene& scene) {
 void showRecords(MenuScene& scene) {
   const auto& ctx = scene.context();
   drawWindowFrame(scene, {"big-window", 928, 715, 407, 305});
-  inkText(scene, ctx.text("records"), ctx.center_x, ctx.center_y - kTitleAbove, kTitleSize,
-          "records-title");
+  screens::shadowWindowTitle(*inkText(scene, ctx.text("records"), ctx.center_x,
+                                      ctx.center_y - kTitleAbove, kTitleSize, "records-title"));
   if (!hasRecords(scene)) {
     inkText(scene, ctx.text("no_records"), ctx.center_x, ctx.center_y, kNoneSize, "no-records");
     return;

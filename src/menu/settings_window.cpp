@@ -6,6 +6,7 @@
 #include "app/integrity_hash.h"
 #include "boards/sprite_sheets.h"
 #include "menu/menu_scene.h"
+#include "screens/result_window.h"
 #include "tinkerloom/display_extensions.h"
 
 namespace menu {
@@ -207,7 +208,8 @@ void drawWindowFrame(MenuScene& scene, const WindowFrame& frame) {
 void showSettings(MenuScene& scene) {
   const auto& ctx = scene.context();
   drawWindowFrame(scene, {"settings-window", 726, 648, 307, 285});
-  windowText(scene, "game_pref", kTitleSize, ctx.center_x, ctx.center_y - kTitleAbove);
+  screens::shadowWindowTitle(
+      *windowText(scene, "game_pref", kTitleSize, ctx.center_x, ctx.center_y - kTitleAbove));
   windowText(scene, "bg_choose", kChooseSize, ctx.center_x, ctx.center_y - kChooseAbove);
   drawSwitches(scene);
   drawBackgroundGrid(scene);

@@ -33,7 +33,26 @@ void fitWidth(tinkerloom::Text& text, double width) {
   if (text.width() > width) tinkerloom::setScale(text, width / text.width());
 }
 
+constexpr double kHaloBlur = 6, kHaloAlpha = 0.7;
+constexpr double kDropShift = 3, kDropAlpha = 0.85;
+constexpr double kTitleShadowShift = 1.5, kTitleShadowAlpha = 0.75;
+
 }  // namespace
+
+void shadowSkyHeading(tinkerloom::Text& heading) {
+  auto halo = tinkerloom::addShadow(heading, 0, 0, heading.font(), 30, 22, 12, kHaloAlpha);
+  halo->fillEffect.type = engine::FillEffect::Type::Blur;
+  halo->fillEffect.blurSize = kHaloBlur;
+  halo->name = heading.name + "-halo";
+  tinkerloom::addShadow(heading, kDropShift, kDropShift, heading.font(), 30, 22, 12, kDropAlpha)
+      ->name = heading.name + "-shadow";
+}
+
+void shadowWindowTitle(tinkerloom::Text& title) {
+  tinkerloom::addShadow(title, kTitleShadowShift, kTitleShadowShift, title.font(), 255, 250, 235,
+                        kTitleShadowAlpha)
+      ->name = title.name + "-shadow";
+}
 
 std::shared_ptr<engine::DisplayObject> addOverlay(app::AppContext& ctx, engine::Group& layer) {
   auto overlay = tinkerloom::newImageRect(&layer, "images/overlay.png", ctx.W_, ctx.H_);
@@ -95,6 +114,7 @@ std::shared_ptr<engine::Group> showResultWindow(app::AppContext& ctx, engine::Gr
     tinkerloom::setColor(*text, 0, 0, 0);
     text->name = "line-" + std::to_string(i + 1);
     fitWidth(*text, kPanelWidth - 2 * kTextMargin);
+    if (i == 0) shadowWindowTitle(*text);
   }
 
   if (!window.mark.empty()) {

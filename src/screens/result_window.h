@@ -10,6 +10,7 @@
 #include "app/app_context.h"
 #include "app/key_bindings.h"
 #include "engine/display.h"
+#include "tinkerloom/display_extensions.h"
 
 namespace screens {
 
@@ -51,6 +52,13 @@ struct ResultWindow {
   std::string backButton = "window-menu-button";
   std::vector<app::Action> backActions = {app::Action::Back};
 };
+
+// Headings drawn straight on the sky, white: a soft dark halo and a firm drop
+// shadow beneath, so that they read on a white cloud as on blue.
+void shadowSkyHeading(tinkerloom::Text& heading);
+// Window titles, dark ink on parchment: a light shadow beneath lifts them off
+// the paper's stains and folds.
+void shadowWindowTitle(tinkerloom::Text& title);
 
 // "images/overlay.png" over the whole screen, taking every touch and tap.
 std::shared_ptr<engine::DisplayObject> addOverlay(app::AppContext& ctx, engine::Group& layer);
