@@ -465,6 +465,7 @@ void BoardScreen::pause() {
     if (auto& word = tiles_[static_cast<size_t>(i)].word_text) word->isVisible = false;
   }
   ctx_.engine->hold();
+  if (ring_) ring_->hide();  // the pause window's own ring takes over
   auto layer = tinkerloom::newGroup(topLayer_.get());
   layer->name = "pause-screen";
   addOverlay(ctx_, *layer);

@@ -69,4 +69,21 @@ TEST(CampaignThroughTheBinary, TilesAreFoundTappedAndReadFromTheDump) {
   EXPECT_EQ(second[11]["app"]["scene"], "menu");
 }
 
+TEST(CampaignThroughTheBinary, TheKeysReachTheBoardThePauseTheHelpAndQuit) {
+  Install install;
+  const auto answers = play(install, 1,
+                            "advance 6400\nkey down\nkey down\nkey enter\ndump\n"
+                            "key escape\nadvance 3000\ndump\nkey escape\n"
+                            "key f1\ndump\nkey f1\nkey ctrl+q\nadvance 100\n");
+  ASSERT_EQ(answers.size(), 13u);
+  const json& chosen = answers[4];
+  EXPECT_EQ(named(chosen, "tile-2")["fields"]["look"], "selected");
+  EXPECT_TRUE(named(chosen, "focus-ring")["visible"]);
+  const json& paused = answers[7];
+  EXPECT_FALSE(named(paused, "pause-window").is_null());
+  EXPECT_EQ(named(paused, "line-1")["text"], "Paused");
+  EXPECT_FALSE(named(answers[10], "help-overlay").is_null());
+  EXPECT_TRUE(answers[12].value("quit", false)) << "Ctrl+Q quits from anywhere";
+}
+
 }  // namespace

@@ -192,6 +192,24 @@ TEST(DuelHandOver, StartChangesDirectlyAndMenuLeavesThroughTheLoadingWindow) {
   EXPECT_EQ(g.interstitials, 1);
 }
 
+TEST(DuelHandOver, EscapeGoesToTheMenuAsTheMenuButtonAndEnterStartsTheTurn) {
+  DuelFixture f;
+  f.open(nullptr);
+  f.engine.injectKey("escape");
+  f.engine.advance(boards::kLoadingDelayToMenuMs + 50);
+  ASSERT_EQ(f.changes.size(), 1u);
+  EXPECT_EQ(f.changes[0].scene, "menu");
+
+  DuelFixture g;
+  g.open(nullptr);
+  for (const char* key : {"tab", "enter"}) {  // the ring shows on Start, then presses it
+    g.engine.injectKey(key);
+    g.engine.runFrame();
+  }
+  ASSERT_EQ(g.changes.size(), 1u);
+  EXPECT_EQ(g.changes[0].scene, "versusmistake");
+}
+
 TEST(DuelBoard, TheBarShowsTheScoreAndNoLivesOrBoardIcons) {
   DuelFixture f;
   f.open({{"status", 2}, {"player", 1}, {"current_score", 5}});
