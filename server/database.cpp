@@ -19,17 +19,6 @@ ConnectionPool::Lease ConnectionPool::acquire() {
   return Lease(*this, factory_());
 }
 
-Dialect ConnectionPool::dialect() {
-  {
-    std::lock_guard lock(mutex_);
-    if (dialect_) return *dialect_;
-  }
-  const Dialect d = acquire()->dialect();
-  std::lock_guard lock(mutex_);
-  dialect_ = d;
-  return d;
-}
-
 void ConnectionPool::giveBack(std::unique_ptr<Connection> c) {
   if (!c || !c->usable()) return;
   std::lock_guard lock(mutex_);

@@ -66,7 +66,6 @@ class ConnectionPool {
   };
 
   Lease acquire();
-  Dialect dialect();
 
  private:
   void giveBack(std::unique_ptr<Connection> c);
@@ -74,7 +73,6 @@ class ConnectionPool {
   size_t keep_;
   std::mutex mutex_;
   std::vector<std::unique_ptr<Connection>> idle_;
-  std::optional<Dialect> dialect_;
 };
 
 // "sqlite:PATH" (or a bare path) or "postgresql://..." / "postgres://...".
