@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <numbers>
 #include <unordered_map>
@@ -32,6 +33,13 @@ constexpr uint64_t kPixelsIdleFrames = 120;
 
 // The Video whose measurer and sizer are installed in the engine.
 const Video* gInstalled = nullptr;
+
+SDL_Rect toSdl(const PixelRect& r) {
+  return {r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+}
+PixelRect fromSdl(const SDL_Rect& r) {
+  return {r.x, r.y, r.x + r.w, r.y + r.h};
+}
 
 // outer ∘ inner
 Affine compose(const Affine& outer, const Affine& inner) {
@@ -221,6 +229,10 @@ struct Video::Impl {
   bool drawn = false;         // the kept frame holds a whole picture
   bool presentAgain = false;  // the window was uncovered: show the kept frame
   bool softwareRenderer = false;
+  // Without a real graphics driver the frame is drawn in software into
+  // `target` and only its changed rectangles are copied to the window.
+  bool presentsBySurface = false;
+  std::vector<PixelRect> lastRects;  // drawn in the last frame
   DamageTracker damage;
   ContentArea lastArea;
   // Window state behind suspend/resume.
@@ -267,6 +279,9 @@ struct Video::Impl {
   std::optional<SDL_Rect> currentClip;
   bool ensureKeptFrame();
   void presentKept();
+  bool softwareOpenGl() const;
+  bool presentThroughWindowSurface();
+  bool openWindowSurface();
   void drawPicture(const DisplayObject& o, const State& state);
   void drawText(const Text& t, const State& state);
   void drawShape(const DisplayObject& o, const State& state);
@@ -385,6 +400,7 @@ bool Video::Impl::openWindow() {
   SDL_RendererInfo info;
   softwareRenderer =
       SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  presentThroughWindowSurface();
   images = std::make_unique<ImageCache>(renderer, config.resourceDir, scaleMode());
   // The window may not have the asked-for size (full screen): the content
   // area takes the proportions of the one that opened.
@@ -396,6 +412,7 @@ bool Video::Impl::openWindow() {
 }
 
 void Video::Impl::syncWindowSize() {
+  if (presentsBySurface && !openWindowSurface()) return;
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(renderer, &w, &h) == 0 && w > 0 && h > 0) {
     engine.setWindowPixelSize(w, h);
@@ -418,7 +435,7 @@ bool Video::Impl::drawFrame(const Group& stage) {
   lastArea = area;
   images->setPixelsPerUnit(area.scale);
   const bool keptOk = ensureKeptFrame();
-  if (!keptOk && !config.headless) damage.invalidate();  // the back buffer only
+  if (!keptOk) damage.invalidate();  // the back buffer only
   ++frame;
   items.clear();
   State root;
@@ -432,6 +449,7 @@ bool Video::Impl::drawFrame(const Group& stage) {
     drawItems(r);
     damagedPixels += uint64_t(r.area());
   }
+  lastRects.insert(lastRects.end(), rects.begin(), rects.end());
   setClip(std::nullopt);
   if (kept) SDL_SetRenderTarget(renderer, nullptr);
   drawn = true;
@@ -445,7 +463,7 @@ PixelRect Video::Impl::outputRect() const {
 }
 
 bool Video::Impl::ensureKeptFrame() {
-  if (config.headless) return true;  // the off-screen surface keeps itself
+  if (config.headless || presentsBySurface) return true;  // the surface keeps itself
   PixelRect out = outputRect();
   int w = 0, h = 0;
   if (kept && SDL_QueryTexture(kept, nullptr, nullptr, &w, &h) == 0 && w == out.x1 && h == out.y1) {
@@ -464,7 +482,79 @@ bool Video::Impl::ensureKeptFrame() {
   return true;
 }
 
+// OpenGL on the processor (llvmpipe and its kin) spends far more on a frame
+// than SDL's own software drawing into the window's memory, which can also
+// send the screen just the rectangles that changed.
+bool Video::Impl::softwareOpenGl() const {
+  SDL_RendererInfo info;
+  if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!getString) return false;
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const char* name = reinterpret_cast<const char*>(getString(kGlRenderer));
+  if (!name) return false;
+  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+    if (std::strstr(name, soft)) return true;
+  }
+  return false;
+}
+
+bool Video::Impl::presentThroughWindowSurface() {
+  if (!softwareOpenGl()) return false;
+  SDL_Renderer* gl = renderer;
+  // The window's memory directly, not a texture of another renderer.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_DestroyRenderer(gl);
+  renderer = nullptr;
+  if (openWindowSurface()) return true;
+  std::fprintf(stderr, "video: no window surface (%s); drawing with OpenGL\n", SDL_GetError());
+  presentsBySurface = false;
+  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  softwareRenderer = false;
+  return false;
+}
+
+bool Video::Impl::openWindowSurface() {
+  SDL_Surface* screen = SDL_GetWindowSurface(window);
+  if (!screen) return false;
+  if (target && renderer && target->w == screen->w && target->h == screen->h) return true;
+  if (renderer) {
+    dropTextures();
+    SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+  }
+  target = newArgbSurface(screen->w, screen->h);
+  if (target) renderer = SDL_CreateSoftwareRenderer(target.get());
+  if (!renderer) return false;
+  SDL_SetSurfaceBlendMode(target.get(), SDL_BLENDMODE_NONE);
+  if (images) images->useRenderer(renderer);
+  softwareRenderer = presentsBySurface = true;
+  drawn = false;
+  return true;
+}
+
 void Video::Impl::presentKept() {
+  if (presentsBySurface) {
+    SDL_RenderFlush(renderer);
+    SDL_Surface* screen = SDL_GetWindowSurface(window);
+    if (!screen) return;
+    std::vector<SDL_Rect> rects;
+    if (presentAgain || lastRects.empty()) {
+      rects.push_back({0, 0, target->w, target->h});
+    } else {
+      for (const PixelRect& r : lastRects) rects.push_back(toSdl(r));
+    }
+    for (SDL_Rect& r : rects) {
+      SDL_Rect to = r;
+      SDL_BlitSurface(target.get(), &r, screen, &to);
+    }
+    SDL_UpdateWindowSurfaceRects(window, rects.data(), int(rects.size()));
+    lastRects.clear();
+    ++presents;
+    return;
+  }
   if (kept) {
     SDL_SetRenderTarget(renderer, nullptr);
     SDL_RenderSetClipRect(renderer, nullptr);
@@ -481,17 +571,6 @@ void Video::Impl::setClip(const std::optional<SDL_Rect>& clip) {
   SDL_RenderSetClipRect(renderer, clip ? &*clip : nullptr);
   currentClip = clip;
 }
-
-namespace {
-
-SDL_Rect toSdl(const PixelRect& r) {
-  return {r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
-}
-PixelRect fromSdl(const SDL_Rect& r) {
-  return {r.x, r.y, r.x + r.w, r.y + r.h};
-}
-
-}  // namespace
 
 void Video::Impl::drawItems(const PixelRect& area) {
   // The renderer's clip is unknown after a change of target: set it anew.
@@ -1244,7 +1323,7 @@ void Video::render(const Group& stage) {
 CapturedImage Video::capture() {
   Impl& v = *impl_;
   CapturedImage image;
-  if (v.config.headless) {
+  if (v.target) {
     SDL_RenderFlush(v.renderer);
     SDL_Surface* s = v.target.get();
     image.width = s->w;

@@ -145,11 +145,43 @@ std::vector<Span> spans(int in, int out) {
 
 }  // namespace
 
+namespace {
+
+// Exactly half the size each way: each pixel from a 2 × 2 block, in whole
+// numbers (the common case of a double-resolution picture on a plain screen).
+void halve(SDL_Surface* source, SDL_Surface* out) {
+  for (int y = 0; y < out->h; ++y) {
+    const uint32_t* a = row(source, 2 * y);
+    const uint32_t* b = row(source, 2 * y + 1);
+    uint32_t* dst = row(out, y);
+    for (int x = 0; x < out->w; ++x) {
+      const uint32_t p[4] = {a[2 * x], a[2 * x + 1], b[2 * x], b[2 * x + 1]};
+      uint32_t alpha = 0, r = 0, g = 0, bl = 0;
+      for (uint32_t q : p) {
+        const uint32_t qa = q >> 24;
+        alpha += qa;
+        r += qa * ((q >> 16) & 0xff);
+        g += qa * ((q >> 8) & 0xff);
+        bl += qa * (q & 0xff);
+      }
+      auto channel = [alpha](uint32_t v) { return alpha ? (v + alpha / 2) / alpha : 0; };
+      dst[x] = (((alpha + 2) / 4) << 24) | (channel(r) << 16) | (channel(g) << 8) | channel(bl);
+    }
+  }
+}
+
+}  // namespace
+
 SurfacePtr shrinkArgb(SDL_Surface* source, int width, int height) {
   width = std::clamp(width, 1, source->w);
   height = std::clamp(height, 1, source->h);
   SurfacePtr out = newArgbSurface(width, height);
   if (!out) return nullptr;
+  if (source->w == 2 * width && source->h == 2 * height) {
+    Lock a(source), b(out.get());
+    halve(source, out.get());
+    return out;
+  }
   const std::vector<Span> across = spans(source->w, width), down = spans(source->h, height);
   // Premultiplied sums per row of the source, then down the columns.
   std::vector<double> rowSums(size_t(width) * 4 * source->h);

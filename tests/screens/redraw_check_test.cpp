@@ -189,7 +189,9 @@ TEST(RedrawCheck, AScriptedSessionDrawsTheSamePixelsAsWholeRedraws) {
     play.advance(800);
     int pairs = 0;
     while (play.scene() == "game" && pairs < 40 && play.tapTiles(false)) ++pairs;
-    EXPECT_GE(pairs, 14);
+    // A careless pair may strand the last words ("No more pairs!"): either
+    // way the board ends with its window.
+    EXPECT_GE(pairs, 10);
     play.advance(4000);  // what follows the board: its result or the next board
     EXPECT_EQ(session.finish(), 0);
   }
