@@ -1,13 +1,17 @@
 // Board drawing on the shipped word list and on one ten times larger (the
-// shipped list copied ten times under fresh ids), in the same run; at the end
-// the ratio of the medians. Without a built words.db a stand-in list of 150
-// categories of 10 words takes the shipped list's place, and the output says so.
+// shipped list copied ten times under fresh ids), alternating the two stores
+// repetition by repetition in the same run; at the end the median ratio. Without a built words.db a
+// stand-in list of 150 categories of 10 words takes the shipped list's place, and the output says
+// so.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -156,22 +160,58 @@ fs::path freshFolder(const fs::path& under, const std::string& name) {
   return pattern;
 }
 
-void generateWords(benchmark::State& state, Bench* bench, std::string lang) {
-  bench->ctx.lang = lang;
-  {
-    auto warmUp = engine::newGroup();  // the lookup is made once per store
-    boards::generateWords(bench->ctx, *warmUp);
-  }
-  for (auto _ : state) {
+// One call of a step on a store, as the game makes it.
+using Step = std::function<void(Bench*)>;
+
+Step generateWordsStep(std::string lang) {
+  return [lang](Bench* bench) {
+    bench->ctx.lang = lang;
     auto group = engine::newGroup();
     benchmark::DoNotOptimize(boards::generateWords(bench->ctx, *group));
-  }
+  };
 }
 
-void drawOnly(benchmark::State& state, Bench* bench, std::string lang) {
-  auto& lookup = boards::wordLookupFor(bench->words.db_words());
-  for (auto _ : state) {
+Step drawOnlyStep(std::string lang) {
+  return [lang](Bench* bench) {
+    auto& lookup = boards::wordLookupFor(bench->words.db_words());
     benchmark::DoNotOptimize(boards::drawBoard(lookup, {}, {}, lang, bench->engine.random()));
+  };
+}
+
+void lookupBuildStep(Bench* bench) {
+  boards::WordLookup lookup(bench->words.db_words());
+  benchmark::DoNotOptimize(lookup.linkCount());
+}
+
+// Repetitions of the step on the shipped store and on the ten-times store in
+// turn, so that drift in the machine's speed hits both alike. A repetition is
+// kCalls timed calls on one store after one untimed call (the word lookup is
+// made once per store, as in the game, which keeps one). Each benchmark
+// iteration is one repetition of each store; the counters are the mean
+// times and the median of the per-repetition ratios.
+void alternate(benchmark::State& state, Step step, Bench* shipped, Bench* tenfold) {
+  constexpr int kCalls = 20;
+  using Clock = std::chrono::steady_clock;
+  Bench* stores[2] = {shipped, tenfold};
+  double totals[2] = {0, 0};
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    double seconds[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+      step(stores[i]);
+      auto t0 = Clock::now();
+      for (int k = 0; k < kCalls; ++k) step(stores[i]);
+      seconds[i] = std::chrono::duration<double>(Clock::now() - t0).count() / kCalls;
+      totals[i] += seconds[i];
+    }
+    if (seconds[0] > 0) ratios.push_back(seconds[1] / seconds[0]);
+  }
+  const double repetitions = double(state.iterations());
+  state.counters["shipped_us"] = totals[0] / repetitions * 1e6;
+  state.counters["tenfold_us"] = totals[1] / repetitions * 1e6;
+  if (!ratios.empty()) {
+    std::nth_element(ratios.begin(), ratios.begin() + long(ratios.size() / 2), ratios.end());
+    state.counters["median_tenfold_over_shipped"] = ratios[ratios.size() / 2];
   }
 }
 
@@ -203,35 +243,25 @@ void lookupBuild(benchmark::State& state, Bench* bench) {
   }
 }
 
-// Prints the ratio of each ten-times median to its shipped-list median, in
-// wall-clock and in processor time.
+// Prints each alternating benchmark's median ratio after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs) {
-      if (run.aggregate_name == "median") {
-        medians_[run.run_name.str()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
-      }
+      auto ratio = run.counters.find("median_tenfold_over_shipped");
+      if (ratio != run.counters.end()) medians_[run.run_name.str()] = ratio->second.value;
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    for (const auto& [name, times] : medians_) {
-      const auto at = name.find("/tenfold");
-      if (at == std::string::npos) continue;
-      std::string base = name;
-      base.replace(at, 8, "/shipped");
-      if (medians_.contains(base)) {
-        const auto& [real, cpu] = medians_[base];
-        std::printf("ratio of medians %s : %s = %.2f (cpu %.2f)\n", name.c_str(), base.c_str(),
-                    times.first / real, times.second / cpu);
-      }
+    for (const auto& [name, ratio] : medians_) {
+      std::printf("median ratio tenfold : shipped  %-42s %.2f\n", name.c_str(), ratio);
     }
   }
 
  private:
-  std::map<std::string, std::pair<double, double>> medians_;  // real, cpu
+  std::map<std::string, double> medians_;
 };
 
 }  // namespace
@@ -265,33 +295,31 @@ int main(int argc, char** argv) {
   const fs::path shm = "/dev/shm";
   std::optional<fs::path> shmFolder;
   std::optional<Bench> smallInMemory, largeInMemory;
-  std::vector<std::pair<std::string, Bench*>> runs = {{"shipped", &small}, {"tenfold", &large}};
+  // Each pair: the shipped store and its ten-times copy, timed in turn.
+  std::vector<std::pair<std::string, std::pair<Bench*, Bench*>>> pairs = {
+      {"settings-on-disk", {&small, &large}}};
   if (fs::is_directory(shm)) {
     shmFolder = freshFolder(shm, "boards-bench");
     smallInMemory.emplace(shipped, freshFolder(*shmFolder, "shipped"));
     largeInMemory.emplace(tenfold, freshFolder(*shmFolder, "tenfold"));
-    runs.emplace_back("shipped-settings-on-tmpfs", &*smallInMemory);
-    runs.emplace_back("tenfold-settings-on-tmpfs", &*largeInMemory);
+    pairs.push_back({"settings-on-tmpfs", {&*smallInMemory, &*largeInMemory}});
   }
 
-  for (const auto& [label, bench] : runs) {
+  for (const auto& [label, pair] : pairs) {
+    const auto& [shippedStore, tenfoldStore] = pair;
     for (const char* lang : {"ru", "en"}) {
-      benchmark::RegisterBenchmark(("generateWords/" + label + "/" + lang).c_str(), generateWords,
-                                   bench, std::string(lang))
-          ->Unit(benchmark::kMicrosecond)
-          ->Repetitions(9);
+      benchmark::RegisterBenchmark(("generateWords/" + label + "/" + lang).c_str(), alternate,
+                                   generateWordsStep(lang), shippedStore, tenfoldStore)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(15);
     }
   }
-  for (const auto& [label, bench] : {std::pair{"shipped", &small}, std::pair{"tenfold", &large}}) {
-    benchmark::RegisterBenchmark(("drawBoard/" + std::string(label) + "/ru").c_str(), drawOnly,
-                                 bench, std::string("ru"))
-        ->Unit(benchmark::kMicrosecond)
-        ->Repetitions(7);
-    benchmark::RegisterBenchmark(("wordLookupBuild/" + std::string(label)).c_str(), lookupBuild,
-                                 bench)
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(3);
-  }
+  benchmark::RegisterBenchmark("drawBoard/ru", alternate, drawOnlyStep("ru"), &small, &large)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(15);
+  benchmark::RegisterBenchmark("wordLookupBuild", alternate, Step(lookupBuildStep), &small, &large)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(3);
 
   // The parts of one board on the shipped list.
   using Part = void (*)(benchmark::State&, Bench*);
