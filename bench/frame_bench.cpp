@@ -127,6 +127,7 @@ class EngineFrame {
     VideoConfig config;
     config.resourceDir = resources().dir();
     config.headless = true;
+    config.fullRedraw = true;  // the whole frame every time, however little changed
     video_ = Video::create(engine_, config);
     if (!video_) std::abort();
     Group& stage = engine_.stage();
@@ -309,6 +310,7 @@ void BM_MovingMaskFrame(benchmark::State& state) {
   VideoConfig config;
   config.resourceDir = resources().dir();
   config.headless = true;
+  config.fullRedraw = true;
   auto video = Video::create(engine, config);
   auto logo = newImageRect(&engine.stage(), "images/logo@2x.png", 568, 320);
   logo->x = kWidth / 2.0;
