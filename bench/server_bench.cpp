@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -86,12 +87,22 @@ struct ServerUnderTest {
   std::unique_ptr<Listener> listener;
 };
 
-std::string sqliteFile() {
-  static const std::string file = [] {
+// A temporary folder for the SQLite file, removed when the program ends.
+struct BenchFolder {
+  BenchFolder() {
     char pattern[] = "/tmp/brind-bench-XXXXXX";
-    return std::string(mkdtemp(pattern)) + "/server.db";
-  }();
-  return file;
+    path = mkdtemp(pattern);
+  }
+  ~BenchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  std::filesystem::path path;
+};
+
+std::string sqliteFile() {
+  static const BenchFolder folder;
+  return (folder.path / "server.db").string();
 }
 
 ServerUnderTest* serverOn(const std::string& backend) {
