@@ -14,7 +14,7 @@ bool isOnStage(const engine::Engine& engine, const engine::DisplayObject& object
     if (at->isRemoved()) return false;
     at = at->parent();
   }
-  return at == &const_cast<engine::Engine&>(engine).stage();
+  return at == engine.stagePtr().get();
 }
 
 void pressObject(engine::Engine& engine, const engine::DisplayObject& object) {
@@ -35,6 +35,11 @@ KeyRouter::~KeyRouter() {
 }
 
 void KeyRouter::add(const engine::DisplayObject& owner, Handler handler) {
+  // Windows that closed since the last key go now, rings and all.
+  std::erase_if(entries_, [](const Entry& e) {
+    auto gone = e.owner.lock();
+    return !gone || gone->isRemoved();
+  });
   entries_.push_back({owner.weak_from_this(), std::make_shared<Handler>(std::move(handler))});
 }
 

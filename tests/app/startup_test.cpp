@@ -147,6 +147,20 @@ struct AdaptiveCase {
   double expected;
 };
 
+TEST_F(StartupTest, TheReviewAddressIsAServiceSettingEmptyAsShippedAndKeysAreRouted) {
+  auto shipped = launch();
+  EXPECT_EQ(shipped->ctx().rateUrl, "") << "a desktop opens no store page";
+  EXPECT_NE(shipped->ctx().keys, nullptr);
+  shipped.reset();
+  auto set = launch([](app::StartupOptions& options) {
+    options.environment = [](const std::string& name) -> std::optional<std::string> {
+      if (name == "BRIND_RATE_URL") return "https://reviews.brindlewick.invalid/rate";
+      return std::nullopt;
+    };
+  });
+  EXPECT_EQ(set->ctx().rateUrl, "https://reviews.brindlewick.invalid/rate");
+}
+
 TEST_F(StartupTest, AdaptivePositionsFollowTheScreenWidth) {
   // min 100, max 300; the window is 768 pixels high, so W is its width.
   const AdaptiveCase cases[] = {
