@@ -86,6 +86,7 @@ const std::map<std::string_view, ValueOption>& valueOptions() {
          if (!parseWindow(v, cl.platform.pixelWidth, cl.platform.pixelHeight)) {
            return "needs WxH in pixels, each side from 1 to " + std::to_string(kLargestWindowSide);
          }
+         cl.platform.sizeGiven = true;
          return std::nullopt;
        }},
       {"--style",
@@ -177,7 +178,8 @@ std::string usage(std::string_view program) {
          "  --country CODE   the locale's country (RU, ...)\n"
          "  --seed N         random numbers from seed N\n"
          "  --epoch SECONDS  the wall clock starts at SECONDS\n"
-         "  --window WxH     the window's size in pixels\n"
+         "  --window WxH     the window's size in pixels (else the size it was left at,\n"
+         "                   or the largest 16:9 one the screen has room for)\n"
          "  --style N        store background style N (1-15) as the settings window does\n"
          "  --scene NAME     go to NAME instead of the menu after the intro\n"
          "  --params JSON    the parameter record for --scene\n";

@@ -52,6 +52,8 @@ constexpr Translation kTranslations[] = {
     {"errors", "ОШИБОК:", "ERRORS:"},
     {"start_game", "НАЧАТЬ ИГРУ", "START GAME"},
     {"slogan", "БРИНДЛВИК: СЛОВА ИЩУТ ПАРУ", "BRINDLEWICK: WORDS IN PAIRS"},
+    // The game's name as each language's logo writes it (the window's title).
+    {"game_name", "Бриндлвик HD", "Brindlewick HD"},
     {"bg_choose", "Выбор фона", "Background select"},
     {"get_ready", "приготовьтесь!", "get ready!"},
     {"start", "Старт!", "Start!"},
@@ -193,6 +195,12 @@ PluralForm pluralForm(std::string_view lang, int64_t n) {
   if (last == 1) return PluralForm::One;
   if (last >= 2 && last <= 4) return PluralForm::Few;
   return PluralForm::Many;
+}
+
+std::string_view textIn(std::string_view code, std::string_view key) {
+  for (const auto& t : kTranslations)
+    if (t.key == key) return code == "ru" ? t.ru : t.en;
+  return {};
 }
 
 void resetForTesting() {

@@ -39,6 +39,11 @@ const Table& init();
 enum class PluralForm { One, Few, Many };
 PluralForm pluralForm(std::string_view lang, int64_t n);
 
+// The text of `key` in the language `code` ("ru" or "en") without fixing the
+// process's language (the window is titled before start-up decides it);
+// empty for an unknown key.
+std::string_view textIn(std::string_view code, std::string_view key);
+
 // Forgets the decision so a test can configure again.
 void resetForTesting();
 

@@ -3,14 +3,15 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
-#include <system_error>
 
 #include "app/command_line.h"
+#include "app/l10n.h"
 #include "app/placeholder_menu.h"
 #include "app/startup.h"
 #include "engine/device_info.h"
 #include "engine/file_locations.h"
 #include "engine/platform.h"
+#include "engine/window_state_file.h"
 
 // Each area with screens offers scene_registration.h with its registerScenes;
 // an area that is not built yet has no header and registers nothing.
@@ -66,18 +67,6 @@ app::SceneRegistry allScenes([[maybe_unused]] const OnlineServicesSlot& onlineSe
   return registry;
 }
 
-// The build lays resources out in build/<preset>/resources and the binary in
-// build/<preset>/src/app; an installed game keeps them beside its bin folder.
-std::filesystem::path defaultResourceDir() {
-  const auto executableDir = engine::LocationSources::system().executable.parent_path();
-  for (const char* relative : {"../../resources", "../resources"}) {
-    std::error_code ignored;
-    auto candidate = std::filesystem::weakly_canonical(executableDir / relative, ignored);
-    if (std::filesystem::is_directory(candidate, ignored)) return candidate;
-  }
-  return std::filesystem::weakly_canonical(executableDir / "../../resources");
-}
-
 std::string sceneNames(const app::SceneRegistry& registry) {
   std::string names;
   for (const auto& name : registry.names()) names += (names.empty() ? "" : ", ") + name;
@@ -105,11 +94,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!options.locations.resourceDir) {
-    options.locations.resourceDir = defaultResourceDir();
+    options.locations.resourceDir =
+        engine::findResourceDir(engine::LocationSources::system().executable);
     options.platform.resourceDir = options.locations.resourceDir->string();
   }
 
   try {
+    const engine::DeviceInfo device(options.device);
+    options.platform.windowTitle =
+        app::l10n::textIn(app::l10n::languageCode(device.language()), "game_name");
+    options.platform.windowStateFile =
+        engine::windowStateFile(engine::configDirFor(options.locations)).string();
     engine::PlatformRunner runner(options.platform);
     std::optional<engine::FileLocations> folders;
     try {
@@ -127,7 +122,7 @@ int main(int argc, char** argv) {
     startup.resourceDir = locations.resourceDir();
     startup.documentsDir = locations.documentsDir();
     startup.temporaryDir = locations.temporaryDir();
-    startup.device = engine::DeviceInfo(options.device);
+    startup.device = device;
     if (options.scene) startup.firstScene = *options.scene;
     startup.firstSceneParams = options.params;
     startup.style = options.style;

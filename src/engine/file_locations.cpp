@@ -34,10 +34,6 @@ fs::path xdgDir(const LocationSources& sources, const char* variable,
   return homeDir(sources) / relativeToHome / kFolderName;
 }
 
-fs::path defaultResourceDir(const LocationSources& sources) {
-  return fs::weakly_canonical(sources.executable.parent_path() / ".." / "resources");
-}
-
 fs::path makeTemporaryDir(const fs::path& systemTemp) {
   // mkdtemp picks a name no other process holds and makes it private (0700).
   std::string pattern = (systemTemp / "brindlewick-XXXXXX").string();
@@ -72,8 +68,8 @@ LocationSources LocationSources::system() {
 }
 
 FileLocations::FileLocations(const LocationOverrides& overrides, const LocationSources& sources) {
-  resources_ =
-      overrides.resourceDir ? fs::absolute(*overrides.resourceDir) : defaultResourceDir(sources);
+  resources_ = overrides.resourceDir ? fs::absolute(*overrides.resourceDir)
+                                     : findResourceDir(sources.executable);
   if (overrides.dataDir) {
     documents_ = fs::absolute(*overrides.dataDir);
     caches_ = documents_ / "caches";
@@ -81,6 +77,7 @@ FileLocations::FileLocations(const LocationOverrides& overrides, const LocationS
     documents_ = xdgDir(sources, "XDG_DATA_HOME", ".local/share");
     caches_ = xdgDir(sources, "XDG_CACHE_HOME", ".cache");
   }
+  config_ = configDirFor(overrides, sources);
   fs::create_directories(documents_);
   fs::create_directories(caches_);
   temporary_ = makeTemporaryDir(sources.systemTemp);
@@ -107,6 +104,21 @@ const fs::path& FileLocations::dir(BaseDir base) const {
 
 std::optional<fs::path> FileLocations::pathFor(std::string_view name, BaseDir base) const {
   return joinInside(dir(base), name);
+}
+
+fs::path configDirFor(const LocationOverrides& overrides, const LocationSources& sources) {
+  if (overrides.dataDir) return fs::absolute(*overrides.dataDir) / "config";
+  return xdgDir(sources, "XDG_CONFIG_HOME", ".config");
+}
+
+fs::path findResourceDir(const fs::path& executable) {
+  const fs::path folder = executable.parent_path();
+  std::error_code ignored;
+  for (const char* relative : {"../share/brindlewick", "../../resources", "../resources"}) {
+    const fs::path candidate = fs::weakly_canonical(folder / relative, ignored);
+    if (!ignored && fs::is_directory(candidate, ignored)) return candidate;
+  }
+  return fs::weakly_canonical(folder / ".." / "resources", ignored);
 }
 
 std::optional<fs::path> joinInside(const fs::path& base, std::string_view relative) {

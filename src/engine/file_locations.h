@@ -30,11 +30,13 @@ class FileLocations {
  public:
   // Creates the documents, caches and temporary folders when missing; throws
   // std::filesystem::filesystem_error when one cannot be created.
-  //   resources: --resources, else <folder of the executable>/../resources
+  //   resources: --resources, else findResourceDir(executable)
   //   documents: --data-dir, else $XDG_DATA_HOME/brindlewick, else ~/.local/share/brindlewick
   //   caches:    <data dir>/caches with --data-dir, so such a run touches nothing
   //              else; otherwise $XDG_CACHE_HOME/brindlewick, else ~/.cache/brindlewick
   //   temporary: a fresh folder under the system's temporary folder
+  //   config:    <data dir>/config with --data-dir; otherwise $XDG_CONFIG_HOME/brindlewick,
+  //              else ~/.config/brindlewick (made only when something is written there)
   explicit FileLocations(const LocationOverrides& overrides = {},
                          const LocationSources& sources = LocationSources::system());
   // Removes the temporary folder with everything in it.
@@ -46,6 +48,7 @@ class FileLocations {
   const std::filesystem::path& documentsDir() const { return documents_; }
   const std::filesystem::path& cachesDir() const { return caches_; }
   const std::filesystem::path& temporaryDir() const { return temporary_; }
+  const std::filesystem::path& configDir() const { return config_; }
   const std::filesystem::path& dir(BaseDir base) const;
 
   // The file `name` ("images/bg1.jpg") inside one of the folders; nothing when
@@ -57,7 +60,20 @@ class FileLocations {
   std::filesystem::path documents_;
   std::filesystem::path caches_;
   std::filesystem::path temporary_;
+  std::filesystem::path config_;
 };
+
+// The folder FileLocations gives as configDir(), worked out without making
+// any folder (the window opens before the data folder is made).
+std::filesystem::path configDirFor(const LocationOverrides& overrides,
+                                   const LocationSources& sources = LocationSources::system());
+
+// The resources that belong to the binary at `executable`: <prefix>/share/brindlewick
+// for an installed game (<prefix>/bin/brindlewick), else the build's resources
+// folder (build/<preset>/resources beside build/<preset>/src/app, or a resources
+// folder beside the binary's own). The first of them that exists; <folder of the
+// executable>/../resources when none does.
+std::filesystem::path findResourceDir(const std::filesystem::path& executable);
 
 // `relative` joined under `base`, or nothing when it is empty, absolute,
 // contains a NUL byte or climbs out with "..". The check is on the text only.

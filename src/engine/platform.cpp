@@ -40,10 +40,7 @@ bool parseSize(std::string_view text, int& width, int& height) {
 }
 
 std::string defaultResourceDir() {
-  auto executable = LocationSources::system().executable;
-  std::error_code ignored;
-  return std::filesystem::weakly_canonical(executable.parent_path() / ".." / "resources", ignored)
-      .string();
+  return findResourceDir(LocationSources::system().executable).string();
 }
 
 uint64_t seedFromTime() {
@@ -97,6 +94,7 @@ PlatformArgs parsePlatformArgs(int argc, const char* const* argv) {
     } else if (name == "--window") {
       auto size = value();
       if (!size || !parseSize(*size, options.pixelWidth, options.pixelHeight)) fail("needs WxH");
+      options.sizeGiven = true;
     } else if (name == "--seed") {
       auto seed = value();
       if (!seed || !parseWhole(*seed, options.seed)) fail("needs a whole number");
@@ -135,6 +133,10 @@ PlatformRunner::PlatformRunner(PlatformOptions options) : options_(std::move(opt
   video.pixelWidth = options_.pixelWidth;
   video.pixelHeight = options_.pixelHeight;
   video.fullscreen = options_.fullscreen;
+  video.fitToDisplay = !options_.sizeGiven;
+  video.title = options_.windowTitle;
+  video.windowStateFile = options_.windowStateFile;
+  video.iconFile = "images/app-icon.png";
   video_ = Video::create(*engine_, video);
   if (!video_ && !headless) throw std::runtime_error("no window could be opened");
   if (!video_) std::fprintf(stderr, "platform: running without drawing\n");

@@ -30,7 +30,12 @@ struct PlatformOptions {
   bool driver = false;      // the automation driver on stdin/stdout (headless only)
   std::string resourceDir;  // empty: <folder of the executable>/../resources
   int pixelWidth = 1366, pixelHeight = 768;
-  uint64_t seed = 0;  // random numbers; 0: chosen from the time
+  // A window opens at pixelWidth x pixelHeight only when a size was asked
+  // for; otherwise it fits the display or takes the size it was left at.
+  bool sizeGiven = false;
+  std::string windowTitle = "Brindlewick HD";
+  std::string windowStateFile;  // where the window remembers itself; empty: nowhere
+  uint64_t seed = 0;            // random numbers; 0: chosen from the time
   // Headless tests fix the wall clock: it then starts at `epoch` seconds and
   // moves on with engine time.
   std::optional<int64_t> epoch;

@@ -17,6 +17,7 @@
 
 #include "engine/damage_tracker.h"
 #include "engine/image_cache.h"
+#include "engine/sdl_window.h"
 #include "engine/surface_effects.h"
 #include "engine/text_renderer.h"
 
@@ -209,7 +210,8 @@ struct EffectTexture {
 struct Video::Impl {
   Engine& engine;
   VideoConfig config;
-  SDL_Window* window = nullptr;
+  std::unique_ptr<SdlWindow> gameWindow;
+  SDL_Window* window = nullptr;  // gameWindow's, for the calls that need SDL's own
   SDL_Renderer* renderer = nullptr;
   SurfacePtr target;  // headless frame
   bool videoStarted = false, ttfStarted = false;
@@ -318,7 +320,7 @@ struct Video::Impl {
 Video::Impl::~Impl() {
   dropTextures();
   if (renderer) SDL_DestroyRenderer(renderer);
-  if (window) SDL_DestroyWindow(window);
+  gameWindow.reset();
   target.reset();
   text.reset();  // its fonts close before SDL_ttf stops
   if (ttfStarted) TTF_Quit();
@@ -378,25 +380,44 @@ bool Video::Impl::openHeadless(int width, int height) {
   return true;
 }
 
+namespace {
+
+WindowOptions windowOptions(const VideoConfig& config) {
+  WindowOptions options;
+  options.title = config.title;
+  if (!config.iconFile.empty()) options.iconFile = config.resourceDir + "/" + config.iconFile;
+  options.stateFile = config.windowStateFile;
+  if (!config.fitToDisplay) options.askedSize = {config.pixelWidth, config.pixelHeight};
+  options.fullscreen = config.fullscreen;
+  return options;
+}
+
+}  // namespace
+
 bool Video::Impl::openWindow() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "video: cannot start SDL video: %s\n", SDL_GetError());
     return false;
   }
   videoStarted = true;
-  Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            config.pixelWidth, config.pixelHeight, flags);
-  if (!window) {
-    std::fprintf(stderr, "video: cannot open a window: %s\n", SDL_GetError());
-    return false;
+  const RenderDriverChoice driver = chooseRenderDriver();
+  gameWindow = SdlWindow::open(windowOptions(config), driver.windowFlags);
+  if (!gameWindow) return false;
+  window = gameWindow->get();
+  fullscreen = gameWindow->isFullscreen();  // a remembered full screen comes back
+  // A window that could not take the driver's flags draws in software rather
+  // than being re-created behind our back.
+  const Uint32 needed = driver.windowFlags;
+  if ((SDL_GetWindowFlags(window) & needed) == needed) {
+    renderer = SDL_CreateRenderer(window, driver.index,
+                                  SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   }
-  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) {
     std::fprintf(stderr, "video: no renderer for the window: %s\n", SDL_GetError());
     return false;
   }
+  gameWindow->show();
   SDL_RendererInfo info;
   softwareRenderer =
       SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
@@ -1164,6 +1185,7 @@ void Video::Impl::updateSuspension() {
 }
 
 void Video::Impl::handleWindowEvent(const SDL_WindowEvent& event) {
+  gameWindow->handle(event);
   switch (event.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       syncWindowSize();
@@ -1198,7 +1220,7 @@ void Video::Impl::handleKey(const SDL_KeyboardEvent& event) {
   if (toggle) {
     if (down && !event.repeat) {
       fullscreen = !fullscreen;
-      SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      gameWindow->setFullscreen(fullscreen);
       syncWindowSize();
     }
     return;
@@ -1399,8 +1421,8 @@ SDL_Window* Video::window() const {
 void Video::setFullscreen(bool fullscreen) {
   Impl& v = *impl_;
   v.fullscreen = fullscreen;
-  if (!v.window) return;
-  SDL_SetWindowFullscreen(v.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (!v.gameWindow) return;
+  v.gameWindow->setFullscreen(fullscreen);
   v.syncWindowSize();
 }
 

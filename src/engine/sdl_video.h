@@ -24,6 +24,11 @@ struct VideoConfig {
   // Every frame drawn whole instead of only where it changed (the reference
   // the changed-areas drawing is compared with).
   bool fullRedraw = false;
+  // A window of pixelWidth x pixelHeight unless this is set: then the largest
+  // 16:9 one the display has room for, or the one remembered in windowStateFile.
+  bool fitToDisplay = false;
+  std::string windowStateFile;  // empty: nothing is remembered
+  std::string iconFile;         // a PNG under resourceDir; empty: SDL's own icon
 };
 
 class Video : public Renderer {

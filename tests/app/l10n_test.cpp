@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -129,6 +132,7 @@ const TextCase kTextCases[] = {
     {"errors", "ОШИБОК:", "ERRORS:"},
     {"start_game", "НАЧАТЬ ИГРУ", "START GAME"},
     {"slogan", "БРИНДЛВИК: СЛОВА ИЩУТ ПАРУ", "BRINDLEWICK: WORDS IN PAIRS"},
+    {"game_name", "Бриндлвик HD", "Brindlewick HD"},
     {"bg_choose", "Выбор фона", "Background select"},
     {"get_ready", "приготовьтесь!", "get ready!"},
     {"start", "Старт!", "Start!"},
@@ -245,6 +249,32 @@ TEST(L10nPlural, TheNounFollowsTheNumberByTheLanguagesRule) {
   for (const auto& c : cases) {
     EXPECT_EQ(app::l10n::pluralForm(c.lang, c.n), c.form) << c.lang << " " << c.n;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The lettering of a logo picture, its words joined by spaces.
+std::string logoLettering(const std::string& lang) {
+  std::ifstream in(BRIND_SOURCE_DIR "/assets/images/logo-" + lang + ".svg");
+  std::stringstream svg;
+  svg << in.rdbuf();
+  const std::string text = svg.str();
+  static const std::regex word("<text[^>]*>([^<]*)</text>");
+  std::string lettering;
+  for (std::sregex_iterator it(text.begin(), text.end(), word), end; it != end; ++it)
+    lettering += (lettering.empty() ? "" : " ") + (*it)[1].str();
+  return lettering;
+}
+
+// The window's title is named before the process's language is fixed.
+TEST(L10nGameName, IsTheNameEachLanguagesLogoWrites) {
+  for (const char* lang : {"ru", "en"}) {
+    EXPECT_EQ(app::l10n::textIn(lang, "game_name"), logoLettering(lang)) << lang;
+  }
+  EXPECT_EQ(app::l10n::textIn(app::l10n::languageCode("ru-RU"), "game_name"), "Бриндлвик HD");
+  EXPECT_EQ(app::l10n::textIn("en", "no_such_key"), "");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -56,6 +57,49 @@ TEST_F(FileLocationsTest, XdgVariablesChooseTheDataAndCacheFolders) {
   EXPECT_TRUE(fs::is_directory(where.documentsDir()));
   EXPECT_TRUE(fs::is_directory(where.cachesDir()));
   EXPECT_EQ(where.resourceDir(), root / "game" / "resources");
+}
+
+// The window's state belongs with the player's configuration, or inside the
+// data folder of a run that names one; nothing is made until it is written.
+TEST_F(FileLocationsTest, TheConfigurationFolderFollowsXdgOrTheDataFolder) {
+  environment["XDG_CONFIG_HOME"] = (root / "xdg-config").string();
+  EXPECT_EQ(locations().configDir(), root / "xdg-config" / "brindlewick");
+  EXPECT_FALSE(fs::exists(root / "xdg-config"));
+  environment.erase("XDG_CONFIG_HOME");
+  EXPECT_EQ(locations().configDir(), root / "home" / ".config" / "brindlewick");
+  LocationOverrides overrides;
+  overrides.dataDir = root / "profile";
+  EXPECT_EQ(locations(overrides).configDir(), root / "profile" / "config");
+}
+
+TEST_F(FileLocationsTest, ABinaryFindsTheResourcesOfItsInstallOrItsBuild) {
+  struct Case {
+    const char* what;
+    fs::path executable;
+    std::vector<fs::path> folders;  // made before the look-up
+    fs::path expected;
+  };
+  const fs::path prefix = root / "usr", build = root / "build" / "debug";
+  const Case cases[] = {
+      {"installed",
+       prefix / "bin" / "brindlewick",
+       {prefix / "share" / "brindlewick", root / "resources"},
+       prefix / "share" / "brindlewick"},
+      {"in the build tree",
+       build / "src" / "app" / "brindlewick",
+       {build / "resources"},
+       build / "resources"},
+      {"beside its folder",
+       root / "game" / "bin" / "brindlewick",
+       {root / "game" / "resources"},
+       root / "game" / "resources"},
+      {"nowhere", root / "lost" / "bin" / "brindlewick", {}, root / "lost" / "resources"},
+  };
+  for (const auto& c : cases) {
+    for (const auto& folder : c.folders) fs::create_directories(folder);
+    EXPECT_EQ(engine::findResourceDir(c.executable), c.expected) << c.what;
+    for (const auto& folder : c.folders) fs::remove_all(folder);
+  }
 }
 
 TEST_F(FileLocationsTest, WithoutXdgTheHomeFolderServes) {

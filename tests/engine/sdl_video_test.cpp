@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/window_placement.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -691,6 +692,72 @@ TEST(VideoWindow, TheContentAreaFollowsTheWindowThatOpened) {
   EXPECT_DOUBLE_EQ(engine.content().height, 768);
   EXPECT_DOUBLE_EQ(engine.content().offsetX, 0);
   EXPECT_EQ(engine.content().longSidePixels(), 640);
+}
+
+// A window that fits the display is the largest 16:9 one; the player's size,
+// place and full-screen state come back at the next start, and leaving full
+// screen returns to the size before it.
+TEST(VideoWindow, AWindowFitsTheDisplayAndRemembersItselfForTheNextStart) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  const fs::path dir = fs::path(testing::TempDir()) / ("window-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  Engine engine(Engine::ClockMode::Manual, 1366, 768);
+  VideoConfig config;
+  config.resourceDir = BRIND_SOURCE_DIR "/assets";
+  config.fitToDisplay = true;
+  config.windowStateFile = (dir / "window.json").string();
+  config.title = "Бриндлвик HD";
+  auto sizeOf = [](SDL_Window* w) {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(w, &width, &height);
+    return std::pair{width, height};
+  };
+  auto pushWindowEvent = [](Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    SDL_PushEvent(&e);
+  };
+
+  auto video = Video::create(engine, config);
+  ASSERT_TRUE(video) << SDL_GetError();
+  SDL_Rect usable;
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+  const WindowRect fit = largestWidescreen({usable.x, usable.y, usable.w, usable.h});
+  EXPECT_EQ(sizeOf(video->window()), std::pair(fit.width, fit.height));
+  EXPECT_STREQ(SDL_GetWindowTitle(video->window()), "Бриндлвик HD");
+
+  SDL_SetWindowSize(video->window(), 640, 360);
+  SDL_SetWindowPosition(video->window(), 30, 40);
+  pushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED);
+  video->pumpEvents();
+  video->setFullscreen(true);
+  video->setFullscreen(false);
+  EXPECT_EQ(sizeOf(video->window()), std::pair(640, 360));
+  video->setFullscreen(true);
+  video.reset();  // closing writes the state
+
+  auto again = Video::create(engine, config);
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again->isFullscreen());
+  EXPECT_TRUE(SDL_GetWindowFlags(again->window()) & SDL_WINDOW_FULLSCREEN);
+  again->setFullscreen(false);
+  EXPECT_EQ(sizeOf(again->window()), std::pair(640, 360));
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(again->window(), &x, &y);
+  EXPECT_EQ(std::pair(x, y), std::pair(30, 40));
+  again.reset();
+
+  // An asked size wins over what was remembered.
+  config.fitToDisplay = false;
+  config.pixelWidth = 800;
+  config.pixelHeight = 450;
+  auto asked = Video::create(engine, config);
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(sizeOf(asked->window()), std::pair(800, 450));
+  EXPECT_FALSE(asked->isFullscreen());
+  asked.reset();
+  fs::remove_all(dir);
 }
 
 }  // namespace

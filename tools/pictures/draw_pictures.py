@@ -1317,6 +1317,8 @@ def main():
     emit("settings-bg-var-mask", settings_grid_mask(), U, GRID_W, GRID_H, "mask")
     emit("galko", galko(), S, 43, 43)
     emit("korvanti-tr", korvanti_tr(), U, 297, 143)
+    # The window icon; its SVG is drawn by hand (the desktop icons come from it too).
+    ROWS.append(("app-icon.svg", "images/app-icon", U, "png", 128, 128))
 
     emit("about/popup", about_popup(), S, 732, 732)
     for kind in ("bubi", "kresti", "chervi", "piki"):

@@ -1,0 +1,159 @@
+#include "engine/sdl_window.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "engine/window_state_file.h"
+
+namespace engine {
+namespace {
+
+constexpr Uint32 kPlacedStates =
+    SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED;
+
+// Usable areas of every display, the one a centred window opens on first.
+std::vector<WindowRect> usableAreas() {
+  std::vector<WindowRect> areas;
+  const int count = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < count; ++i) {
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(i, &r) != 0 && SDL_GetDisplayBounds(i, &r) != 0) continue;
+    areas.push_back({r.x, r.y, r.w, r.h});
+  }
+  return areas;
+}
+
+void setIcon(SDL_Window* window, const std::string& file) {
+  if (file.empty()) return;
+  SDL_Surface* icon = IMG_Load(file.c_str());
+  if (!icon) {
+    std::fprintf(stderr, "window: no icon from %s: %s\n", file.c_str(), IMG_GetError());
+    return;
+  }
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
+}  // namespace
+
+RenderDriverChoice chooseRenderDriver() {
+  const char* wanted = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const int count = SDL_GetNumRenderDrivers();
+  for (int i = 0; i < count; ++i) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(i, &info) != 0) continue;
+    const bool pick = wanted && *wanted ? SDL_strcasecmp(wanted, info.name) == 0
+                                        : (info.flags & SDL_RENDERER_ACCELERATED) != 0;
+    if (!pick) continue;
+    const std::string_view name = info.name;
+    unsigned flags = 0;
+    if (name.starts_with("opengl")) flags = SDL_WINDOW_OPENGL;
+    if (name == "metal") flags = SDL_WINDOW_METAL;
+    return {i, flags};
+  }
+  return {};
+}
+
+std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, unsigned rendererFlags) {
+  PlacementRequest request;
+  request.usableAreas = usableAreas();
+  if (!options.stateFile.empty()) request.remembered = readWindowState(options.stateFile);
+  request.askedSize = options.askedSize;
+  request.askedFullscreen = options.fullscreen;
+  const WindowState placed = placeWindow(request);
+  const bool fitted =
+      !options.askedSize && !(request.remembered && placed.normal == request.remembered->normal);
+
+  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+  if (placed.maximized) flags |= SDL_WINDOW_MAXIMIZED;
+  if (placed.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  const bool anywhere = request.usableAreas.empty();
+  const int x = anywhere ? int(SDL_WINDOWPOS_CENTERED) : placed.normal.x;
+  const int y = anywhere ? int(SDL_WINDOWPOS_CENTERED) : placed.normal.y;
+  const WindowRect& r = placed.normal;
+  SDL_Window* window =
+      SDL_CreateWindow(options.title.c_str(), x, y, r.width, r.height, flags | rendererFlags);
+  // Without the renderer's flags the game still draws, in software.
+  if (!window && rendererFlags != 0) {
+    window = SDL_CreateWindow(options.title.c_str(), x, y, r.width, r.height, flags);
+  }
+  if (!window) {
+    std::fprintf(stderr, "video: cannot open a window: %s\n", SDL_GetError());
+    return nullptr;
+  }
+  setIcon(window, options.iconFile);
+  return std::unique_ptr<SdlWindow>(new SdlWindow(window, options, placed, fitted));
+}
+
+SdlWindow::SdlWindow(SDL_Window* window, WindowOptions options, WindowState opened, bool fitted)
+    : window_(window),
+      options_(std::move(options)),
+      normal_(opened.normal),
+      maximized_(opened.maximized),
+      fitted_(fitted),
+      fullscreen_(opened.fullscreen) {}
+
+SdlWindow::~SdlWindow() {
+  saveState();
+  SDL_DestroyWindow(window_);
+}
+
+void SdlWindow::show() {
+  SDL_ShowWindow(window_);
+  if (!fitted_ || (SDL_GetWindowFlags(window_) & kPlacedStates)) return;
+  WindowFrame frame;
+  if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0)
+    return;
+  if (frame.top == 0 && frame.left == 0 && frame.bottom == 0 && frame.right == 0) return;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable) != 0) return;
+  const WindowRect fit = largestWidescreen({usable.x, usable.y, usable.w, usable.h}, frame);
+  if (fit.width == 0 || fit == normal_) return;
+  SDL_SetWindowSize(window_, fit.width, fit.height);
+  SDL_SetWindowPosition(window_, fit.x, fit.y);
+  noteNormalBounds();
+}
+
+void SdlWindow::handle(const SDL_WindowEvent& event) {
+  if (event.event == SDL_WINDOWEVENT_MOVED || event.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+    noteNormalBounds();
+  // A minimised window forgets whether it was maximised; the last seen state stands.
+  const Uint32 flags = SDL_GetWindowFlags(window_);
+  if (!(flags & SDL_WINDOW_MINIMIZED)) maximized_ = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+}
+
+void SdlWindow::noteNormalBounds() {
+  if (SDL_GetWindowFlags(window_) & (kPlacedStates | SDL_WINDOW_HIDDEN)) return;
+  WindowRect r;
+  SDL_GetWindowPosition(window_, &r.x, &r.y);
+  SDL_GetWindowSize(window_, &r.width, &r.height);
+  if (r.width > 0 && r.height > 0) normal_ = r;
+}
+
+bool SdlWindow::isFullscreen() const {
+  return fullscreen_;
+}
+
+void SdlWindow::setFullscreen(bool fullscreen) {
+  if (fullscreen) noteNormalBounds();
+  fullscreen_ = fullscreen;
+  SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (fullscreen || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED)) return;
+  // Back to the size and place it had before, whatever the window manager recalls.
+  SDL_SetWindowSize(window_, normal_.width, normal_.height);
+  SDL_SetWindowPosition(window_, normal_.x, normal_.y);
+}
+
+WindowState SdlWindow::state() const {
+  return {normal_, maximized_, fullscreen_};
+}
+
+void SdlWindow::saveState() const {
+  if (!options_.stateFile.empty()) writeWindowState(options_.stateFile, state());
+}
+
+}  // namespace engine

@@ -1,0 +1,146 @@
+#include "engine/window_placement.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/window_state_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace engine;
+
+TEST(WindowPlacement, TheFirstWindowIsTheLargest16By9ThatFitsCentred) {
+  struct Case {
+    const char* what;
+    WindowRect usable;
+    WindowFrame frame;
+    WindowRect expected;
+  };
+  const Case cases[] = {
+      {"a 16:9 screen", {0, 0, 1920, 1080}, {}, {0, 0, 1920, 1080}},
+      {"a panel at the top takes height", {0, 27, 1920, 1053}, {}, {24, 27, 1872, 1053}},
+      // 1366 x 768 less a panel and a title bar: the frame fits, the bottom shows.
+      {"a laptop with a title bar", {0, 0, 1366, 740}, {1, 30, 1, 1}, {59, 33, 1248, 702}},
+      {"a tall screen", {0, 0, 1080, 1920}, {}, {4, 658, 1072, 603}},
+      {"a second display to the right", {1920, 100, 1280, 1024}, {}, {1920, 252, 1280, 720}},
+  };
+  for (const auto& c : cases) {
+    const WindowRect r = largestWidescreen(c.usable, c.frame);
+    EXPECT_EQ(r, c.expected) << c.what << ": " << r.x << "," << r.y << " " << r.width << "x"
+                             << r.height;
+    EXPECT_EQ(r.width * 9, r.height * 16) << c.what;
+  }
+  EXPECT_EQ(largestWidescreen({0, 0, 15, 100}).width, 0);
+}
+
+// Two displays side by side; the opening one is the first.
+class WindowPlacementStart : public testing::Test {
+ protected:
+  PlacementRequest request{{{0, 0, 1920, 1050}, {1920, 0, 1280, 1024}}};
+};
+
+TEST_F(WindowPlacementStart, AWindowLeftOnAnyDisplayComesBackAsItWas) {
+  const WindowState left[] = {
+      {{100, 80, 1280, 720}, false, false},
+      {{2000, 50, 1000, 700}, true, false},  // on the second display, maximised
+      {{300, 200, 800, 450}, false, true},
+  };
+  for (const auto& state : left) {
+    request.remembered = state;
+    EXPECT_EQ(placeWindow(request), state);
+  }
+}
+
+TEST_F(WindowPlacementStart, AWindowThatNoLongerFitsIsPlacedAfresh) {
+  const WindowRect fresh{32, 3, 1856, 1044};
+  const WindowRect gone[] = {
+      {3300, 0, 800, 600},   // a display that was unplugged
+      {1500, 0, 800, 600},   // across the two displays
+      {0, 0, 2560, 1440},    // larger than any display now
+      {-40, 100, 800, 600},  // partly off the left edge
+  };
+  for (const auto& normal : gone) {
+    request.remembered = WindowState{normal, true, true};
+    const WindowState placed = placeWindow(request);
+    EXPECT_EQ(placed.normal, fresh) << normal.x << "," << normal.y;
+    EXPECT_FALSE(placed.maximized);
+    EXPECT_FALSE(placed.fullscreen);
+  }
+}
+
+TEST_F(WindowPlacementStart, AnAskedSizeWinsOverTheRememberedWindow) {
+  request.remembered = WindowState{{100, 80, 1280, 720}, true, true};
+  request.askedSize = {{800, 600}};
+  const WindowState placed = placeWindow(request);
+  EXPECT_EQ(placed.normal, (WindowRect{560, 225, 800, 600}));
+  EXPECT_FALSE(placed.maximized);
+  EXPECT_FALSE(placed.fullscreen);
+}
+
+TEST(WindowPlacement, WithoutADisplayTheAskedOrUsualSizeStands) {
+  EXPECT_EQ(placeWindow({}).normal, (WindowRect{0, 0, 1366, 768}));
+  PlacementRequest asked;
+  asked.askedSize = {{640, 360}};
+  EXPECT_EQ(placeWindow(asked).normal, (WindowRect{0, 0, 640, 360}));
+}
+
+// ---- The file the window remembers itself in
+
+class WindowStateFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::path(testing::TempDir()) / ("window_state-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  void write(const std::string& text) {
+    fs::create_directories(dir);
+    std::ofstream(file()) << text;
+  }
+  fs::path file() const { return windowStateFile(dir / "config"); }
+  fs::path dir;
+};
+
+TEST_F(WindowStateFileTest, WhatIsWrittenReadsBackAndTheFolderIsMade) {
+  const WindowState state{{-1200, 40, 1024, 576}, true, false};
+  ASSERT_TRUE(writeWindowState(file(), state));
+  EXPECT_EQ(readWindowState(file()), state);
+  EXPECT_FALSE(fs::exists(file().string() + ".new"));
+  const WindowState again{{0, 0, 800, 450}, false, true};
+  ASSERT_TRUE(writeWindowState(file(), again));
+  EXPECT_EQ(readWindowState(file()), again);
+}
+
+TEST_F(WindowStateFileTest, AnyDamageReadsAsNothingRemembered) {
+  EXPECT_FALSE(readWindowState(file()));  // missing
+  const char* damaged[] = {
+      "",
+      "not json",
+      "[1, 2, 3]",
+      R"({"x": 0, "y": 0, "width": 800})",
+      R"({"x": 0, "y": 0, "width": "800", "height": 450})",
+      R"({"x": 0, "y": 0, "width": 0, "height": 450})",
+      R"({"x": 0, "y": 0, "width": 800, "height": -450})",
+      R"({"x": 0, "y": 0, "width": 800.5, "height": 450})",
+      R"({"x": 99999999999, "y": 0, "width": 800, "height": 450})",
+      R"({"x": 0, "y": 0, "width": 900000, "height": 450})",
+  };
+  for (const char* text : damaged) {
+    fs::create_directories(file().parent_path());
+    std::ofstream(file()) << text;
+    EXPECT_FALSE(readWindowState(file())) << text;
+  }
+}
+
+TEST_F(WindowStateFileTest, AFolderThatCannotBeMadeFailsTheWrite) {
+  write("");
+  std::ofstream(dir / "config") << "a file, not a folder";
+  EXPECT_FALSE(writeWindowState(file(), WindowState{{0, 0, 800, 450}}));
+}
+
+}  // namespace
