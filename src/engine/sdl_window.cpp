@@ -65,8 +65,10 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, unsigne
   request.askedSize = options.askedSize;
   request.askedFullscreen = options.fullscreen;
   const WindowState placed = placeWindow(request);
-  const bool fitted =
-      !options.askedSize && !(request.remembered && placed.normal == request.remembered->normal);
+  Placing placing = Placing::Fit;
+  if (options.askedSize) placing = Placing::Centre;
+  if (!options.askedSize && request.remembered && placed.normal == request.remembered->normal)
+    placing = Placing::Keep;
 
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
   if (placed.maximized) flags |= SDL_WINDOW_MAXIMIZED;
@@ -86,15 +88,15 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, unsigne
     return nullptr;
   }
   setIcon(window, options.iconFile);
-  return std::unique_ptr<SdlWindow>(new SdlWindow(window, options, placed, fitted));
+  return std::unique_ptr<SdlWindow>(new SdlWindow(window, options, placed, placing));
 }
 
-SdlWindow::SdlWindow(SDL_Window* window, WindowOptions options, WindowState opened, bool fitted)
+SdlWindow::SdlWindow(SDL_Window* window, WindowOptions options, WindowState opened, Placing placing)
     : window_(window),
       options_(std::move(options)),
       normal_(opened.normal),
       maximized_(opened.maximized),
-      fitted_(fitted),
+      awaitingFrame_(placing),
       fullscreen_(opened.fullscreen) {}
 
 SdlWindow::~SdlWindow() {
@@ -104,21 +106,48 @@ SdlWindow::~SdlWindow() {
 
 void SdlWindow::show() {
   SDL_ShowWindow(window_);
-  if (!fitted_ || (SDL_GetWindowFlags(window_) & kPlacedStates)) return;
+  placeWithFrame();
+}
+
+// The window manager tells its title bar and borders only once the window is
+// mapped, some a moment after, and places a new window's frame, not its
+// client area, where it was asked. So once they are known the window is
+// placed again, once: a first start's window shrinks until its frame fits the
+// usable area, an asked size is centred with its frame, a remembered window
+// goes back to exactly where it was. Nothing moves when the player has
+// resized the window by then.
+void SdlWindow::placeWithFrame() {
+  if (awaitingFrame_ == Placing::Done || (SDL_GetWindowFlags(window_) & kPlacedStates)) return;
   WindowFrame frame;
   if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0)
     return;
   if (frame.top == 0 && frame.left == 0 && frame.bottom == 0 && frame.right == 0) return;
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable) != 0) return;
-  const WindowRect fit = largestWidescreen({usable.x, usable.y, usable.w, usable.h}, frame);
-  if (fit.width == 0 || fit == normal_) return;
-  SDL_SetWindowSize(window_, fit.width, fit.height);
-  SDL_SetWindowPosition(window_, fit.x, fit.y);
+  const Placing placing = awaitingFrame_;
+  awaitingFrame_ = Placing::Done;
+  SDL_Rect u;
+  if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &u) != 0) return;
+  const WindowRect usable{u.x, u.y, u.w, u.h};
+  WindowRect target = normal_;
+  if (placing == Placing::Fit) target = largestWidescreen(usable, frame);
+  if (placing == Placing::Centre) target = centredIn(usable, normal_.width, normal_.height, frame);
+  if (target.width == 0) return;
+  WindowRect now;
+  SDL_GetWindowPosition(window_, &now.x, &now.y);
+  SDL_GetWindowSize(window_, &now.width, &now.height);
+  if (now == target) return;
+  SDL_SetWindowSize(window_, target.width, target.height);
+  SDL_SetWindowPosition(window_, target.x, target.y);
   noteNormalBounds();
 }
 
 void SdlWindow::handle(const SDL_WindowEvent& event) {
+  if (awaitingFrame_ != Placing::Done) {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    // A size the player chose ends the wait for the frame.
+    if (width != normal_.width || height != normal_.height) awaitingFrame_ = Placing::Done;
+    placeWithFrame();
+  }
   if (event.event == SDL_WINDOWEVENT_MOVED || event.event == SDL_WINDOWEVENT_SIZE_CHANGED)
     noteNormalBounds();
   // A minimised window forgets whether it was maximised; the last seen state stands.

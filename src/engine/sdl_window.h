@@ -43,9 +43,8 @@ class SdlWindow {
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
 
-  // Shows the window once its renderer exists. On a first start the window
-  // manager's frame is known only now; the window shrinks if that frame
-  // would stick out of the usable area.
+  // Shows the window once its renderer exists. The window manager's frame is
+  // known only from now on; the window is placed again with it, once.
   void show();
   void handle(const SDL_WindowEvent& event);
   bool isFullscreen() const;
@@ -55,7 +54,10 @@ class SdlWindow {
   SDL_Window* get() const { return window_; }
 
  private:
-  SdlWindow(SDL_Window* window, WindowOptions options, WindowState opened, bool fitted);
+  // How the window is placed again once its frame is known.
+  enum class Placing { Fit, Centre, Keep, Done };
+  SdlWindow(SDL_Window* window, WindowOptions options, WindowState opened, Placing placing);
+  void placeWithFrame();
   void noteNormalBounds();
   void saveState() const;
 
@@ -63,7 +65,7 @@ class SdlWindow {
   WindowOptions options_;
   WindowRect normal_;
   bool maximized_;
-  bool fitted_;  // placed afresh to fit the display, not remembered or asked
+  Placing awaitingFrame_;
   bool fullscreen_;
 };
 
