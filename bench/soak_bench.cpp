@@ -60,13 +60,26 @@ std::map<std::string, std::string> descriptors() {
   return open;
 }
 
+// Bytes in every file under the game's data folder (the save, its journal,
+// the advertisement rotation's file).
+long dataKb(const fs::path& data) {
+  std::uintmax_t bytes = 0;
+  std::error_code ignored;
+  for (const auto& entry : fs::recursive_directory_iterator(data, ignored)) {
+    if (entry.is_regular_file(ignored)) bytes += entry.file_size(ignored);
+  }
+  return static_cast<long>(bytes / 1024);
+}
+
 struct Snapshot {
+  explicit Snapshot(const fs::path& data) : files(dataKb(data)) {}
   long kb = residentKb();
   std::map<std::string, std::string> open = descriptors();
+  long files;
 
   void print(const std::string& when) const {
-    std::printf("soak: %-18s RSS %6ld kB, %ld open descriptors\n", when.c_str(), kb,
-                static_cast<long>(open.size()));
+    std::printf("soak: %-18s RSS %6ld kB, %ld open descriptors, data files %ld kB\n", when.c_str(),
+                kb, static_cast<long>(open.size()), files);
   }
 };
 
@@ -199,16 +212,16 @@ int main(int argc, char** argv) {
   game.start();
 
   if (!awaitBoard(engine)) return 2;
-  Snapshot().print("first board");
+  Snapshot(data).print("first board");
   if (!playBoard(engine, 0) || !awaitBoard(engine)) return 2;
-  const Snapshot start;
+  const Snapshot start(data);
   start.print("after one board");
   for (int board = 1; board <= boards; ++board) {
     if (!playBoard(engine, board)) return 2;
-    if (board % 100 == 0) Snapshot().print(std::to_string(board) + " more boards");
+    if (board % 100 == 0) Snapshot(data).print(std::to_string(board) + " more boards");
   }
   if (!awaitBoard(engine)) return 2;  // the next screen has been built too
-  const Snapshot end;
+  const Snapshot end(data);
   const long growthKb = end.kb - start.kb;
   std::printf("soak: %lld boards counted as played by the game, %.0f s of game time\n",
               static_cast<long long>(game.settings().getSetting("played_games").asNumber()),
