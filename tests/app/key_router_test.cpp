@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,23 @@ TEST_F(RouterTest, OnlyTheTopmostOwnerOnTheStageIsAskedWhateverTheOrderOfJoining
   press("escape");
   EXPECT_EQ(log, (std::vector<std::string>{"popup:" + back, "popup:" + back, "scene:" + back,
                                            "scene:" + back}));
+}
+
+TEST_F(RouterTest, AScreenThatHasGoneIsLetGoWhenTheNextJoinsWithoutAKeyPressed) {
+  // A long run plays thousands of boards without a key; each board screen
+  // joins, and the ones gone must not pile up with what their handlers hold.
+  auto held = std::make_shared<int>(0);
+  std::weak_ptr<engine::Group> firstScreen;
+  {
+    auto screen = engine::newGroup(&engine.stage());
+    firstScreen = screen;
+    router.add(*screen, [held](Action) { return false; });
+    screen->removeSelf();
+  }
+  auto next = engine::newGroup(&engine.stage());
+  listen(*next, "next");
+  EXPECT_TRUE(firstScreen.expired());
+  EXPECT_EQ(held.use_count(), 1) << "the gone screen's handler is still kept";
 }
 
 TEST_F(RouterTest, AnActionNobodyTakesGoesOnToTheEnginesOtherListeners) {
