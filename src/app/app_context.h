@@ -60,6 +60,9 @@ struct AppContext {
 
   // Set by the scene manager; screens and the loading window ask it for changes.
   ChangeScene changeScene;
+  // Set by the scene manager: loads a scene's pictures in the coming frames,
+  // ahead of a change to it.
+  std::function<void(const std::string& scene)> preloadScene;
   // Asks the advertisement rotation for an interstitial when one is due.
   std::function<void()> showInterBanner;
   // The rotation's own show(period); empty until the rotation exists.

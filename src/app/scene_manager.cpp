@@ -3,6 +3,7 @@
 #include <iostream>
 #include <utility>
 
+#include "engine/engine.h"
 #include "tinkerloom/display_extensions.h"
 
 namespace app {
@@ -30,6 +31,15 @@ const std::string* sceneTag(const engine::DisplayObject& object) {
 
 void SceneRegistry::add(std::string name, SceneModuleFactory factory) {
   factories_[std::move(name)] = std::move(factory);
+}
+
+void SceneRegistry::addPictures(std::string name, ScenePictures pictures) {
+  pictures_[std::move(name)] = std::move(pictures);
+}
+
+std::vector<std::string> SceneRegistry::pictures(std::string_view name, AppContext& ctx) const {
+  auto it = pictures_.find(name);
+  return it == pictures_.end() || !it->second ? std::vector<std::string>{} : it->second(ctx);
 }
 
 void SceneRegistry::addBuilder(std::string name, SceneBuilder builder) {
@@ -83,6 +93,7 @@ SceneManager::SceneManager(AppContext& ctx, SceneRegistry registry)
   shield->addTapListener([](engine::TapEvent&) { return true; });
   protection_ = shield;
 
+  ctx_.preloadScene = [this](const std::string& scene) { preloadPictures(scene); };
   ctx_.changeScene = [this](const nlohmann::json& params, const std::string& scene) {
     if (params.is_null()) {
       changeScene(scene);
@@ -95,6 +106,7 @@ SceneManager::SceneManager(AppContext& ctx, SceneRegistry registry)
 SceneManager::~SceneManager() {
   if (swapTimer_ && ctx_.engine) ctx_.engine->cancelTimer(swapTimer_);
   ctx_.changeScene = nullptr;
+  ctx_.preloadScene = nullptr;
   root_->removeSelf();
 }
 
@@ -219,14 +231,24 @@ void SceneManager::swap() {
   protection_->isVisible = false;
 }
 
+void SceneManager::preloadPictures(const std::string& scene) {
+  preloader_.reset();
+  preloader_ =
+      std::make_unique<engine::PicturePreloader>(*ctx_.engine, registry_.pictures(scene, ctx_));
+}
+
 void SceneManager::dropModule(const std::string& scene) {
   auto it = modules_.find(scene);
   if (it == modules_.end()) return;
-  // Released a little later, once nothing of the old screen still runs.
+  // Released a little later, once nothing of the old screen still runs; its
+  // pictures go then too, but for what the new screen draws or was preloaded.
   std::shared_ptr<SceneModule> dropped = std::move(it->second);
   modules_.erase(it);
-  ctx_.engine->performWithDelay(kReclaimDelayMs,
-                                [dropped](const engine::TimerEvent&) mutable { dropped.reset(); });
+  engine::Engine* engine = ctx_.engine;
+  engine->performWithDelay(kReclaimDelayMs, [dropped, engine](const engine::TimerEvent&) mutable {
+    dropped.reset();
+    if (engine->renderer) engine->renderer->releaseUnused();
+  });
 }
 
 void SceneManager::replaceView(std::shared_ptr<engine::Group>& view) {

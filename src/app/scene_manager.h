@@ -16,6 +16,7 @@
 
 #include "app/app_context.h"
 #include "engine/display.h"
+#include "engine/picture_preloader.h"
 
 namespace app {
 
@@ -41,11 +42,17 @@ using SceneBuilder =
 // src/<area>/scene_registration.h declaring
 //   namespace <area> { void registerScenes(app::SceneRegistry& registry); }
 // and the game binary calls it when the header exists.
+// The pictures a scene's screen draws first, as the image cache names them.
+using ScenePictures = std::function<std::vector<std::string>(AppContext& ctx)>;
+
 class SceneRegistry {
  public:
   // A later registration under the same name replaces the earlier one.
   void add(std::string name, SceneModuleFactory factory);
   void addBuilder(std::string name, SceneBuilder builder);
+  // What the scene will draw, so that it can be loaded ahead of the change.
+  void addPictures(std::string name, ScenePictures pictures);
+  std::vector<std::string> pictures(std::string_view name, AppContext& ctx) const;
 
   bool has(std::string_view name) const;
   // nullptr when nothing is registered under `name`.
@@ -54,6 +61,7 @@ class SceneRegistry {
 
  private:
   std::map<std::string, SceneModuleFactory, std::less<>> factories_;
+  std::map<std::string, ScenePictures, std::less<>> pictures_;
 };
 
 // A programming error in a change: the name is not a string, the scene is not
@@ -89,6 +97,11 @@ class SceneManager {
   // Throws SceneError (after the alert) for a programming error.
   void changeScene(const nlohmann::json& paramsOrName, const nlohmann::json& name = nullptr);
 
+  // Loads the scene's pictures in the coming frames, one a frame, so that
+  // changing to it later does not stall on decoding them; a later call takes
+  // over from an unfinished one.
+  void preloadPictures(const std::string& scene);
+
   // "main" stands for no scene.
   const std::string& currentName() const { return currentName_; }
   const std::string& nextName() const { return nextName_; }
@@ -119,6 +132,7 @@ class SceneManager {
   AppContext& ctx_;
   SceneRegistry registry_;
   std::map<std::string, std::unique_ptr<SceneModule>, std::less<>> modules_;
+  std::unique_ptr<engine::PicturePreloader> preloader_;
 
   std::shared_ptr<engine::Group> root_;
   std::shared_ptr<engine::Group> currentView_, previousView_, nextView_;

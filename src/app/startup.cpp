@@ -202,6 +202,8 @@ void Application::runIntro() {
     }
   });
   intro_->start();
+  // The first screen's pictures load in the intro's frames.
+  scenes_->preloadPictures(options_.firstScene);
   fillWordStore();
 }
 

@@ -76,3 +76,17 @@ bool RedrawCheck::saveCapture(const std::string& path, double quality) {
 }
 
 }  // namespace engine
+
+namespace engine {
+
+bool RedrawCheck::preload(const std::string& file) {
+  whole_->preload(file);
+  return changed_.preload(file);
+}
+
+void RedrawCheck::releaseUnused() {
+  whole_->releaseUnused();
+  changed_.releaseUnused();
+}
+
+}  // namespace engine

@@ -25,6 +25,8 @@ class RedrawCheck : public Renderer {
   void render(const Group& stage) override;
   CapturedImage capture() override;
   bool saveCapture(const std::string& path, double quality = 0.9) override;
+  bool preload(const std::string& file) override;
+  void releaseUnused() override;
 
   uint64_t compared() const { return compared_; }
   uint64_t differed() const { return differed_; }

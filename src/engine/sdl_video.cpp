@@ -31,6 +31,8 @@ constexpr uint64_t kPictureIdleFrames = 1800;
 // Decoded pixels stay a little after their texture is made, for the
 // premultiplied, masked or filtered looks a first drawing may ask for.
 constexpr uint64_t kPixelsIdleFrames = 120;
+// A preloaded picture waits this long for the screen that asked for it.
+constexpr uint64_t kPreloadKeepFrames = 1800;
 
 // The Video whose measurer and sizer are installed in the engine.
 const Video* gInstalled = nullptr;
@@ -1399,6 +1401,22 @@ bool Video::saveCapture(const std::string& path, double quality) {
   if (result != 0)
     std::fprintf(stderr, "video: cannot save %s: %s\n", path.c_str(), IMG_GetError());
   return result == 0;
+}
+
+bool Video::preload(const std::string& file) {
+  Impl& v = *impl_;
+  v.images->setPixelsPerUnit(v.engine.content().scale);
+  return v.images->preload(file, v.frame, v.frame + kPreloadKeepFrames);
+}
+
+void Video::releaseUnused() {
+  Impl& v = *impl_;
+  // Drawn in the last frame or preloaded for later: kept.
+  v.images->dropUnusedSince(v.frame);
+}
+
+uint64_t Video::decodeCount() const {
+  return impl_->images->decodeCount();
 }
 
 uint64_t Video::presentCount() const {

@@ -49,6 +49,10 @@ class Video : public Renderer {
   void render(const Group& stage) override;
   CapturedImage capture() override;
   bool saveCapture(const std::string& path, double quality = 0.9) override;
+  bool preload(const std::string& file) override;
+  void releaseUnused() override;
+  // Picture files decoded so far (each is decoded once while it is in use).
+  uint64_t decodeCount() const;
 
   // Frames handed to the screen so far (a frame with nothing new is not).
   uint64_t presentCount() const;

@@ -30,6 +30,12 @@ class Renderer {
   virtual CapturedImage capture() = 0;
   // Saves the last frame; format by extension (.png, .jpg); quality 0..1 for JPEG.
   virtual bool saveCapture(const std::string& path, double quality = 0.9) = 0;
+  // Decodes a picture (a path as pictures name it) before it is first drawn
+  // and keeps it a while; false when it cannot be loaded or nothing is kept.
+  virtual bool preload(const std::string& /*file*/) { return false; }
+  // Lets go of the pictures no longer on screen, except those preloaded and
+  // not yet drawn: the screen that drew them has gone.
+  virtual void releaseUnused() {}
 };
 
 // ---- Sound ---------------------------------------------------------------

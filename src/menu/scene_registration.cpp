@@ -15,6 +15,8 @@ std::shared_ptr<engine::Group> MenuSceneModule::newScene(const nlohmann::json& /
   // The menu being replaced stopped its music and timer when it was left.
   current_.reset();
   current_ = MenuScene::create(ctx_, hooks_);
+  // A board is what usually follows: its pictures load while the menu shows.
+  if (ctx_.preloadScene) ctx_.preloadScene("game");
   return current_->root();
 }
 
@@ -24,6 +26,19 @@ std::shared_ptr<engine::DisplayObject> promoCodeButton(MenuScene& scene) {
   // A module per menu: it leaves with the menu's button, and its replies with it.
   auto module = loadRedeemCodes(scene.context());
   return module ? module->show() : nullptr;
+}
+
+// What the menu draws from its first frame.
+std::vector<std::string> menuPictures(app::AppContext& ctx) {
+  return {ctx.image("bg1", ".jpg"),
+          ctx.image("logo-for-main-menu"),
+          ctx.image("logo-" + ctx.lang),
+          ctx.image("startgame-stroke"),
+          ctx.image("settings-stroke"),
+          ctx.image("info"),
+          ctx.image("rating"),
+          "modules/redeem-codes/promocode-" + ctx.lang + ctx.graphicsX2 + ".png",
+          "images/flower1.png"};
 }
 
 }  // namespace
@@ -43,6 +58,7 @@ void registerScenes(app::SceneRegistry& registry, MenuHooks hooks) {
   registry.add("menu", [hooks = std::move(hooks)](app::AppContext& ctx) {
     return std::make_unique<MenuSceneModule>(ctx, hooks);
   });
+  registry.addPictures("menu", menuPictures);
 }
 
 }  // namespace menu

@@ -1,5 +1,10 @@
 #include "screens/scene_registration.h"
 
+#include <string>
+#include <vector>
+
+#include "boards/backgrounds.h"
+
 #include "screens/campaign_rules.h"
 #include "screens/relax_rules.h"
 #include "screens/versus_mistake.h"
@@ -18,7 +23,31 @@ std::shared_ptr<engine::Group> BoardSceneModule::newScene(const nlohmann::json& 
   return current_->root();
 }
 
+namespace {
+
+// What a board screen draws from its first frame: background, stones, the
+// bar's pictures and the falling decoration.
+std::vector<std::string> boardPictures(app::AppContext& ctx) {
+  const int64_t style = boards::backgroundStyle(ctx);
+  std::vector<std::string> files = {boards::backgroundImage(ctx, style),
+                                    ctx.image("stone"),
+                                    ctx.image("icons"),
+                                    ctx.image("ind-bg"),
+                                    ctx.image("help-" + ctx.lang),
+                                    ctx.image("restart-" + ctx.lang),
+                                    "images/menu-button.png"};
+  if (std::string decoration = boards::decorationImage(ctx, style); !decoration.empty()) {
+    files.push_back(decoration);
+  }
+  return files;
+}
+
+}  // namespace
+
 void registerScenes(app::SceneRegistry& registry) {
+  for (const char* board : {"game", "versusmistake", "versustime", "relax", "zen"}) {
+    registry.addPictures(board, boardPictures);
+  }
   registry.add("game", [](app::AppContext& ctx) {
     return std::make_unique<BoardSceneModule>(ctx, makeCampaignRules);
   });

@@ -16,6 +16,7 @@
 #include "engine/damage_tracker.h"
 #include "engine/engine.h"
 #include "engine/sdl_video.h"
+#include "engine/surface_effects.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -327,3 +328,98 @@ TEST(DamageTracker, ReorderedChildrenDamageTheirGroupAndAddedOnesOnlyThemselves)
 }
 
 }  // namespace
+
+// ---- Pictures -----------------------------------------------------------------
+
+namespace {
+
+SurfacePtr filled(int w, int h, const std::vector<uint32_t>& pixels) {
+  SurfacePtr s = newArgbSurface(w, h);
+  std::copy(pixels.begin(), pixels.end(), static_cast<uint32_t*>(s->pixels));
+  return s;
+}
+
+}  // namespace
+
+TEST(ShrinkArgb, AveragesTheAreaEachPixelCoversWeightedByAlpha) {
+  struct Case {
+    const char* name;
+    int w, h;
+    std::vector<uint32_t> in;
+    int outW, outH;
+    std::vector<uint32_t> out;
+  };
+  const Case cases[] = {
+      {"halved: a 2 × 2 block to its mean",
+       2,
+       2,
+       {0xffff0000, 0xff0000ff, 0xffff0000, 0xff0000ff},
+       1,
+       1,
+       {0xff800080}},
+      {"a transparent pixel does not darken its neighbours",
+       2,
+       1,
+       {0xffffffff, 0x00000000},
+       1,
+       1,
+       {0x80ffffff}},
+      {"three to two: the middle pixel is shared",
+       3,
+       1,
+       {0xff000000, 0xffffffff, 0xffffffff},
+       2,
+       1,
+       {0xff555555, 0xffffffff}},
+      {"a size that is not smaller stays",
+       2,
+       1,
+       {0xff102030, 0xff405060},
+       4,
+       1,
+       {0xff102030, 0xff405060}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SurfacePtr in = filled(c.w, c.h, c.in);
+    SurfacePtr out = shrinkArgb(in.get(), c.outW, c.outH);
+    ASSERT_TRUE(out);
+    std::vector<uint32_t> got(static_cast<uint32_t*>(out->pixels),
+                              static_cast<uint32_t*>(out->pixels) + out->w * out->h);
+    EXPECT_EQ(got, c.out);
+  }
+}
+
+TEST_F(ChangedAreasTest, EachPictureIsDecodedOnceForAllItsLooks) {
+  // Plain, multiplied (premultiplied from the same pixels) and masked: one
+  // decoding of the picture and one of the mask.
+  auto plain = newImageRect(&stage(), "images/sheet.png", 40, 20);
+  auto multiplied = newImageRect(&stage(), "images/sheet.png", 40, 20);
+  multiplied->blendMode = BlendMode::Multiply;
+  multiplied->x = 200;
+  auto masked = newImageRect(&stage(), "images/sheet.png", 40, 20);
+  masked->mask = Mask{"images/half_white.png", 0, 0, 1, 1};
+  masked->x = 400;
+  changed_->render(stage());
+  changed_->render(stage());
+  // The scene's pictures (ground, leaf, sheet) and the mask, each once.
+  EXPECT_EQ(changed_->decodeCount(), 4u);
+}
+
+TEST_F(ChangedAreasTest, APreloadedPictureStaysWhenTheScreenThatDrewOthersGoes) {
+  changed_->render(stage());
+  const uint64_t decoded = changed_->decodeCount();
+  EXPECT_TRUE(changed_->preload("images/half_white.png"));
+  EXPECT_FALSE(changed_->preload("images/none.png"));
+  // The leaves' screen goes; what is left on the stage and the preloaded
+  // picture stay, the leaf picture is let go.
+  leaves_->removeSelf();
+  changed_->render(stage());
+  changed_->releaseUnused();
+  auto later = newImageRect(&stage(), "images/half_white.png", 20, 10);
+  changed_->render(stage());
+  EXPECT_EQ(changed_->decodeCount(), decoded + 1) << "the preloaded picture was decoded once";
+  newImageRect(&stage(), "images/leaf.png", 50, 50);
+  changed_->render(stage());
+  EXPECT_EQ(changed_->decodeCount(), decoded + 2) << "the released picture is decoded again";
+}
