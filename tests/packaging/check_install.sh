@@ -14,7 +14,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 missing=0
 for file in bin/brindlewick share/brindlewick/words.db share/brindlewick/config/services.ini \
   share/brindlewick/images/app-icon.png share/brindlewick/fonts/faces.txt \
-  "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" share/man/man6/brindlewick.6 \
+  share/applications/brindlewick.desktop "share/metainfo/$id.metainfo.xml" share/man/man6/brindlewick.6 \
   share/icons/hicolor/scalable/apps/brindlewick.svg \
   share/doc/brindlewick/fonts/Neucha-OFL.txt share/doc/brindlewick/fonts/RussoOne-OFL.txt \
   share/doc/brindlewick/fonts/PTSansCaption-ParaType-Free-Font-License.txt; do
@@ -29,13 +29,13 @@ for size in 48 64 128 256 512; do
 done
 [ "$missing" = 0 ]
 
-desktop-file-validate "$prefix/share/applications/$id.desktop"
+desktop-file-validate "$prefix/share/applications/brindlewick.desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml"
 # The metainfo and the desktop entry name each other and the binary.
-grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" \
+grep -q '<launchable type="desktop-id">brindlewick.desktop</launchable>' \
   "$prefix/share/metainfo/$id.metainfo.xml"
-grep -qx 'Exec=brindlewick' "$prefix/share/applications/$id.desktop"
-grep -qx 'Icon=brindlewick' "$prefix/share/applications/$id.desktop"
+grep -qx 'Exec=brindlewick' "$prefix/share/applications/brindlewick.desktop"
+grep -qx 'Icon=brindlewick' "$prefix/share/applications/brindlewick.desktop"
 man_errors=$(groff -man -ww -z -Tutf8 "$prefix/share/man/man6/brindlewick.6" 2>&1)
 [ -z "$man_errors" ] || { echo "FAIL: the manual page: $man_errors" >&2; exit 1; }
 
