@@ -9,6 +9,7 @@
 #include "app/app_context.h"
 #include "app/service_config.h"
 #include "app/startup.h"
+#include "engine/saturating.h"
 #include "online/number_text.h"
 
 namespace online {
@@ -181,7 +182,9 @@ std::optional<std::string> Marquell::show(int period,
   if (layer) layer_ = layer;
   const int64_t lastShow = read("lastshow").asNumber();
   const bool forced = forcedNetwork.has_value();
-  if (engine_.wallSeconds() - lastShow <= periodFor(period, forced)) return kNothingDue;
+  // A damaged file may hold any time at all; the gap stops at the ends of its type.
+  const int64_t sinceLastShow = engine::saturatingSub(engine_.wallSeconds(), lastShow);
+  if (sinceLastShow <= periodFor(period, forced)) return kNothingDue;
 
   const int64_t index = nextIndex(forced);
   std::optional<std::string> chosen;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <regex>
@@ -277,6 +278,12 @@ TEST_F(RotationTest, ADamagedPlaceBelowTheNetworksStartsAtTheFirstNetwork) {
   launch().write("index", -7);
   EXPECT_EQ(rotation_->show(420), "appodeal");
   EXPECT_EQ(stored("index"), 2);
+}
+
+TEST_F(RotationTest, ADamagedTimeOfTheLastShowFarInThePastMakesAShowDue) {
+  launch().write("lastshow", std::numeric_limits<int64_t>::min());
+  EXPECT_EQ(rotation_->show(420), "appodeal");
+  EXPECT_EQ(stored("lastshow"), now_);
 }
 
 TEST_F(RotationTest, ASequenceWithOnlyThePeriodChoosesNothing) {
