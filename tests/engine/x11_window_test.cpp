@@ -31,6 +31,9 @@ TEST(X11Window, TheWindowIsOpenedOnceForItsRenderer) {
   options.askedSize = {{640, 360}};
   auto window = SdlWindow::open(options, driver.windowFlags);
   ASSERT_TRUE(window);
+  if ((SDL_GetWindowFlags(window->get()) & driver.windowFlags) != driver.windowFlags) {
+    GTEST_SKIP() << "this X server offers no " << driver.windowFlags << " windows (no GL)";
+  }
   const uint64_t before = x11Window(window->get());
   ASSERT_NE(before, 0u);
   SDL_Renderer* renderer = SDL_CreateRenderer(window->get(), driver.index,
