@@ -118,9 +118,19 @@ bool KeyRouter::dispatch(const engine::KeyEvent& key) {
     return true;
   }
   if (*action == Action::Help) {
+    // The screen below hears of it first: a timed board pauses, so that no
+    // one reads the keys with the clock running.
+    if (!helpShown()) ask(Action::Help);
     toggleHelp();
     return true;
   }
+  const bool moves = *action != Action::Back && *action != Action::Pause;
+  const bool taken = ask(*action);
+  if (taken && moves) ringsShown_ = true;
+  return taken;
+}
+
+bool KeyRouter::ask(Action action) {
   Handler* handler = topmost();
   if (!handler) return false;
   // The handler may add or drop handlers; it is kept alive by its entry's
@@ -128,10 +138,7 @@ bool KeyRouter::dispatch(const engine::KeyEvent& key) {
   auto keep = std::find_if(entries_.begin(), entries_.end(), [handler](const Entry& e) {
                 return e.handler.get() == handler;
               })->handler;
-  const bool moves = *action != Action::Back && *action != Action::Pause;
-  const bool taken = (*keep)(*action);
-  if (taken && moves) ringsShown_ = true;
-  return taken;
+  return (*keep)(action);
 }
 
 bool KeyRouter::helpShown() const {

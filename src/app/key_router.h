@@ -62,6 +62,8 @@ class KeyRouter {
     std::shared_ptr<Handler> handler;
   };
   Handler* topmost();
+  // Hands `action` to the topmost handler; true when it took it.
+  bool ask(Action action);
   void toggleHelp();
   void pointerMoved();
 

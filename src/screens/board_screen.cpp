@@ -430,6 +430,11 @@ bool BoardScreen::keyAction(app::Action action) {
     case app::Action::Restart:
       restartPressed();
       return true;
+    case app::Action::Help:
+      // The help overlay comes over the board: a running clock pauses as
+      // when the window goes away, and the overlay still opens.
+      windowAway(true);
+      return false;
     default:
       return ring_->handle(action);
   }

@@ -159,10 +159,14 @@ TEST_F(RouterTest, CtrlQQuitsAndF1TogglesTheHelpOverEverything) {
   press("f1");
   ASSERT_TRUE(router.helpShown());
   EXPECT_EQ(engine.stage().children().back()->name, "help-overlay");
+  // The screen below is told the help opens (a timed board pauses for it)...
+  const std::vector<std::string> told = {"window:" +
+                                         std::to_string(static_cast<int>(Action::Help))};
+  EXPECT_EQ(log, told);
   press("enter");
   press("escape");  // closes the help, not the window below
   EXPECT_FALSE(router.helpShown());
-  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(log, told) << "...and takes no key while it is shown";
   press("f1");
   press("f1");
   EXPECT_FALSE(router.helpShown());

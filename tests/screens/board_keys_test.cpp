@@ -283,6 +283,40 @@ TEST(BoardPause, ATimedBoardPausesWhenTheWindowGoesAwayAndStaysPaused) {
   }
 }
 
+TEST(BoardPause, TheHelpOverlayOverATimedBoardPausesItAndClosingItLeavesThePause) {
+  const struct {
+    const char* name;
+    json record;
+    bool pauses;
+  } cases[] = {
+      {"timed", {{"level", levelWhere([](const auto& l) { return l.time > 0; })}}, true},
+      {"untimed", {{"level", levelWhere([](const auto& l) { return l.time == 0; })}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenFixture f;
+    f.open(c.record);
+    f.engine.advance(1500);
+    const int left = f.screen().timeLeft();
+    press(f, "f1");
+    ASSERT_TRUE(f.ctx.keys->helpShown());
+    EXPECT_EQ(f.screen().isPaused(), c.pauses);
+    f.engine.advance(5000);
+    if (c.pauses) EXPECT_EQ(f.screen().timeLeft(), left) << "the keys are read off the clock";
+    press(f, "f1");
+    EXPECT_FALSE(f.ctx.keys->helpShown());
+    EXPECT_EQ(f.screen().isPaused(), c.pauses) << "the pause stays until the player resumes";
+  }
+  // F1 over the pause screen neither resumes nor pauses twice.
+  ScreenFixture f;
+  f.open({{"level", levelWhere([](const auto& l) { return l.time > 0; })}});
+  press(f, "p");
+  press(f, "f1");
+  press(f, "f1");
+  EXPECT_TRUE(f.screen().isPaused());
+  EXPECT_TRUE(f.engine.isHeld());
+}
+
 // ---- Feedback beyond colour
 
 TEST(BoardFeedback, AWrongPairWigglesItsTwoStonesAndASelectedStoneRises) {
