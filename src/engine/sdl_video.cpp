@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <numbers>
 #include <unordered_map>
@@ -284,6 +285,8 @@ struct Video::Impl {
   bool ensureKeptFrame();
   void presentKept();
   bool softwareOpenGl() const;
+  static bool processorOnlyGraphics();
+  bool openWindowSurfaceFirst();
   bool presentThroughWindowSurface();
   bool openWindowSurface();
   void drawPicture(const DisplayObject& o, const State& state);
@@ -402,6 +405,13 @@ bool Video::Impl::openWindow() {
     return false;
   }
   videoStarted = true;
+  // Without a graphics device OpenGL would run on the processor, and loading
+  // it alone costs tens of megabytes: the window is opened without it and its
+  // own memory is drawn into.
+  const bool processorOnly = processorOnlyGraphics();
+  if (processorOnly && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  }
   const RenderDriverChoice driver = chooseRenderDriver();
   gameWindow = SdlWindow::open(windowOptions(config), driver.windowFlags);
   if (!gameWindow) return false;
@@ -410,7 +420,8 @@ bool Video::Impl::openWindow() {
   // A window that could not take the driver's flags draws in software rather
   // than being re-created behind our back.
   const Uint32 needed = driver.windowFlags;
-  if ((SDL_GetWindowFlags(window) & needed) == needed) {
+  if (processorOnly) openWindowSurfaceFirst();
+  if (!renderer && (SDL_GetWindowFlags(window) & needed) == needed) {
     renderer = SDL_CreateRenderer(window, driver.index,
                                   SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   }
@@ -524,6 +535,28 @@ bool Video::Impl::softwareOpenGl() const {
   return false;
 }
 
+bool Video::Impl::processorOnlyGraphics() {
+  const char* forced = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+  if (forced && *forced && *forced != '0') return true;
+#ifdef __linux__
+  // No render node: Mesa has nothing but its software rasterisers.
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ignored)) {
+    if (entry.path().filename().string().starts_with("renderD")) return false;
+  }
+  return true;
+#else
+  return false;
+#endif
+}
+
+bool Video::Impl::openWindowSurfaceFirst() {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (openWindowSurface()) return true;
+  presentsBySurface = softwareRenderer = false;
+  return false;
+}
+
 bool Video::Impl::presentThroughWindowSurface() {
   if (!softwareOpenGl()) return false;
   SDL_Renderer* gl = renderer;
@@ -531,6 +564,7 @@ bool Video::Impl::presentThroughWindowSurface() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_DestroyRenderer(gl);
   renderer = nullptr;
+  SDL_GL_UnloadLibrary();  // the processor's OpenGL holds tens of megabytes
   if (openWindowSurface()) return true;
   std::fprintf(stderr, "video: no window surface (%s); drawing with OpenGL\n", SDL_GetError());
   presentsBySurface = false;
@@ -883,7 +917,7 @@ void Video::Impl::drawTexture(SDL_Texture* texture, const SDL_Rect* source, cons
     }
     // Within a pixel of its own size a picture is copied pixel for pixel,
     // centred where it would be: sharper, and the fast path everywhere.
-    if (std::fabs(dst.w - float(sourceW)) < 1 && std::fabs(dst.h - float(sourceH)) < 1) {
+    if (std::fabs(dst.w - float(sourceW)) <= 1 && std::fabs(dst.h - float(sourceH)) <= 1) {
       dst.x += (dst.w - float(sourceW)) / 2, dst.y += (dst.h - float(sourceH)) / 2;
       dst.w = float(sourceW), dst.h = float(sourceH);
     }
