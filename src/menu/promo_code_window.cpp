@@ -24,6 +24,9 @@ constexpr const char* kRedeemColor = "EBDBC4";
 
 constexpr double kCouponW = 432, kCouponH = 631, kCouponY = 13;
 constexpr double kCaptionWidth = 370, kCaptionLeft = -184;
+// The heavy capitals sit tight, so the words of a caption stand a fifth of
+// the letter size apart: with a gap of a few units "ENTER PROMO" read as one word.
+constexpr double kCaptionWordGap = 0.2;
 constexpr double kEntrySize = 59, kEntryY = 31;
 constexpr double kEntryAreaW = 400, kEntryAreaH = 150, kEntryAreaY = 25;
 constexpr double kRedeemY = 175, kRedeemW = 270, kRedeemH = 109, kRedeemSize = 39;
@@ -305,7 +308,7 @@ void RedeemCodes::addCoupon(const std::string& pictureName, const std::string& k
   params.font = kCaptionFont;
   params.color = color;
   params.width = kCaptionWidth;
-  params.wordspacing = 3.5;
+  params.wordspacing = kCaptionWordGap * size;
   params.lineheight = lineHeight;
   params.align = "center";
   params.shadow = nlohmann::json::array({0, 0, 0, 0});

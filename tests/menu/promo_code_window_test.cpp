@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -170,6 +171,22 @@ class PromoCodeWindowTest : public testing::Test {
     }
     return joined;
   }
+  // The narrowest gap between two neighbouring words on one line of the caption.
+  double narrowestWordGap() const {
+    auto* group = dynamic_cast<engine::Group*>(find("promo-caption"));
+    if (!group) return 0;
+    double narrowest = 1e9;
+    const tinkerloom::Word* before = nullptr;
+    for (const auto& child : group->children()) {
+      auto* word = dynamic_cast<const tinkerloom::Word*>(child.get());
+      if (!word) continue;
+      if (before && before->y == word->y) {
+        narrowest = std::min(narrowest, word->x - (before->x + before->width()));
+      }
+      before = word;
+    }
+    return narrowest;
+  }
   // REDEEM, then frames until the server has seen `requests` in all and
   // their replies had time to arrive.
   void redeem(std::size_t requests = 1) {
@@ -211,6 +228,8 @@ TEST_F(PromoCodeWindowTest, OpensAsTheCouponFormWithItsPartsInPlace) {
   }
   EXPECT_EQ(caption(), "ENTER PROMO CODE");
   expectCaptionAt(-150, "2D6154");
+  // A word space, not the few units that ran ENTER and PROMO together.
+  EXPECT_GE(narrowestWordGap(), 49 / 6.0) << "ENTER and PROMO run together";
   EXPECT_EQ(entry(), "ZZZZZ");
   EXPECT_EQ(module->entryLine()->fill, tinkerloom::parseHexColor("897F75"));
   EXPECT_EQ(dynamic_cast<engine::Image&>(*find("coupon-bg1")).file(),
@@ -346,6 +365,7 @@ TEST_P(PromoCodeReplyTest, TheReplyTurnsTheCouponToItsResultFace) {
   open();
   redeem();
   EXPECT_EQ(caption(), GetParam().caption);
+  EXPECT_GE(narrowestWordGap(), 42 / 6.0) << "the words read apart";
   EXPECT_EQ(count(GetParam().mark), 1);
   EXPECT_EQ(find("promo-entry"), nullptr) << "no entry line after the answer";
   EXPECT_EQ(find("promo-redeem"), nullptr) << "no second attempt in the same window";
