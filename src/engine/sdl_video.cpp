@@ -408,10 +408,11 @@ bool Video::Impl::openWindow() {
   // Without a graphics device OpenGL would run on the processor, and loading
   // it alone costs tens of megabytes: the window is opened without it and its
   // own memory is drawn into.
-  const bool processorOnly = processorOnlyGraphics();
-  if (processorOnly && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-  }
+  // A renderer asked for by name (SDL_RENDER_DRIVER) is used as asked.
+  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const bool chosenByUser = asked && *asked;
+  const bool processorOnly = !chosenByUser && processorOnlyGraphics();
+  if (processorOnly) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   const RenderDriverChoice driver = chooseRenderDriver();
   gameWindow = SdlWindow::open(windowOptions(config), driver.windowFlags);
   if (!gameWindow) return false;
@@ -434,7 +435,7 @@ bool Video::Impl::openWindow() {
   SDL_RendererInfo info;
   softwareRenderer =
       SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-  presentThroughWindowSurface();
+  if (!chosenByUser) presentThroughWindowSurface();
   images = std::make_unique<ImageCache>(renderer, config.resourceDir, scaleMode());
   // The window may not have the asked-for size (full screen): the content
   // area takes the proportions of the one that opened.
