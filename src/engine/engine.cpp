@@ -175,6 +175,10 @@ void Engine::runFrame() {
 void Engine::stepFrame() {
   if (suspended_) {
     handleInput();  // a resume may be waiting
+    // The window may still be seen behind another one: what the suspension put
+    // up (a pause screen hiding the words) and what an uncovered window lost are
+    // drawn. Nothing moves, so a frame with no change presents nothing.
+    if (renderer && renderEveryFrame) guarded([&] { renderer->render(*stage_); });
     return;
   }
   ++frames_;

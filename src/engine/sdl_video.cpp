@@ -1372,8 +1372,8 @@ void Video::render(const Group& stage) {
   }
   // A frame where nothing changed is not presented at all.
   if (v.drawFrame(stage) || v.presentAgain) {
+    v.presentKept();  // the whole frame when the window was uncovered
     v.presentAgain = false;
-    v.presentKept();
   }
   v.sweepCaches();
   v.lastStage = stage.weak_from_this();

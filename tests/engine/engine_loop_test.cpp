@@ -395,6 +395,25 @@ TEST(Suspension, InputAndPostedWorkStillArriveWhileSuspended) {
   EXPECT_FALSE(engine.isSuspended());
 }
 
+TEST(Suspension, FramesAreStillDrawnWhileNothingMoves) {
+  // A window that lost its focus is often still seen: the pause screen put up
+  // as it went must reach it, and so must what an uncovered window lost.
+  Engine engine;
+  std::vector<std::string> log;
+  RecordingRenderer renderer(log);
+  engine.renderer = &renderer;
+  engine.addSuspendListener([&](bool suspended) {
+    if (suspended) newRect(&engine.stage(), 0, 0, 100, 100);
+  });
+  engine.runFrame();
+  engine.suspend();
+  log.clear();
+  engine.runFrame();
+  engine.runFrame();
+  EXPECT_EQ(log, (std::vector<std::string>{"render", "render"}));
+  EXPECT_EQ(engine.frameCount(), 1u) << "a suspended frame is not counted as game time";
+}
+
 TEST(Suspension, RealClockLeavesTheSuspendedTimeOut) {
   auto before = std::chrono::steady_clock::now();
   Engine engine(Engine::ClockMode::Real);
