@@ -100,12 +100,21 @@ std::shared_ptr<FocusRing> FocusRing::create(AppContext& ctx, engine::Group& lay
                                              Targets targets) {
   std::shared_ptr<FocusRing> ring(new FocusRing(ctx, layer, std::move(targets)));
   if (ctx.keys) ctx.keys->addRing(ring);
-  std::weak_ptr<FocusRing> weak = ring;
-  ring->frameListener_ = ctx.engine->addEnterFrameListener([weak](double) {
-    // Targets slide (a page turns): the ring follows them.
+  return ring;
+}
+
+// Targets slide (a page turns): a shown ring follows them frame by frame. A
+// hidden one asks for no frames, so a still screen lets the loop sleep.
+void FocusRing::follow(bool on) {
+  if (on == (frameListener_ != 0)) return;
+  if (!on) {
+    ctx_.engine->removeEnterFrameListener(frameListener_);
+    frameListener_ = 0;
+    return;
+  }
+  frameListener_ = ctx_.engine->addEnterFrameListener([weak = weak_from_this()](double) {
     if (auto self = weak.lock(); self && self->shown_) self->place();
   });
-  return ring;
 }
 
 FocusRing::FocusRing(AppContext& ctx, engine::Group& layer, Targets targets)
@@ -119,13 +128,14 @@ FocusRing::FocusRing(AppContext& ctx, engine::Group& layer, Targets targets)
 }
 
 FocusRing::~FocusRing() {
-  ctx_.engine->removeEnterFrameListener(frameListener_);
+  follow(false);
   ring_->removeSelf();
 }
 
 void FocusRing::hide() {
   shown_ = false;
   ring_->isVisible = false;
+  follow(false);
 }
 
 void FocusRing::focus(const engine::ObjectPtr& target) {
@@ -146,6 +156,7 @@ bool FocusRing::handle(Action action) {
   if (!listed) focused_ = targets.front();
   if (!shown_ || !listed) {
     shown_ = true;
+    follow(true);
     ring_->isVisible = true;
     // The ring comes last in its layer, above what it surrounds.
     if (auto* parent = ring_->parent()) parent->insert(ring_);

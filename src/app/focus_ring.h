@@ -44,13 +44,14 @@ class FocusRing : public std::enable_shared_from_this<FocusRing> {
   bool move(Action direction, const std::vector<engine::ObjectPtr>& targets);
   void step(int by, const std::vector<engine::ObjectPtr>& targets);
   void place();
+  void follow(bool on);
 
   AppContext& ctx_;
   Targets targets_;
   std::shared_ptr<engine::RoundedRect> ring_;
   std::weak_ptr<engine::DisplayObject> focused_;
   bool shown_ = false;
-  int frameListener_ = 0;
+  int frameListener_ = 0;  // 0 while the ring is hidden
 };
 
 // A window joins the keys: the arrows and Tab move a focus ring (drawn on top

@@ -128,6 +128,10 @@ struct Engine::PostBox {
     std::lock_guard lock(mutex);
     return std::exchange(work, {});
   }
+  bool empty() {
+    std::lock_guard lock(mutex);
+    return work.empty();
+  }
 };
 
 Engine::Engine(ClockMode mode, int pixelWidth, int pixelHeight)
@@ -586,6 +590,18 @@ void Engine::release() {
   transitions_.shift(heldMs);
   lastSpriteStep_ = now_;
   if (audio && !suspended_) audio->resumeAll();
+}
+
+double Engine::msUntilDue() const {
+  constexpr double kNever = std::numeric_limits<double>::infinity();
+  if (!postBox_->empty()) return 0;
+  if (suspended_ || held_) return kNever;
+  if (transitions_.runningCount() > 0 || !enterFrame_.empty()) return 0;
+  std::vector<std::shared_ptr<Sprite>> sprites;
+  collectPlayingSprites(*stage_, sprites);
+  if (!sprites.empty()) return 0;
+  const auto next = timers_.nextDueTime();
+  return next ? std::max(0.0, *next - now_) : kNever;
 }
 
 // ---- Injectable sources

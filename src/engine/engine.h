@@ -174,6 +174,13 @@ class Engine {
   void release();
   bool isHeld() const { return held_; }
 
+  // How long the loop may sleep before anything the engine runs falls due:
+  // 0 while tweens, sprite animations, per-frame listeners or posted work
+  // are waiting; the time to the next timer otherwise; infinity when
+  // nothing is pending or time stands still (held or suspended). Input
+  // wakes a sleeping loop whatever this says.
+  double msUntilDue() const;
+
   // ---- Injectable sources
   Random& random() { return random_; }
   void setWallClock(std::function<int64_t()> secondsSinceEpoch);

@@ -224,9 +224,7 @@ class OverlayTextField : public TextField, public std::enable_shared_from_this<O
 
 // ---- The host
 
-TextFieldHost::TextFieldHost(Engine& e, bool textInput) : engine(e), platformTextInput(textInput) {
-  frameListener_ = engine.addEnterFrameListener([this](double now) { onFrame(now); });
-}
+TextFieldHost::TextFieldHost(Engine& e, bool textInput) : engine(e), platformTextInput(textInput) {}
 
 TextFieldHost::~TextFieldHost() {
   engine.removeEnterFrameListener(frameListener_);
@@ -237,6 +235,11 @@ std::shared_ptr<TextField> TextFieldHost::create(const std::shared_ptr<TextField
                                                  double x, double y, double w, double h) {
   auto field = std::make_shared<OverlayTextField>(self, x, y, w, h);
   fields_.push_back(field);
+  // Fields follow their frames (caret, placement) only while there are any:
+  // without one, a still screen asks the loop for nothing.
+  if (frameListener_ == 0) {
+    frameListener_ = engine.addEnterFrameListener([this](double now) { onFrame(now); });
+  }
   field->sync(layer(), engine.now());
   return field;
 }
@@ -278,7 +281,11 @@ void TextFieldHost::forget(OverlayTextField* field) {
 void TextFieldHost::onFrame(double now) {
   std::erase_if(fields_,
                 [](const std::weak_ptr<OverlayTextField>& weak) { return weak.expired(); });
-  if (fields_.empty()) return;
+  if (fields_.empty()) {
+    engine.removeEnterFrameListener(frameListener_);
+    frameListener_ = 0;
+    return;
+  }
   Group& top = layer();
   for (const auto& weak : fields_) {
     if (auto field = weak.lock()) field->sync(top, now);

@@ -236,6 +236,18 @@ class FrameStats {
 
 }  // namespace
 
+// A still screen costs nothing: when a frame showed no change and nothing the
+// engine runs falls due within the next frame, the loop waits for input or
+// the next due time instead of ticking. The wait is capped, so that replies
+// and sound endings posted from other threads are still handled promptly.
+bool PlatformRunner::sleepUntilDue() {
+  constexpr double kFrameMs = 1000.0 / 60.0, kLongestSleepMs = 250;
+  const double due = engine_->msUntilDue();
+  if (due <= kFrameMs) return false;
+  SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min(due, kLongestSleepMs)));
+  return true;
+}
+
 int PlatformRunner::runWindow() {
   using Clock = std::chrono::steady_clock;
   constexpr auto kFrame = std::chrono::microseconds(16667);
@@ -247,8 +259,13 @@ int PlatformRunner::runWindow() {
       break;
     }
     auto started = Clock::now();
+    const uint64_t presents = video_->presentCount();
     engine_->runFrame();
     stats.frame(engine_->now(), Clock::now() - started);
+    if (video_->presentCount() == presents && sleepUntilDue()) {
+      next = Clock::now();
+      continue;
+    }
     // Presenting waits for the display's refresh; without vsync this keeps
     // the loop near 60 frames a second instead of spinning.
     next += kFrame;

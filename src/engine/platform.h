@@ -84,6 +84,8 @@ class PlatformRunner {
 
  private:
   int runWindow();
+  // Waits while the screen is still and nothing is due; false when something is.
+  bool sleepUntilDue();
   int runHeadless();
   void startRedrawCheck(VideoConfig config);
 

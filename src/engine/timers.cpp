@@ -78,6 +78,14 @@ void Timers::fireDue(double now) {
   for (auto it = nextDue(now); it != timers_.end(); it = nextDue(now)) fire(it, now);
 }
 
+std::optional<double> Timers::nextDueTime() const {
+  std::optional<double> earliest;
+  for (const auto& [id, e] : timers_) {
+    if (!earliest || e.due < *earliest) earliest = e.due;
+  }
+  return earliest;
+}
+
 void Timers::shift(double pausedMs) {
   for (auto& [id, e] : timers_) e.due += pausedMs;
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace engine {
 
@@ -36,6 +37,8 @@ class Timers {
   void cancelAll();
   bool isPending(TimerHandle handle) const;
   size_t pendingCount() const { return timers_.size(); }
+  // The earliest due time of a pending timer; nothing when none is pending.
+  std::optional<double> nextDueTime() const;
 
   // Runs every timer due at or before `now`, in due-time order; a repeating
   // timer that becomes due again within the same call fires again.

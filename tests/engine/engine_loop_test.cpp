@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -478,6 +480,51 @@ TEST(Holding, TimersTweensSpritesAndSoundWaitWhileInputAndTimeGoOn) {
   EXPECT_FALSE(fired);
   engine.advance(100);
   EXPECT_TRUE(fired);
+}
+
+// What lets a still window sleep: only a pending timer sets how long; anything
+// that runs every frame, posted work, or nothing at all decides it outright.
+TEST(Idling, TheLoopMaySleepUntilTheNextTimerAndNotWhileAnythingRunsEachFrame) {
+  constexpr double kNever = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* label;
+    std::function<void(Engine&)> prepare;
+    double due;
+  } cases[] = {
+      {"nothing pending", [](Engine&) {}, kNever},
+      {"a timer", [](Engine& e) { e.performWithDelay(500, [](const TimerEvent&) {}); }, 500},
+      {"the nearer of two timers",
+       [](Engine& e) {
+         e.performWithDelay(900, [](const TimerEvent&) {});
+         e.performWithDelay(250, [](const TimerEvent&) {});
+       },
+       250},
+      {"a tween",
+       [](Engine& e) {
+         TweenOptions o;
+         o.time = 200;
+         e.to(newRect(&e.stage(), 0, 0, 10, 10), {{"x", 50}}, o);
+       },
+       0},
+      {"a per-frame listener", [](Engine& e) { e.addEnterFrameListener([](double) {}); }, 0},
+      {"posted work", [](Engine& e) { e.post([] {}); }, 0},
+      {"held with a timer",
+       [](Engine& e) {
+         e.performWithDelay(500, [](const TimerEvent&) {});
+         e.hold();
+       },
+       kNever},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Engine engine;
+    c.prepare(engine);
+    EXPECT_DOUBLE_EQ(engine.msUntilDue(), c.due);
+  }
+  Engine engine;
+  engine.performWithDelay(500, [](const TimerEvent&) {});
+  engine.advance(200);
+  EXPECT_NEAR(engine.msUntilDue(), 300, 1000.0 / 60) << "counted from now";
 }
 
 TEST(Holding, SuspendingWhileHeldLeavesTheSoundPausedUntilBothEnd) {
