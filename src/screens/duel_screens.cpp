@@ -43,6 +43,9 @@ ResultWindow endOfTurnWindow(const app::AppContext& ctx, int player, int64_t sco
   window.lines = {{playerName(ctx, player) + ":", kHeaderSize},
                   {pointsLine(ctx, score), kLineSize}};
   window.buttons = {{"window-continue-button", ctx.text("continue"), std::move(carryOn)}};
+  // No menu button here: Escape goes on to the hand-over (or the result),
+  // whose own Escape leads to the menu.
+  window.backButton = "window-continue-button";
   return window;
 }
 

@@ -210,6 +210,21 @@ TEST(DuelHandOver, EscapeGoesToTheMenuAsTheMenuButtonAndEnterStartsTheTurn) {
   EXPECT_EQ(g.changes[0].scene, "versusmistake");
 }
 
+TEST(DuelBoard, EscapeOnTheEndOfTurnWindowGoesOnAsItsContinueButtonDoes) {
+  DuelFixture f;
+  f.open({{"status", 2}, {"player", 1}});
+  f.wrongPair();
+  f.engine.advance(screens::kWrongResetMs + 20);
+  ASSERT_FALSE(f.screen().isPlaying());
+  ASSERT_TRUE(f.changes.empty());
+  f.engine.injectKey("escape");
+  f.engine.advance(50);
+  ASSERT_EQ(f.changes.size(), 1u);
+  EXPECT_EQ(f.changes[0].scene, "versusmistake");
+  EXPECT_EQ(f.changes[0].params["status"], 1) << "player 2's hand-over";
+  EXPECT_EQ(f.changes[0].params["player"], 2);
+}
+
 TEST(DuelBoard, TheBarShowsTheScoreAndNoLivesOrBoardIcons) {
   DuelFixture f;
   f.open({{"status", 2}, {"player", 1}, {"current_score", 5}});
