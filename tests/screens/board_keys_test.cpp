@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "boards/level_config.h"
 #include "screens/board_screen.h"
@@ -255,16 +256,20 @@ TEST(BoardPause, ResumeAndMenuArePressedWithTheRingOrTapped) {
   }
 }
 
+// A board with a clock, which pauses when the player looks away, and one
+// without, which has nothing to pause.
+struct ClockCase {
+  const char* name;
+  json record;
+  bool pauses;
+};
+std::vector<ClockCase> timedAndUntimed() {
+  return {{"timed", {{"level", levelWhere([](const auto& l) { return l.time > 0; })}}, true},
+          {"untimed", {{"level", levelWhere([](const auto& l) { return l.time == 0; })}}, false}};
+}
+
 TEST(BoardPause, ATimedBoardPausesWhenTheWindowGoesAwayAndStaysPaused) {
-  const struct {
-    const char* name;
-    json record;
-    bool pauses;
-  } cases[] = {
-      {"timed", {{"level", levelWhere([](const auto& l) { return l.time > 0; })}}, true},
-      {"untimed", {{"level", levelWhere([](const auto& l) { return l.time == 0; })}}, false},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : timedAndUntimed()) {
     SCOPED_TRACE(c.name);
     ScreenFixture f;
     f.open(c.record);
@@ -284,15 +289,7 @@ TEST(BoardPause, ATimedBoardPausesWhenTheWindowGoesAwayAndStaysPaused) {
 }
 
 TEST(BoardPause, TheHelpOverlayOverATimedBoardPausesItAndClosingItLeavesThePause) {
-  const struct {
-    const char* name;
-    json record;
-    bool pauses;
-  } cases[] = {
-      {"timed", {{"level", levelWhere([](const auto& l) { return l.time > 0; })}}, true},
-      {"untimed", {{"level", levelWhere([](const auto& l) { return l.time == 0; })}}, false},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : timedAndUntimed()) {
     SCOPED_TRACE(c.name);
     ScreenFixture f;
     f.open(c.record);
