@@ -14,16 +14,8 @@
 namespace {
 
 using nlohmann::json;
+using screens_test::levelWhere;
 using screens_test::ScreenFixture;
-
-int levelWhere(const std::function<bool(const boards::level_config::Level&)>& fits) {
-  const auto& table = boards::level_config::init();
-  for (int n = 1; n <= table.size(); ++n) {
-    if (fits(table[n])) return n;
-  }
-  ADD_FAILURE() << "no level fits";
-  return 1;
-}
 
 // A key pressed and released, handled in the next frame (as the driver does).
 void press(ScreenFixture& f, const std::string& key, bool ctrl = false) {
@@ -299,7 +291,9 @@ TEST(BoardPause, TheHelpOverlayOverATimedBoardPausesItAndClosingItLeavesThePause
     ASSERT_TRUE(f.ctx.keys->helpShown());
     EXPECT_EQ(f.screen().isPaused(), c.pauses);
     f.engine.advance(5000);
-    if (c.pauses) EXPECT_EQ(f.screen().timeLeft(), left) << "the keys are read off the clock";
+    if (c.pauses) {
+      EXPECT_EQ(f.screen().timeLeft(), left) << "the keys are read off the clock";
+    }
     press(f, "f1");
     EXPECT_FALSE(f.ctx.keys->helpShown());
     EXPECT_EQ(f.screen().isPaused(), c.pauses) << "the pause stays until the player resumes";

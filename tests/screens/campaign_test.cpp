@@ -19,17 +19,8 @@
 namespace {
 
 using nlohmann::json;
+using screens_test::levelWhere;
 using screens_test::ScreenFixture;
-
-// The first level of the table that fits; the tests name what they need, not a number.
-int levelWhere(const std::function<bool(const boards::level_config::Level&)>& fits) {
-  const auto& table = boards::level_config::init();
-  for (int n = 1; n <= table.size(); ++n) {
-    if (fits(table[n])) return n;
-  }
-  ADD_FAILURE() << "no level fits";
-  return 1;
-}
 
 const json& changeTo(const ScreenFixture& f, const std::string& scene) {
   static const json none;

@@ -14,15 +14,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "screens/support/game_binary.h"
+
 namespace {
 
 using nlohmann::json;
+using screens_test::centre;
 namespace fs = std::filesystem;
 
 // The game binary on a pair of pipes: one command out, one answer back.
@@ -90,14 +92,6 @@ std::vector<json> nodes(const json& dump, const std::function<bool(const json&)>
   std::vector<json> found;
   collect(dump["root"], test, found);
   return found;
-}
-
-std::string centre(const json& node) {
-  const auto& b = node["bounds"];
-  std::ostringstream at;
-  at << (b[0].get<double>() + b[2].get<double>()) / 2 << ' '
-     << (b[1].get<double>() + b[3].get<double>()) / 2;
-  return at.str();
 }
 
 class Play {

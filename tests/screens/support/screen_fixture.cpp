@@ -1,11 +1,22 @@
 #include "screens/support/screen_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 
 #include "boards/pair_rules.h"
 #include "screens/campaign_rules.h"
 
 namespace screens_test {
+
+int levelWhere(const std::function<bool(const boards::level_config::Level&)>& fits) {
+  const auto& table = boards::level_config::init();
+  for (int n = 1; n <= table.size(); ++n) {
+    if (fits(table[n])) return n;
+  }
+  ADD_FAILURE() << "no level fits";
+  return 1;
+}
 
 boards_test::WordRows exactBoardWords(bool bridge, const std::string& longWord) {
   boards_test::WordRows rows;

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "boards/level_config.h"
 #include "boards/support/board_context.h"
 #include "engine/services.h"
 #include "screens/board_screen.h"
@@ -30,6 +31,10 @@ using screens::tileCentre;
 // unnamed category 0: pairing them strands "w1.2" and "w2.2".
 boards_test::WordRows exactBoardWords(bool bridge = false,
                                       const std::string& longWord = std::string());
+
+// The first campaign level of the table that fits: tests name what they
+// need of a level, not its number.
+int levelWhere(const std::function<bool(const boards::level_config::Level&)>& fits);
 
 // Plays and stops recorded; a track ends by itself only when a test says so.
 class FakeAudio : public engine::Audio {
