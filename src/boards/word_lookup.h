@@ -1,18 +1,19 @@
 #pragma once
 // The questions board drawing asks the word store, many times per board. The
-// store's own tables have only an index on the category of a link, so words
-// by id and links by word would be full scans; on first use this keeps, in
-// the connection's temp schema, indexed copies of what drawing reads (links
-// with their order, link counts per category with running totals, and the
-// words that have a text in each language per category). Every per-board
-// query is then an index lookup with bound parameters, whatever the size of
-// the word list.
+// store's tables have no index, so words by id and links by word would be
+// full scans each time; on first use this reads the store once and keeps in
+// memory what drawing asks (links in their order, link counts per category
+// with running totals, and the words that have a text in each language per
+// category). The word list is small (a few thousand links), so the copy
+// costs little memory and is made in about a millisecond, which keeps it out
+// of the way of the frame that opens the first board.
 #include <sqlite3.h>
 
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/sqlite_util.h"
@@ -27,7 +28,7 @@ struct UsableWord {
 
 class WordLookup {
  public:
-  // Builds the temp tables on `words` (replacing any earlier copy).
+  // Reads what drawing needs from `words`.
   explicit WordLookup(sqlite3* words);
   WordLookup(const WordLookup&) = delete;
   WordLookup& operator=(const WordLookup&) = delete;
@@ -55,22 +56,36 @@ class WordLookup {
   int64_t linkCount() const { return totalLinks_; }
 
  private:
+  struct CategoryWeight {
+    int64_t category = 0;
+    int64_t links = 0;
+    int64_t upto = 0;  // links of this category and every one before it
+  };
+  struct Texts {
+    std::string ru, en;
+  };
+
+  void readLinkWeights();
+  void readTexts();
+  static void keepLeast(std::string& least, const app::sqlite::Statement& row, int column);
+  void readLinks();
   int64_t exactLinkCategory(const std::set<int64_t>& excluded, engine::Random& random);
 
   sqlite3* db_;
+  // A prepared statement keeps a closed connection allocated until it goes,
+  // so the address above always names the connection this was made for.
+  app::sqlite::Statement holdsConnection_;
   int64_t totalLinks_ = 0;
   int64_t changesAtBuild_ = 0;
-  app::sqlite::Statement pickByTotal_;
-  app::sqlite::Statement pickOutside_;
-  app::sqlite::Statement usable_;
-  app::sqlite::Statement categories_;
+  std::vector<CategoryWeight> weights_;       // by category
+  std::unordered_map<int64_t, Texts> texts_;  // by word id
+  std::unordered_map<int64_t, std::vector<int64_t>> categoriesOf_;
+  std::unordered_map<int64_t, std::vector<int64_t>> linked_;  // category -> word ids, ascending
   std::map<std::string, std::map<int64_t, std::string>> names_;
 };
 
 // The lookup of `words`, kept for the life of the process and made again
-// when another store is asked for or the store was written to. (Holding
-// prepared statements keeps a closed connection allocated until they go, so
-// an address here always names the connection it was made for.)
+// when another store is asked for or the store was written to.
 WordLookup& wordLookupFor(sqlite3* words);
 
 }  // namespace boards

@@ -389,6 +389,43 @@ TEST(BoardJson, StoredBoardsReadBackWhateverTheMemberOrder) {
   EXPECT_EQ(boards::boardFromJson(boards::boardToJson(expected)), expected);
 }
 
+// The store is hand-edited, so its rows need not be tidy: a word id may stand
+// twice, a link may be listed twice, a link may name no word.
+TEST(BoardWordLookup, UntidyRowsGiveEachWordOnceWithItsLeastText) {
+  WordRows rows;
+  rows.categories.push_back({1, "Кат", "Cat"});
+  rows.words = {{10, "б", "b"}, {10, "а", std::nullopt}, {10, "", "a"}, {11, std::nullopt, "c"}};
+  rows.links = {{11, 1}, {10, 1}, {10, 1}, {99, 1}, {10, 0}};
+  BoardContext board(rows);
+  auto& lookup = boards::wordLookupFor(board.words());
+
+  struct Case {
+    const char* lang;
+    std::vector<std::pair<int64_t, std::string>> usable;
+  };
+  const Case cases[] = {{"ru", {{10, "а"}}}, {"en", {{10, "a"}, {11, "c"}}}};
+  for (const auto& c : cases) {
+    std::vector<std::pair<int64_t, std::string>> usable;
+    for (const auto& word : lookup.usableWords(1, c.lang)) usable.emplace_back(word.id, word.text);
+    EXPECT_EQ(usable, c.usable) << c.lang;
+  }
+  EXPECT_TRUE(lookup.usableWords(0, "en").empty());
+  EXPECT_EQ(lookup.categoriesOf(10), (std::vector<int64_t>{1, 1, 0}));
+  // Every link to a category counts for its chance, also one naming no word.
+  EXPECT_EQ(lookup.linkCount(), 4);
+}
+
+TEST(BoardWordLookup, AWriteToTheStoreIsSeenByTheNextBoard) {
+  BoardContext board(WordRows::numbered(2, 2));
+  EXPECT_EQ(boards::wordLookupFor(board.words()).usableWords(2, "en").size(), 2u);
+  app::sqlite::exec(board.words(),
+                    "INSERT INTO words (id, word_ru, word_en) VALUES (500, 'н', 'new');"
+                    "INSERT INTO word_links (id, word, category) VALUES (500, 500, 2)");
+  auto& lookup = boards::wordLookupFor(board.words());
+  EXPECT_EQ(lookup.usableWords(2, "en").size(), 3u);
+  EXPECT_EQ(lookup.categoriesOf(500), std::vector<int64_t>{2});
+}
+
 TEST(CategoryNames, NamesComeInThePlayersLanguageAndNullNamesAreLeftOut) {
   WordRows rows = WordRows::numbered(2, 2);
   rows.categories.push_back({7, std::nullopt, "Seven"});

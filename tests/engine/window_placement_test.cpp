@@ -41,7 +41,11 @@ TEST(WindowPlacement, TheFirstWindowIsTheLargest16By9ThatFitsCentred) {
 // Two displays side by side; the opening one is the first.
 class WindowPlacementStart : public testing::Test {
  protected:
-  PlacementRequest request{{{0, 0, 1920, 1050}, {1920, 0, 1280, 1024}}};
+  PlacementRequest request = [] {
+    PlacementRequest twoDisplays;
+    twoDisplays.usableAreas = {{0, 0, 1920, 1050}, {1920, 0, 1280, 1024}};
+    return twoDisplays;
+  }();
 };
 
 TEST_F(WindowPlacementStart, AWindowLeftOnAnyDisplayComesBackAsItWas) {
