@@ -236,13 +236,6 @@ void carriers(benchmark::State& state, Bench* bench) {
   }
 }
 
-void lookupBuild(benchmark::State& state, Bench* bench) {
-  for (auto _ : state) {
-    boards::WordLookup lookup(bench->words.db_words());
-    benchmark::DoNotOptimize(lookup.linkCount());
-  }
-}
-
 // Prints each alternating benchmark's median ratio after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:

@@ -60,9 +60,10 @@ struct AppContext {
 
   // Set by the scene manager; screens and the loading window ask it for changes.
   ChangeScene changeScene;
-  // Set by the scene manager: loads a scene's pictures in the coming frames,
-  // ahead of a change to it.
-  std::function<void(const std::string& scene)> preloadScene;
+  // Set by the scene manager: loads the pictures of these scenes (or of the
+  // windows registered under a name of their own) in the coming frames, ahead
+  // of a change to them, and keeps them loaded until the next call.
+  std::function<void(const std::vector<std::string>& scenes)> preloadScene;
   // Asks the advertisement rotation for an interstitial when one is due.
   std::function<void()> showInterBanner;
   // The rotation's own show(period); empty until the rotation exists.

@@ -1,5 +1,6 @@
 #include "app/scene_manager.h"
 
+#include <algorithm>
 #include <iostream>
 #include <utility>
 
@@ -93,7 +94,7 @@ SceneManager::SceneManager(AppContext& ctx, SceneRegistry registry)
   shield->addTapListener([](engine::TapEvent&) { return true; });
   protection_ = shield;
 
-  ctx_.preloadScene = [this](const std::string& scene) { preloadPictures(scene); };
+  ctx_.preloadScene = [this](const std::vector<std::string>& scenes) { preloadPictures(scenes); };
   ctx_.changeScene = [this](const nlohmann::json& params, const std::string& scene) {
     if (params.is_null()) {
       changeScene(scene);
@@ -231,10 +232,15 @@ void SceneManager::swap() {
   protection_->isVisible = false;
 }
 
-void SceneManager::preloadPictures(const std::string& scene) {
+void SceneManager::preloadPictures(const std::vector<std::string>& scenes) {
+  std::vector<std::string> files;
+  for (const auto& scene : scenes) {
+    for (auto& file : registry_.pictures(scene, ctx_)) {
+      if (std::ranges::find(files, file) == files.end()) files.push_back(std::move(file));
+    }
+  }
   preloader_.reset();
-  preloader_ =
-      std::make_unique<engine::PicturePreloader>(*ctx_.engine, registry_.pictures(scene, ctx_));
+  preloader_ = std::make_unique<engine::PicturePreloader>(*ctx_.engine, std::move(files));
 }
 
 void SceneManager::dropModule(const std::string& scene) {

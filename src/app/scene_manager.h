@@ -97,10 +97,10 @@ class SceneManager {
   // Throws SceneError (after the alert) for a programming error.
   void changeScene(const nlohmann::json& paramsOrName, const nlohmann::json& name = nullptr);
 
-  // Loads the scene's pictures in the coming frames, one a frame, so that
-  // changing to it later does not stall on decoding them; a later call takes
-  // over from an unfinished one.
-  void preloadPictures(const std::string& scene);
+  // Loads the scenes' pictures in the coming frames, so that changing to one
+  // later does not stall on decoding them, and keeps them loaded; a later
+  // call takes over.
+  void preloadPictures(const std::vector<std::string>& scenes);
 
   // "main" stands for no scene.
   const std::string& currentName() const { return currentName_; }

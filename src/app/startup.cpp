@@ -203,7 +203,7 @@ void Application::runIntro() {
   });
   intro_->start();
   // The first screen's pictures load in the intro's frames.
-  scenes_->preloadPictures(options_.firstScene);
+  scenes_->preloadPictures({options_.firstScene});
   fillWordStore();
 }
 

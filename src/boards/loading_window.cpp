@@ -29,7 +29,7 @@ void loadingWindow(app::AppContext& ctx, engine::Group& layer, const nlohmann::j
   addVeil(ctx, layer);
   showMessage(ctx, layer, ctx.text("loading2"), ctx.center_x, ctx.center_y - 40);
   // The next screen's pictures load while the window shows.
-  if (ctx.preloadScene) ctx.preloadScene(sceneName);
+  if (ctx.preloadScene) ctx.preloadScene({sceneName});
 
   const nlohmann::json record = params.is_null() ? nlohmann::json::object() : params;
   const std::weak_ptr<engine::Group> weakLayer = sharedGroup(layer);

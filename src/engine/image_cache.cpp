@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -43,6 +44,7 @@ void ImageCache::clear() {
   }
   pictures_.clear();
   surfaces_.clear();
+  decoding_.clear();  // waits for what is still being decoded, at the old scale
 }
 
 void ImageCache::useRenderer(SDL_Renderer* renderer) {
@@ -57,20 +59,58 @@ void ImageCache::reportMissing(const std::string& file, const char* why) {
   }
 }
 
-SurfacePtr ImageCache::loadSurface(const std::string& file) {
-  auto missing = missingUntil_.find(file);
-  if (missing != missingUntil_.end()) {
-    if (now_ < missing->second) return nullptr;
-    missingUntil_.erase(missing);
-  }
+std::string ImageCache::pathOf(const std::string& file) const {
   const bool absolute =
       !file.empty() && (file[0] == '/' || file[0] == '\\' || (file.size() > 1 && file[1] == ':'));
-  SurfacePtr raw(IMG_Load((absolute ? file : dir_ + "/" + file).c_str()));
+  return absolute ? file : dir_ + "/" + file;
+}
+
+bool ImageCache::isMissingNow(const std::string& file) {
+  auto missing = missingUntil_.find(file);
+  if (missing == missingUntil_.end()) return false;
+  if (now_ < missing->second) return true;
+  missingUntil_.erase(missing);
+  return false;
+}
+
+ImageCache::Decoded ImageCache::decodeFile(const std::string& path, bool doubleResolution,
+                                           double pixelsPerUnit) {
+  Decoded decoded;
+  SurfacePtr raw(IMG_Load(path.c_str()));
   if (!raw) {
-    reportMissing(file, IMG_GetError());
-    return nullptr;
+    decoded.error = IMG_GetError();
+    return decoded;
   }
-  return toArgb(raw.get());
+  SurfacePtr surface = toArgb(raw.get());
+  if (!surface) {
+    decoded.error = SDL_GetError();
+    return decoded;
+  }
+  Pixels& pixels = decoded.pixels;
+  std::tie(pixels.contentWidth, pixels.contentHeight) = contentSizeOf(path, surface->w, surface->h);
+  if (doubleResolution) {
+    // The pixels it covers on screen, when fewer than it holds.
+    const int w = int(std::ceil(pixels.contentWidth * pixelsPerUnit - 1e-6));
+    const int h = int(std::ceil(pixels.contentHeight * pixelsPerUnit - 1e-6));
+    if (w < surface->w && h < surface->h) {
+      if (SurfacePtr shrunk = shrinkArgb(surface.get(), w, h)) surface = std::move(shrunk);
+    }
+  }
+  pixels.surface = std::move(surface);
+  return decoded;
+}
+
+void ImageCache::decodeAhead(const std::string& file) {
+  if (pictures_.contains(file) || surfaces_.contains(file) || decoding_.contains(file)) return;
+  if (isMissingNow(file)) return;
+  decoding_.emplace(file, std::async(std::launch::async, decodeFile, pathOf(file),
+                                     isDoubleResolution(file), pixelsPerUnit_));
+}
+
+bool ImageCache::isDecodedAhead(const std::string& file) const {
+  auto it = decoding_.find(file);
+  return it == decoding_.end() ||
+         it->second.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 void ImageCache::setPixelsPerUnit(double pixels) {
@@ -85,22 +125,21 @@ ImageCache::Pixels* ImageCache::decode(const std::string& file) {
     it->second.lastUsed = now_;
     return &it->second;
   }
-  SurfacePtr surface = loadSurface(file);
-  if (!surface) return nullptr;
-  ++decodes_;
-  Pixels pixels;
-  std::tie(pixels.contentWidth, pixels.contentHeight) = contentSizeOf(file, surface->w, surface->h);
-  if (isDoubleResolution(file)) {
-    // The pixels it covers on screen, when fewer than it holds.
-    const int w = int(std::ceil(pixels.contentWidth * pixelsPerUnit_ - 1e-6));
-    const int h = int(std::ceil(pixels.contentHeight * pixelsPerUnit_ - 1e-6));
-    if (w < surface->w && h < surface->h) {
-      if (SurfacePtr shrunk = shrinkArgb(surface.get(), w, h)) surface = std::move(shrunk);
-    }
+  Decoded decoded;
+  if (auto ahead = decoding_.find(file); ahead != decoding_.end()) {
+    decoded = ahead->second.get();  // waits only if it is still running
+    decoding_.erase(ahead);
+  } else {
+    if (isMissingNow(file)) return nullptr;
+    decoded = decodeFile(pathOf(file), isDoubleResolution(file), pixelsPerUnit_);
   }
-  pixels.surface = std::move(surface);
-  pixels.lastUsed = now_;
-  return &surfaces_.emplace(file, std::move(pixels)).first->second;
+  if (!decoded.pixels.surface) {
+    reportMissing(file, decoded.error.c_str());
+    return nullptr;
+  }
+  ++decodes_;
+  decoded.pixels.lastUsed = now_;
+  return &surfaces_.emplace(file, std::move(decoded.pixels)).first->second;
 }
 
 SDL_Surface* ImageCache::surface(const std::string& file, uint64_t frame) {

@@ -3,7 +3,12 @@
 // Names are relative to the resource directory unless they are absolute (a
 // downloaded picture). A missing or unreadable file is reported once and drawn
 // as nothing; it is looked for again now and then, since downloads arrive late.
+// Files may be decoded ahead of their first drawing on worker threads; only
+// the pixels are made there, textures always on the drawing thread, and a
+// drawing that needs a file still being decoded waits for it, so what is
+// drawn never depends on how fast a decoding was.
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -48,6 +53,11 @@ class ImageCache {
   void setPixelsPerUnit(double pixels);
   // nullptr when the file is missing or unreadable.
   Picture* get(const std::string& file, uint64_t frame);
+  // Starts decoding the file on a worker thread, unless it is decoded, being
+  // decoded or known to be missing.
+  void decodeAhead(const std::string& file);
+  // False while a decoding started by decodeAhead is still running.
+  bool isDecodedAhead(const std::string& file) const;
   // Loads pictures ahead of their first drawing; they count as used until
   // `keepUntilFrame`. False when one could not be loaded.
   bool preload(const std::string& file, uint64_t frame, uint64_t keepUntilFrame);
@@ -75,9 +85,16 @@ class ImageCache {
     double contentWidth = 0, contentHeight = 0;
     uint64_t lastUsed = 0;
   };
+  struct Decoded {
+    Pixels pixels;
+    std::string error;  // why there are no pixels
+  };
   // Decodes the file (shrunk as setPixelsPerUnit says) into the kept pixels.
   Pixels* decode(const std::string& file);
-  SurfacePtr loadSurface(const std::string& file);
+  // The file's pixels, on any thread: touches nothing of the cache.
+  static Decoded decodeFile(const std::string& path, bool doubleResolution, double pixelsPerUnit);
+  std::string pathOf(const std::string& file) const;
+  bool isMissingNow(const std::string& file);
   void reportMissing(const std::string& file, const char* why);
 
   SDL_Renderer* renderer_;
@@ -87,6 +104,7 @@ class ImageCache {
   uint64_t decodes_ = 0;
   std::unordered_map<std::string, Picture> pictures_;
   std::unordered_map<std::string, Pixels> surfaces_;
+  std::unordered_map<std::string, std::future<Decoded>> decoding_;  // on worker threads
   static constexpr uint64_t kRetryFrames = 300;
   uint64_t now_ = 0;
   std::unordered_map<std::string, uint64_t> missingUntil_;  // file: frame of the next try

@@ -6,19 +6,33 @@ namespace engine {
 
 PicturePreloader::PicturePreloader(Engine& engine, std::vector<std::string> files)
     : engine_(engine), files_(std::move(files)) {
-  if (!isDone()) listener_ = engine_.addEnterFrameListener([this](double) { step(); });
+  start();
 }
 
 PicturePreloader::~PicturePreloader() {
   if (listener_) engine_.removeEnterFrameListener(listener_);
+  if (keepAlive_) engine_.cancelTimer(keepAlive_);
+}
+
+void PicturePreloader::start() {
+  keepAlive_ = {};
+  if (!engine_.renderer || files_.empty()) return;
+  for (const auto& file : files_) engine_.renderer->decodeAhead(file);
+  next_ = 0;
+  listener_ = engine_.addEnterFrameListener([this](double) { step(); });
 }
 
 void PicturePreloader::step() {
-  if (!isDone() && engine_.renderer) engine_.renderer->preload(files_[next_]);
+  if (!isDone() && engine_.renderer) {
+    if (!engine_.renderer->isDecodedAhead(files_[next_])) return;
+    engine_.renderer->preload(files_[next_]);
+  }
   ++next_;
   if (isDone() && listener_) {
     engine_.removeEnterFrameListener(listener_);
     listener_ = 0;
+    // A timer, not a listener: a still screen may sleep until it is due.
+    keepAlive_ = engine_.performWithDelay(kKeepAliveMs, [this](const TimerEvent&) { start(); });
   }
 }
 

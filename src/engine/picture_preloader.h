@@ -1,10 +1,16 @@
 #pragma once
-// Pictures decoded ahead of the screen that will draw them, one a frame, so
-// that the frame that builds the screen finds them ready instead of decoding
-// them all at once. Works through the engine's renderer; without one, or
-// once every file is loaded, it does nothing more. Stops when destroyed.
+// Pictures loaded ahead of the screen that will draw them, so that the frame
+// that builds the screen finds them ready instead of decoding them all at
+// once. Every file starts decoding in the background at once; each frame
+// then takes at most one finished file in (its texture is made), never
+// waiting for one still being decoded. While the preloader lives the files
+// stay loaded: they are taken in again now and then, before the cache would
+// let unused pictures go. Works through the engine's renderer; without one
+// it does nothing. Stops when destroyed.
 #include <string>
 #include <vector>
+
+#include "engine/timers.h"
 
 namespace engine {
 
@@ -19,13 +25,18 @@ class PicturePreloader {
 
   bool isDone() const { return next_ >= files_.size(); }
 
+  // Shorter than the time the renderer keeps a preloaded picture undrawn.
+  static constexpr double kKeepAliveMs = 20000;
+
  private:
+  void start();
   void step();
 
   Engine& engine_;
   std::vector<std::string> files_;
   size_t next_ = 0;
   int listener_ = 0;
+  TimerHandle keepAlive_{};
 };
 
 }  // namespace engine

@@ -84,6 +84,15 @@ bool RedrawCheck::preload(const std::string& file) {
   return changed_.preload(file);
 }
 
+void RedrawCheck::decodeAhead(const std::string& file) {
+  whole_->decodeAhead(file);
+  changed_.decodeAhead(file);
+}
+
+bool RedrawCheck::isDecodedAhead(const std::string& file) const {
+  return whole_->isDecodedAhead(file) && changed_.isDecodedAhead(file);
+}
+
 void RedrawCheck::releaseUnused() {
   whole_->releaseUnused();
   changed_.releaseUnused();

@@ -26,6 +26,8 @@ class RedrawCheck : public Renderer {
   CapturedImage capture() override;
   bool saveCapture(const std::string& path, double quality = 0.9) override;
   bool preload(const std::string& file) override;
+  void decodeAhead(const std::string& file) override;
+  bool isDecodedAhead(const std::string& file) const override;
   void releaseUnused() override;
 
   uint64_t compared() const { return compared_; }

@@ -1444,6 +1444,16 @@ bool Video::preload(const std::string& file) {
   return v.images->preload(file, v.frame, v.frame + kPreloadKeepFrames);
 }
 
+void Video::decodeAhead(const std::string& file) {
+  Impl& v = *impl_;
+  v.images->setPixelsPerUnit(v.engine.content().scale);
+  v.images->decodeAhead(file);
+}
+
+bool Video::isDecodedAhead(const std::string& file) const {
+  return impl_->images->isDecodedAhead(file);
+}
+
 void Video::releaseUnused() {
   Impl& v = *impl_;
   // Drawn in the last frame or preloaded for later: kept.

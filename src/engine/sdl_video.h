@@ -50,6 +50,8 @@ class Video : public Renderer {
   CapturedImage capture() override;
   bool saveCapture(const std::string& path, double quality = 0.9) override;
   bool preload(const std::string& file) override;
+  void decodeAhead(const std::string& file) override;
+  bool isDecodedAhead(const std::string& file) const override;
   void releaseUnused() override;
   // Picture files decoded so far (each is decoded once while it is in use).
   uint64_t decodeCount() const;

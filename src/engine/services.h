@@ -33,6 +33,11 @@ class Renderer {
   // Decodes a picture (a path as pictures name it) before it is first drawn
   // and keeps it a while; false when it cannot be loaded or nothing is kept.
   virtual bool preload(const std::string& /*file*/) { return false; }
+  // Starts decoding a picture in the background, so that its preload() or
+  // first drawing later finds it ready instead of decoding it in that frame.
+  virtual void decodeAhead(const std::string& /*file*/) {}
+  // False while a decoding started by decodeAhead is still running.
+  virtual bool isDecodedAhead(const std::string& /*file*/) const { return true; }
   // Lets go of the pictures no longer on screen, except those preloaded and
   // not yet drawn: the screen that drew them has gone.
   virtual void releaseUnused() {}

@@ -8,6 +8,11 @@
 
 namespace menu {
 
+namespace {
+// Not a scene: the name the menu's windows' pictures are registered under.
+constexpr const char* kMenuWindows = "menu-windows";
+}  // namespace
+
 MenuSceneModule::MenuSceneModule(app::AppContext& ctx, MenuHooks hooks)
     : ctx_(ctx), hooks_(std::move(hooks)) {}
 
@@ -15,8 +20,9 @@ std::shared_ptr<engine::Group> MenuSceneModule::newScene(const nlohmann::json& /
   // The menu being replaced stopped its music and timer when it was left.
   current_.reset();
   current_ = MenuScene::create(ctx_, hooks_);
-  // A board is what usually follows: its pictures load while the menu shows.
-  if (ctx_.preloadScene) ctx_.preloadScene("game");
+  // The menu's windows open in a tap, and a board is what usually follows:
+  // their pictures load while the menu shows.
+  if (ctx_.preloadScene) ctx_.preloadScene({kMenuWindows, "game"});
   return current_->root();
 }
 
@@ -41,6 +47,15 @@ std::vector<std::string> menuPictures(app::AppContext& ctx) {
           "images/flower1.png"};
 }
 
+// What the settings, About and records windows draw as they open, and the
+// frame of the loading window a level opens.
+std::vector<std::string> menuWindowPictures(app::AppContext& ctx) {
+  std::vector<std::string> files = settingsWindowPictures(ctx);
+  files.push_back(ctx.image("big-window"));
+  files.push_back(ctx.image("popup-window"));
+  return files;
+}
+
 }  // namespace
 
 void registerScenes(app::SceneRegistry& registry) {
@@ -59,6 +74,7 @@ void registerScenes(app::SceneRegistry& registry, MenuHooks hooks) {
     return std::make_unique<MenuSceneModule>(ctx, hooks);
   });
   registry.addPictures("menu", menuPictures);
+  registry.addPictures(kMenuWindows, menuWindowPictures);
 }
 
 }  // namespace menu

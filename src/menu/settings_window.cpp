@@ -24,6 +24,10 @@ constexpr double kMusicLabelLeft = 25, kMusicSwitchX = 235;
 
 constexpr double kGridWidth = 597, kGridHeight = 347, kGridBelow = 90;
 constexpr const char* kGridMask = "images/settings-bg-var-mask.png";
+constexpr const char* kGridPicture = "settings-bg-var";  // a name for AppContext::image
+constexpr const char* kCheckPicture = "galko";
+constexpr const char* kOverlayPicture = "images/overlay.png";
+const WindowFrame kSettingsFrame{"settings-window", 726, 648, 307, 285};
 constexpr int kGridColumns = 5;
 constexpr double kAreaSize = 115, kAreaPitch = 120, kFirstAreaLeft = 240, kFirstAreaAbove = 30;
 constexpr double kCheckSize = 43, kCheckOffset = 45;
@@ -131,7 +135,7 @@ void drawBackgroundGrid(MenuScene& scene) {
   auto& ctx = scene.context();
   auto& gui = scene.guiLayer();
   auto grid =
-      tinkerloom::newImageRect(&gui, ctx.image("settings-bg-var", ".jpg"), kGridWidth, kGridHeight);
+      tinkerloom::newImageRect(&gui, ctx.image(kGridPicture, ".jpg"), kGridWidth, kGridHeight);
   grid->x = ctx.center_x;
   grid->y = ctx.center_y + kGridBelow;
   grid->mask = engine::Mask{kGridMask};
@@ -144,7 +148,7 @@ void drawBackgroundGrid(MenuScene& scene) {
         touchArea(gui, centre.x, centre.y, kAreaSize, "bg-area-" + std::to_string(style)));
   }
   // Above the areas, so it is seen; it takes no touch of its own.
-  auto mark = tinkerloom::newImageRect(&gui, ctx.image("galko"), kCheckSize, kCheckSize);
+  auto mark = tinkerloom::newImageRect(&gui, ctx.image(kCheckPicture), kCheckSize, kCheckSize);
   mark->name = "check-mark";
   placeCheckMark(scene, *mark, scene.current_style());
   for (int64_t style = 1; style <= app::kStyleCount; ++style) {
@@ -154,6 +158,15 @@ void drawBackgroundGrid(MenuScene& scene) {
 }
 
 }  // namespace
+
+std::vector<std::string> settingsWindowPictures(const app::AppContext& ctx) {
+  return {kOverlayPicture,
+          ctx.image(kSettingsFrame.picture),
+          boards::sheets::switch_().open(ctx.graphicsX2)->file,
+          ctx.image(kGridPicture, ".jpg"),
+          kGridMask,
+          ctx.image(kCheckPicture)};
+}
 
 std::string switchSequence(int64_t flag, const std::string& lang) {
   return (flag == 1 ? "on-" : "off-") + lang;
@@ -169,7 +182,7 @@ Point styleAreaCentre(const MenuScene& scene, int64_t style) {
 void drawWindowFrame(MenuScene& scene, const WindowFrame& frame) {
   auto& ctx = scene.context();
   auto& gui = scene.guiLayer();
-  auto overlay = tinkerloom::newImageRect(&gui, "images/overlay.png", ctx.W_, ctx.H_);
+  auto overlay = tinkerloom::newImageRect(&gui, kOverlayPicture, ctx.W_, ctx.H_);
   overlay->x = ctx.center_x;
   overlay->y = ctx.center_y;
   overlay->name = "window-overlay";
@@ -207,7 +220,7 @@ void drawWindowFrame(MenuScene& scene, const WindowFrame& frame) {
 
 void showSettings(MenuScene& scene) {
   const auto& ctx = scene.context();
-  drawWindowFrame(scene, {"settings-window", 726, 648, 307, 285});
+  drawWindowFrame(scene, kSettingsFrame);
   screens::shadowWindowTitle(
       *windowText(scene, "game_pref", kTitleSize, ctx.center_x, ctx.center_y - kTitleAbove));
   windowText(scene, "bg_choose", kChooseSize, ctx.center_x, ctx.center_y - kChooseAbove);

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/app_context.h"
 #include "engine/display.h"
 
 namespace menu {
@@ -36,5 +38,7 @@ Point styleAreaCentre(const MenuScene& scene, int64_t style);
 
 // The SETTINGS button's action: opens the window into guiLayer.
 void showSettings(MenuScene& scene);
+// What the window draws as it opens, as the image cache names the files.
+std::vector<std::string> settingsWindowPictures(const app::AppContext& ctx);
 
 }  // namespace menu

@@ -26,7 +26,8 @@ std::shared_ptr<engine::Group> BoardSceneModule::newScene(const nlohmann::json& 
 namespace {
 
 // What a board screen draws from its first frame: background, stones, the
-// bar's pictures and the falling decoration.
+// bar's pictures and the falling decoration; and the frame of the pop-ups
+// that name a pair's category and of the loading window its menu button opens.
 std::vector<std::string> boardPictures(app::AppContext& ctx) {
   const int64_t style = boards::backgroundStyle(ctx);
   std::vector<std::string> files = {boards::backgroundImage(ctx, style),
@@ -35,7 +36,8 @@ std::vector<std::string> boardPictures(app::AppContext& ctx) {
                                     ctx.image("ind-bg"),
                                     ctx.image("help-" + ctx.lang),
                                     ctx.image("restart-" + ctx.lang),
-                                    "images/menu-button.png"};
+                                    "images/menu-button.png",
+                                    ctx.image("popup-window")};
   if (std::string decoration = boards::decorationImage(ctx, style); !decoration.empty()) {
     files.push_back(decoration);
   }

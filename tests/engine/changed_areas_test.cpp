@@ -423,3 +423,23 @@ TEST_F(ChangedAreasTest, APreloadedPictureStaysWhenTheScreenThatDrewOthersGoes) 
   changed_->render(stage());
   EXPECT_EQ(changed_->decodeCount(), decoded + 2) << "the released picture is decoded again";
 }
+
+namespace {
+
+TEST_F(ChangedAreasTest, PicturesDecodedAheadAreDrawnAsThoseDecodedInTheirFrame) {
+  // The double-resolution ground is shrunk on the worker as it would be here.
+  for (const char* file : {"images/ground@2x.png", "images/leaf.png", "images/sheet.png"}) {
+    changed_->decodeAhead(file);
+  }
+  changed_->decodeAhead("images/none.png");
+  expectSameFrame("the first frame, from pictures decoded ahead");
+  EXPECT_EQ(changed_->decodeCount(), whole_->decodeCount());
+  // Decoding ahead again what is loaded does nothing.
+  changed_->decodeAhead("images/leaf.png");
+  EXPECT_TRUE(changed_->isDecodedAhead("images/leaf.png"));
+  expectSameFrame("the next frame");
+  EXPECT_EQ(changed_->decodeCount(), whole_->decodeCount());
+  EXPECT_FALSE(changed_->preload("images/none.png")) << "a missing file decoded ahead";
+}
+
+}  // namespace
