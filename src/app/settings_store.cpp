@@ -209,14 +209,6 @@ fs::path setAsideFile(const fs::path& file, int64_t now) {
   return aside;
 }
 
-// Every write is its own small transaction (a counter, a board's history), so
-// the write-ahead log keeps each one to a single append: committed writes
-// survive the game being killed; only a power cut can lose the last ones.
-void useWriteAheadLog(sqlite3* db) {
-  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
-               nullptr);
-}
-
 // While a file is only being looked at, closing it must leave its log as it
 // is: a damaged file is kept with everything that belongs to it.
 void keepLogOnClose(sqlite3* db, bool keep) {
@@ -281,7 +273,7 @@ SettingsStore SettingsStore::open(const fs::path& documentsDir, int64_t nowEpoch
   } catch (const sqlite::Error& e) {
     throw SettingsStoreError(file, e.what());
   }
-  useWriteAheadLog(db.get());
+  sqlite::useWriteAheadLog(db.get());
   return SettingsStore(std::move(db), std::move(aside));
 }
 

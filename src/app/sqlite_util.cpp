@@ -31,6 +31,11 @@ void exec(sqlite3* db, const char* sql) {
   if (rc != SQLITE_OK) fail(db, rc);
 }
 
+void useWriteAheadLog(sqlite3* db) {
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
+               nullptr);
+}
+
 void inWriteTransaction(sqlite3* db, const std::function<void()>& work) {
   exec(db, "BEGIN IMMEDIATE");
   try {

@@ -38,6 +38,13 @@ Connection open(const std::string& filename, int flags);
 // Runs SQL without parameters (schema statements, transactions).
 void exec(sqlite3* db, const char* sql);
 
+// For files of many small writes (counters, a board's history, the
+// advertisement rotation's place): the write-ahead log keeps each one to a
+// single append without waiting for the disk, so a write costs no frame;
+// committed writes survive the game being killed, only a power cut can lose
+// the last ones. Best effort: a file that cannot switch keeps its journal.
+void useWriteAheadLog(sqlite3* db);
+
 // Runs `work` in one write transaction. BEGIN IMMEDIATE takes the write lock
 // first, waiting out another connection's writes, so that nothing inside can
 // fail on a snapshot another connection has moved past. When `work` or the

@@ -29,6 +29,8 @@ constexpr int64_t kForcedPeriod = 1;
 constexpr const char* kConfigPath = "/marquell.php";
 
 void createTable(sqlite3* db) {
+  // The rotation writes its place and time as the player leaves a board.
+  sqlite::useWriteAheadLog(db);
   sqlite::exec(db,
                "CREATE TABLE IF NOT EXISTS settings (id INTEGER PRIMARY KEY AUTOINCREMENT, "
                "var TEXT, text TEXT, \"int\" INTEGER, date TIMESTAMP, hash TEXT)");
@@ -48,7 +50,10 @@ sqlite::Connection openDatabase(const std::filesystem::path& file) {
     std::cerr << "marquell.db was unreadable and starts afresh: " << e.what() << '\n';
   }
   std::error_code ignored;
-  std::filesystem::remove(file, ignored);
+  // Its log goes with it: a log left beside a fresh file would be read into it.
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    std::filesystem::remove(file.string() + suffix, ignored);
+  }
   auto db = sqlite::open(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   createTable(db.get());
   return db;
