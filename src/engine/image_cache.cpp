@@ -21,8 +21,33 @@ std::pair<double, double> contentSizeOf(const std::string& file, int pixelWidth,
   return {pixelWidth * factor, pixelHeight * factor};
 }
 
+namespace {
+
+bool drawsInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
+// A software renderer's streaming texture is the surface itself: locking it
+// reads the pixels in place, for drawing them turned or scaled without SDL.
+SDL_Texture* readableTexture(SDL_Renderer* renderer, SDL_Surface* surface) {
+  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STREAMING, surface->w, surface->h);
+  if (texture && SDL_UpdateTexture(texture, nullptr, surface->pixels, surface->pitch) != 0) {
+    SDL_DestroyTexture(texture);
+    texture = nullptr;
+  }
+  return texture;
+}
+
+}  // namespace
+
 SDL_Texture* makeTexture(SDL_Renderer* renderer, SDL_Surface* surface, SDL_ScaleMode scaleMode) {
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+  SDL_Texture* texture = nullptr;
+  if (surface->format->format == SDL_PIXELFORMAT_ARGB8888 && drawsInSoftware(renderer)) {
+    texture = readableTexture(renderer, surface);
+  }
+  if (!texture) texture = SDL_CreateTextureFromSurface(renderer, surface);
   if (texture) {
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, scaleMode);

@@ -26,7 +26,9 @@ namespace engine {
 bool isDoubleResolution(const std::string& file);
 std::pair<double, double> contentSizeOf(const std::string& file, int pixelWidth, int pixelHeight);
 
-// A texture of the surface, blending normally, scaled as asked.
+// A texture of the surface, blending normally, scaled as asked. On a
+// software renderer an ARGB8888 surface gives a streaming texture, whose
+// pixels SDL_LockTexture reads in place.
 SDL_Texture* makeTexture(SDL_Renderer* renderer, SDL_Surface* surface, SDL_ScaleMode scaleMode);
 
 struct Picture {

@@ -21,6 +21,7 @@
 #include "engine/sdl_window.h"
 #include "engine/surface_effects.h"
 #include "engine/text_renderer.h"
+#include "engine/transformed_blit.h"
 
 namespace engine {
 namespace {
@@ -208,6 +209,14 @@ struct EffectTexture {
   uint64_t lastUsed = 0;
 };
 
+// A texture's pixels with premultiplied colours, for drawing it turned or
+// scaled. The texture's user data points back at its entry: a new texture
+// made where a destroyed one was has none, so a stale entry is never used.
+struct TexturePixels {
+  SurfacePtr pixels;
+  uint64_t firstUsed = 0, lastUsed = 0;
+};
+
 }  // namespace
 
 struct Video::Impl {
@@ -223,6 +232,7 @@ struct Video::Impl {
   std::unique_ptr<TextRenderer> text;
   std::unordered_map<TextKey, TextTexture, TextKeyHash> texts;
   std::unordered_map<const DisplayObject*, EffectTexture> effects;
+  std::unordered_map<SDL_Texture*, std::unique_ptr<TexturePixels>> texturePixels;
   std::unordered_map<std::string, bool> reported;
   std::weak_ptr<const DisplayObject> lastStage;
   uint64_t frame = 0;
@@ -295,6 +305,16 @@ struct Video::Impl {
   void drawLine(const Line& l, const State& state);
   void drawTexture(SDL_Texture* texture, const SDL_Rect* source, const Box& box, const Affine& m,
                    const Color& tint, double alpha, BlendMode blend, bool opaque = false);
+  // Turned, scaled or mirrored pictures drawn straight into the software
+  // frame, exact under any clip; false where SDL draws them instead.
+  bool blendOntoTarget(SDL_Texture* texture, const SDL_Rect* source, const Box& box,
+                       const Affine& m, const Color& tint, double alpha, BlendMode blend);
+  // The texture's pixels: a premultiplied copy once it is drawn in a
+  // second frame, read in place before.
+  bool readPixels(SDL_Texture* texture, BlitSource& pixels);
+  SurfacePtr premultipliedCopy(SDL_Texture* texture);
+  // Every texture of texts and looks goes here, so its pixels go too.
+  void destroyTexture(SDL_Texture* texture);
   void fillPolygon(const std::vector<std::pair<double, double>>& outline, const Affine& m,
                    SDL_Color color, BlendMode blend);
   void fillRing(const std::vector<std::pair<double, double>>& outer,
@@ -336,10 +356,11 @@ void Video::Impl::dropTextures() {
   if (kept) SDL_DestroyTexture(kept);
   kept = nullptr;
   drawn = false;
-  for (auto& [key, entry] : texts) SDL_DestroyTexture(entry.texture);
+  for (auto& [key, entry] : texts) destroyTexture(entry.texture);
   texts.clear();
-  for (auto& [object, entry] : effects) SDL_DestroyTexture(entry.texture);
+  for (auto& [object, entry] : effects) destroyTexture(entry.texture);
   effects.clear();
+  texturePixels.clear();
   if (images) images->clear();
 }
 
@@ -593,6 +614,32 @@ bool Video::Impl::openWindowSurface() {
   return true;
 }
 
+namespace {
+
+// The window's memory usually has the frame's layout with the alpha byte
+// unused: rows are copied as they are, which SDL's blit would do pixel by
+// pixel through a conversion.
+void copyToScreen(SDL_Surface* frame, SDL_Surface* screen, SDL_Rect r) {
+  const SDL_PixelFormat* to = screen->format;
+  const SDL_PixelFormat* from = frame->format;
+  const bool sameLayout = to->BytesPerPixel == 4 && to->Rmask == from->Rmask &&
+                          to->Gmask == from->Gmask && to->Bmask == from->Bmask;
+  SDL_Rect bounds{0, 0, std::min(frame->w, screen->w), std::min(frame->h, screen->h)};
+  if (!sameLayout || SDL_MUSTLOCK(screen)) {
+    SDL_Rect at = r;
+    SDL_BlitSurface(frame, &r, screen, &at);
+    return;
+  }
+  if (!SDL_IntersectRect(&r, &bounds, &r)) return;
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    std::memcpy(static_cast<uint8_t*>(screen->pixels) + ptrdiff_t(y) * screen->pitch + r.x * 4,
+                static_cast<const uint8_t*>(frame->pixels) + ptrdiff_t(y) * frame->pitch + r.x * 4,
+                size_t(r.w) * 4);
+  }
+}
+
+}  // namespace
+
 void Video::Impl::presentKept() {
   if (presentsBySurface) {
     SDL_RenderFlush(renderer);
@@ -604,10 +651,7 @@ void Video::Impl::presentKept() {
     } else {
       for (const PixelRect& r : lastRects) rects.push_back(toSdl(r));
     }
-    for (SDL_Rect& r : rects) {
-      SDL_Rect to = r;
-      SDL_BlitSurface(target.get(), &r, screen, &to);
-    }
+    for (SDL_Rect& r : rects) copyToScreen(target.get(), screen, r);
     SDL_UpdateWindowSurfaceRects(window, rects.data(), int(rects.size()));
     lastRects.clear();
     ++presents;
@@ -695,12 +739,14 @@ void Video::Impl::sweepCaches() {
   if (frame % 60 != 0) return;
   std::erase_if(texts, [&](auto& entry) {
     bool idle = entry.second.lastUsed + kTextIdleFrames < frame;
-    if (idle) SDL_DestroyTexture(entry.second.texture);
+    if (idle) destroyTexture(entry.second.texture);
     return idle;
   });
+  std::erase_if(texturePixels,
+                [&](auto& entry) { return entry.second->lastUsed + kEffectIdleFrames < frame; });
   std::erase_if(effects, [&](auto& entry) {
     bool idle = entry.second.lastUsed + kEffectIdleFrames < frame;
-    if (idle) SDL_DestroyTexture(entry.second.texture);
+    if (idle) destroyTexture(entry.second.texture);
     return idle;
   });
   if (frame > kPictureIdleFrames) images->dropUnusedSince(frame - kPictureIdleFrames);
@@ -923,6 +969,7 @@ void Video::Impl::drawTexture(SDL_Texture* texture, const SDL_Rect* source, cons
       dst.w = float(sourceW), dst.h = float(sourceH);
     }
     const bool scaled = dst.w != float(sourceW) || dst.h != float(sourceH);
+    if ((scaled || flip != 0) && blendOntoTarget(texture, source, box, m, tint, a, blend)) return;
     if (flip == 0 && scaled && clippedCopiesInexact()) {
       // The software renderer samples a clipped, scaled copy from a shifted
       // start, so a frame drawn in pieces would not match one drawn whole;
@@ -937,6 +984,7 @@ void Video::Impl::drawTexture(SDL_Texture* texture, const SDL_Rect* source, cons
     }
     return;
   }
+  if (blendOntoTarget(texture, source, box, m, tint, a, blend)) return;
   double yA = sy * box.y0, yB = sy * (box.y0 + box.h);
   double minX = sx * box.x0, minY = std::min(yA, yB);
   SDL_FRect dst{float(m.tx + minX), float(m.ty + minY), float(sx * box.w),
@@ -945,6 +993,84 @@ void Video::Impl::drawTexture(SDL_Texture* texture, const SDL_Rect* source, cons
   double degrees = std::atan2(m.b, m.a) * 180 / std::numbers::pi;
   SDL_RenderCopyExF(renderer, texture, source, &dst, degrees, &centre,
                     sy < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+}
+
+bool Video::Impl::blendOntoTarget(SDL_Texture* texture, const SDL_Rect* source, const Box& box,
+                                  const Affine& m, const Color& tint, double alpha,
+                                  BlendMode blend) {
+  if (!target || blend != BlendMode::Normal) return false;
+  BlitSource from;
+  if (!readPixels(texture, from)) return false;
+  SDL_Rect part = source ? *source : SDL_Rect{0, 0, from.width, from.height};
+  SDL_Rect all{0, 0, from.width, from.height};
+  if (!SDL_IntersectRect(&part, &all, &part)) return true;  // nothing of it to draw
+  SDL_RenderFlush(renderer);                                // what was asked before lands first
+  from.pixels += ptrdiff_t(part.y) * from.pitchPixels + part.x;
+  from.width = part.w, from.height = part.h;
+  // Source pixels to local units (the box), then on to the window.
+  const double kx = box.w / part.w, ky = box.h / part.h;
+  const Affine toTarget{m.a * kx,
+                        m.b * kx,
+                        m.c * ky,
+                        m.d * ky,
+                        m.a * box.x0 + m.c * box.y0 + m.tx,
+                        m.b * box.x0 + m.d * box.y0 + m.ty};
+  BlitModulation modulation{toByte(tint.r), toByte(tint.g), toByte(tint.b), toByte(alpha)};
+  SDL_Rect clip = currentClip.value_or(SDL_Rect{0, 0, target->w, target->h});
+  blendTransformed(
+      target.get(), clip, from, toTarget, modulation,
+      scaleMode() == SDL_ScaleModeNearest ? BlitSampling::Nearest : BlitSampling::Bilinear);
+  return true;
+}
+
+bool Video::Impl::readPixels(SDL_Texture* texture, BlitSource& pixels) {
+  auto it = texturePixels.find(texture);
+  if (it == texturePixels.end() || SDL_GetTextureUserData(texture) != it->second.get()) {
+    auto entry = std::make_unique<TexturePixels>();
+    entry->firstUsed = frame;
+    SDL_SetTextureUserData(texture, entry.get());
+    it = texturePixels.insert_or_assign(texture, std::move(entry)).first;
+  }
+  TexturePixels& entry = *it->second;
+  entry.lastUsed = frame;
+  if (!entry.pixels && entry.firstUsed != frame) entry.pixels = premultipliedCopy(texture);
+  if (SDL_Surface* copy = entry.pixels.get()) {
+    pixels = {static_cast<const uint32_t*>(copy->pixels), copy->pitch / 4, copy->w, copy->h, true};
+    return true;
+  }
+  // A texture drawn in one frame only (a look remade every frame) is read
+  // in place: a software renderer's streaming texture stays locked for free.
+  void* data = nullptr;
+  int pitch = 0, w = 0, h = 0;
+  Uint32 format = 0;
+  SDL_QueryTexture(texture, &format, nullptr, &w, &h);
+  if (format != SDL_PIXELFORMAT_ARGB8888 || SDL_LockTexture(texture, nullptr, &data, &pitch) != 0)
+    return false;
+  SDL_UnlockTexture(texture);
+  pixels = {static_cast<const uint32_t*>(data), pitch / 4, w, h, false};
+  return true;
+}
+
+SurfacePtr Video::Impl::premultipliedCopy(SDL_Texture* texture) {
+  void* data = nullptr;
+  int pitch = 0, w = 0, h = 0;
+  Uint32 format = 0;
+  SDL_QueryTexture(texture, &format, nullptr, &w, &h);
+  if (format != SDL_PIXELFORMAT_ARGB8888 || SDL_LockTexture(texture, nullptr, &data, &pitch) != 0)
+    return nullptr;
+  SurfacePtr copy = newArgbSurface(w, h);
+  if (copy) {
+    SDL_ConvertPixels(w, h, format, data, pitch, SDL_PIXELFORMAT_ARGB8888, copy->pixels,
+                      copy->pitch);
+    premultiply(copy.get());
+  }
+  SDL_UnlockTexture(texture);
+  return copy;
+}
+
+void Video::Impl::destroyTexture(SDL_Texture* texture) {
+  texturePixels.erase(texture);
+  SDL_DestroyTexture(texture);
 }
 
 SDL_Texture* Video::Impl::effectTexture(const DisplayObject& o, EffectKey key,
@@ -985,7 +1111,7 @@ SDL_Texture* Video::Impl::effectTexture(const DisplayObject& o, EffectKey key,
     texture = makeTexture(renderer, pixels.get(), scaleMode());
   }
   if (it != effects.end()) {
-    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    if (it->second.texture) destroyTexture(it->second.texture);
     it->second = {std::move(key), texture, frame};
   } else {
     effects.emplace(&o, EffectTexture{std::move(key), texture, frame});

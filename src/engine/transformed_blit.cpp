@@ -1,0 +1,209 @@
+#include "engine/transformed_blit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+// Positions on the source are kept as 16.16 fixed point and worked out from
+// whole numbers only, so a pixel's sample never depends on where a row of
+// drawing began.
+constexpr int kFrac = 16;
+constexpr int64_t kOne = int64_t(1) << kFrac;
+constexpr int64_t kHalf = kOne / 2;
+
+int64_t fixedOf(double v) {
+  return int64_t(std::llround(v * double(kOne)));
+}
+
+// Two 8-bit lanes at once (bits 0-7 and 16-23), each x / 255 rounded.
+uint32_t divide255Lanes(uint32_t x) {
+  x += 0x00800080u;
+  return ((x + ((x >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+}
+
+uint32_t scaleLanes(uint32_t lanes, uint32_t by255) {
+  return divide255Lanes((lanes & 0x00ff00ffu) * by255);
+}
+
+uint32_t premultipliedPixel(uint32_t p) {
+  const uint32_t a = p >> 24;
+  if (a == 255) return p;
+  if (a == 0) return 0;
+  return (a << 24) | scaleLanes(p, a) | ((divide255Lanes(((p >> 8) & 0xffu) * a) & 0xffu) << 8);
+}
+
+// p + (q - p) * w / 256, every channel, w in 0..256.
+uint32_t mix(uint32_t p, uint32_t q, uint32_t w) {
+  const uint32_t keep = 256 - w;
+  const uint32_t rb = (((p & 0x00ff00ffu) * keep + (q & 0x00ff00ffu) * w) >> 8) & 0x00ff00ffu;
+  const uint32_t ag =
+      (((p >> 8) & 0x00ff00ffu) * keep + ((q >> 8) & 0x00ff00ffu) * w) & 0xff00ff00u;
+  return rb | ag;
+}
+
+// A premultiplied pixel blended over the target's: out = s + d * (1 - s.a).
+uint32_t over(uint32_t s, uint32_t d) {
+  const uint32_t keep = 255 - (s >> 24);
+  if (keep == 0) return s;
+  return s + (scaleLanes(d, keep) | (scaleLanes(d >> 8, keep) << 8));
+}
+
+// Every channel of a premultiplied pixel times factor / 65536 (colour
+// factors per channel, alpha's last).
+uint32_t faded(uint32_t s, uint32_t rk, uint32_t gk, uint32_t bk, uint32_t ak) {
+  auto scaled = [](uint32_t v, uint32_t k) { return (v * k + 32768) >> 16; };
+  return (scaled(s >> 24, ak) << 24) | (scaled((s >> 16) & 0xff, rk) << 16) |
+         (scaled((s >> 8) & 0xff, gk) << 8) | scaled(s & 0xff, bk);
+}
+
+// Every channel times k / 256, k in 0..256.
+uint32_t fadedEvenly(uint32_t s, uint32_t k) {
+  return ((((s & 0x00ff00ffu) * k) >> 8) & 0x00ff00ffu) |
+         (((s >> 8) & 0x00ff00ffu) * k & 0xff00ff00u);
+}
+
+// The four texels around a sample, interpolated.
+uint32_t bilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t wx,
+                  uint32_t wy) {
+  return mix(mix(p00, p10, wx), mix(p01, p11, wx), wy);
+}
+
+// The range of whole x (pixel left edges) where lo < start + step * x < hi,
+// widened by a pixel on each side; the per-pixel tests decide exactly.
+void narrow(double start, double step, double lo, double hi, double& from, double& to) {
+  if (step == 0) {
+    if (start <= lo || start >= hi) from = to = 0;
+    return;
+  }
+  double a = (lo - start) / step, b = (hi - start) / step;
+  if (a > b) std::swap(a, b);
+  from = std::max(from, std::floor(a) - 1);
+  to = std::min(to, std::ceil(b) + 1);
+}
+
+struct Mapping {
+  // u = u0 + ux * x + uy * y at target pixel (x, y), its centre; v likewise.
+  int64_t u0, ux, uy, v0, vx, vy;
+  int64_t width, height;  // of the source, fixed point
+  // Target pixels per source pixel across lines of constant u (v), 16.16,
+  // and the distance inside the edge from where a pixel is fully covered.
+  int64_t uPixels, vPixels, uFull, vFull;
+};
+
+// 0..256: how much of the target pixel an edge at distance `inside` (source
+// pixels, fixed point, negative beyond it) leaves covered.
+int coverage(int64_t inside, int64_t pixelsPerUnit, int64_t full) {
+  if (inside >= full) return 256;
+  int64_t c = 128 + ((inside * pixelsPerUnit) >> 24);
+  return int(std::clamp<int64_t>(c, 0, 256));
+}
+
+template <bool kPremultiplied>
+void blend(SDL_Surface* target, const SDL_Rect& clip, const BlitSource& source,
+           const Affine& toTarget, BlitModulation modulation, BlitSampling sampling) {
+  if (!target || !source.pixels || source.width <= 0 || source.height <= 0) return;
+  if (target->format->BytesPerPixel != 4 || modulation.a == 0) return;
+  auto inverse = toTarget.inverse();
+  if (!inverse) return;
+  const Affine& inv = *inverse;
+
+  SDL_Rect area;
+  SDL_Rect whole{0, 0, target->w, target->h};
+  if (!SDL_IntersectRect(&clip, &whole, &area)) return;
+
+  Mapping m;
+  m.ux = fixedOf(inv.a), m.uy = fixedOf(inv.c);
+  m.vx = fixedOf(inv.b), m.vy = fixedOf(inv.d);
+  m.u0 = fixedOf(inv.a * 0.5 + inv.c * 0.5 + inv.tx);
+  m.v0 = fixedOf(inv.b * 0.5 + inv.d * 0.5 + inv.ty);
+  m.width = int64_t(source.width) * kOne, m.height = int64_t(source.height) * kOne;
+  const double uGradient = std::hypot(inv.a, inv.c), vGradient = std::hypot(inv.b, inv.d);
+  if (uGradient < 1e-12 || vGradient < 1e-12) return;
+  m.uPixels = fixedOf(1 / uGradient), m.vPixels = fixedOf(1 / vGradient);
+  m.uFull = fixedOf(0.5 * uGradient) + 1, m.vFull = fixedOf(0.5 * vGradient) + 1;
+
+  const bool smooth = sampling == BlitSampling::Bilinear;
+  // Smoothed edges reach half a target pixel beyond the outline.
+  const double uMargin = smooth ? 0.5 * uGradient : 0, vMargin = smooth ? 0.5 * vGradient : 0;
+  const bool white = modulation.r == 255 && modulation.g == 255 && modulation.b == 255;
+  const uint32_t alpha16 = modulation.a * 257u;
+  auto colourFactor = [](uint8_t c, uint32_t alphaK) { return (c * 257u * alphaK) >> 16; };
+  // The opacity of a pixel with `cover` (0..256) of it inside the picture.
+  auto modulated = [&](uint32_t s, int cover) {
+    const uint32_t alphaK = (alpha16 * uint32_t(cover)) >> 8;
+    if (white) return alphaK >= 65535 ? s : fadedEvenly(s, (alphaK + 128) >> 8);
+    return faded(s, colourFactor(modulation.r, alphaK), colourFactor(modulation.g, alphaK),
+                 colourFactor(modulation.b, alphaK), alphaK);
+  };
+
+  const int64_t lastX = source.width - 1, lastY = source.height - 1;
+  const int pitch = source.pitchPixels;
+  auto premultiplied = [](uint32_t p) { return kPremultiplied ? p : premultipliedPixel(p); };
+  auto texel = [&](int64_t x, int64_t y) {
+    x = std::clamp<int64_t>(x, 0, lastX), y = std::clamp<int64_t>(y, 0, lastY);
+    return premultiplied(source.pixels[y * pitch + x]);
+  };
+  // Samples in here need neither clamping nor edge smoothing.
+  const int64_t uInner = std::max(kHalf, m.uFull), vInner = std::max(kHalf, m.vFull);
+  const uint64_t uInnerSpan = uint64_t(std::max<int64_t>(0, m.width - 2 * uInner));
+  const uint64_t vInnerSpan = uint64_t(std::max<int64_t>(0, m.height - 2 * vInner));
+
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    const int64_t uRow = m.u0 + m.uy * y, vRow = m.v0 + m.vy * y;
+    double from = area.x, to = area.x + area.w;
+    const double sw = double(source.width), sh = double(source.height);
+    narrow(double(uRow) / kOne, double(m.ux) / kOne, -uMargin - 0.01, sw + uMargin + 0.01, from,
+           to);
+    narrow(double(vRow) / kOne, double(m.vx) / kOne, -vMargin - 0.01, sh + vMargin + 0.01, from,
+           to);
+    const int x0 = int(std::max<double>(from, area.x));
+    const int x1 = int(std::min<double>(to, area.x + area.w));
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                            ptrdiff_t(y) * target->pitch);
+    int64_t u = uRow + m.ux * x0, v = vRow + m.vx * x0;
+    for (int x = x0; x < x1; ++x, u += m.ux, v += m.vx) {
+      uint32_t s;
+      if (!smooth) {
+        if (u < 0 || v < 0 || u >= m.width || v >= m.height) continue;
+        s = texel(u >> kFrac, v >> kFrac);
+        if (modulation.a != 255 || !white) s = modulated(s, 256);
+      } else {
+        const int64_t fu = u - kHalf, fv = v - kHalf;
+        const int64_t ix = fu >> kFrac, iy = fv >> kFrac;
+        const uint32_t wx = uint32_t((fu >> 8) & 0xff), wy = uint32_t((fv >> 8) & 0xff);
+        if (uint64_t(u - uInner) < uInnerSpan && uint64_t(v - vInner) < vInnerSpan) {
+          const uint32_t* p = source.pixels + iy * pitch + ix;
+          const uint32_t p00 = premultiplied(p[0]), p10 = premultiplied(p[1]);
+          const uint32_t p01 = premultiplied(p[pitch]), p11 = premultiplied(p[pitch + 1]);
+          if (((p00 | p10 | p01 | p11) >> 24) == 0) continue;
+          s = modulated(bilinear(p00, p10, p01, p11, wx, wy), 256);
+        } else {
+          const int cu = coverage(std::min(u, m.width - u), m.uPixels, m.uFull);
+          const int cv = coverage(std::min(v, m.height - v), m.vPixels, m.vFull);
+          if (cu == 0 || cv == 0) continue;
+          const uint32_t p00 = texel(ix, iy), p10 = texel(ix + 1, iy);
+          const uint32_t p01 = texel(ix, iy + 1), p11 = texel(ix + 1, iy + 1);
+          if (((p00 | p10 | p01 | p11) >> 24) == 0) continue;
+          s = modulated(bilinear(p00, p10, p01, p11, wx, wy), (cu * cv) >> 8);
+        }
+      }
+      if ((s >> 24) == 0) continue;
+      row[x] = over(s, row[x]);
+    }
+  }
+}
+
+}  // namespace
+
+void blendTransformed(SDL_Surface* target, const SDL_Rect& clip, const BlitSource& source,
+                      const Affine& toTarget, BlitModulation modulation, BlitSampling sampling) {
+  if (source.premultiplied) {
+    blend<true>(target, clip, source, toTarget, modulation, sampling);
+  } else {
+    blend<false>(target, clip, source, toTarget, modulation, sampling);
+  }
+}
+
+}  // namespace engine

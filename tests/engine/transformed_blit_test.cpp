@@ -1,0 +1,154 @@
+// Turned and scaled pictures drawn straight onto a surface: drawn in clipped
+// pieces they match one drawing whole, they stay inside their outline, and
+// they keep their colours.
+#include "engine/transformed_blit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "engine/surface_effects.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kSize = 96;
+constexpr uint32_t kGround = 0xff204060;
+
+// Detail in every pixel, with transparent and half-transparent ones.
+SurfacePtr noise(int w, int h) {
+  SurfacePtr s = newArgbSurface(w, h);
+  auto* p = static_cast<uint32_t*>(s->pixels);
+  uint32_t v = 12345;
+  for (int i = 0; i < w * h; ++i) {
+    v = v * 1103515245 + 12345;
+    uint32_t alpha = i % 5 == 0 ? 0 : i % 3 == 0 ? 0x80 : 0xff;
+    p[i] = (alpha << 24) | ((v >> 8) & 0xffffff);
+  }
+  return s;
+}
+
+SurfacePtr ground() {
+  SurfacePtr s = newArgbSurface(kSize, kSize);
+  SDL_FillRect(s.get(), nullptr, kGround);
+  return s;
+}
+
+uint32_t pixel(SDL_Surface* s, int x, int y) {
+  return static_cast<uint32_t*>(s->pixels)[y * (s->pitch / 4) + x];
+}
+
+BlitSource sourceOf(SDL_Surface* s, bool premultiplied) {
+  return {static_cast<const uint32_t*>(s->pixels), s->pitch / 4, s->w, s->h, premultiplied};
+}
+
+// Source pixels turned by `degrees` about the source's centre, scaled, and
+// centred on the target.
+Affine placed(int w, int h, double degrees, double xScale, double yScale) {
+  double rad = degrees * std::numbers::pi / 180;
+  double c = std::cos(rad), s = std::sin(rad);
+  Affine m{c * xScale, s * xScale, -s * yScale, c * yScale, 0, 0};
+  auto [cx, cy] = m.apply(w / 2.0, h / 2.0);
+  m.tx = kSize / 2.0 - cx + 0.3, m.ty = kSize / 2.0 - cy + 0.1;
+  return m;
+}
+
+long long differing(SDL_Surface* a, SDL_Surface* b) {
+  long long n = 0;
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) n += (pixel(a, x, y) & 0xffffff) != (pixel(b, x, y) & 0xffffff);
+  }
+  return n;
+}
+
+struct Placement {
+  const char* name;
+  double degrees, xScale, yScale;
+};
+const Placement kPlacements[] = {
+    {"turned", 33, 1.4, 1.4},        {"shrunk", 0, 0.45, 0.6},
+    {"grown", 0, 2.7, 1.9},          {"mirrored", 0, -1.3, 1.3},
+    {"upside down", 180, 1, -1},     {"turned and shrunk", 251, 0.7, 0.7},
+    {"a quarter turn", 90, 1.5, 1.5}};
+const BlitSampling kSamplings[] = {BlitSampling::Nearest, BlitSampling::Bilinear};
+
+}  // namespace
+
+TEST(TransformedBlit, PiecesMatchAWholeDrawingAndStayInsideTheOutline) {
+  SurfacePtr picture = noise(30, 22);
+  SurfacePtr premultipliedPicture = noise(30, 22);
+  premultiply(premultipliedPicture.get());
+  const BlitModulation tint{255, 200, 120, 204};
+  for (const Placement& p : kPlacements) {
+    for (BlitSampling sampling : kSamplings) {
+      SCOPED_TRACE(std::string(p.name) +
+                   (sampling == BlitSampling::Nearest ? ", nearest" : ", smooth"));
+      const Affine m = placed(30, 22, p.degrees, p.xScale, p.yScale);
+      SurfacePtr whole = ground(), pieces = ground(), ready = ground();
+      blendTransformed(whole.get(), {0, 0, kSize, kSize}, sourceOf(picture.get(), false), m, tint,
+                       sampling);
+      // Uneven strips, each drawn with its own clip.
+      for (int x0 = 0, step = 7; x0 < kSize; x0 += step, step = step % 13 + 5) {
+        for (int y0 = 0; y0 < kSize; y0 += 11) {
+          blendTransformed(pieces.get(), {x0, y0, step, 11}, sourceOf(picture.get(), false), m,
+                           tint, sampling);
+        }
+      }
+      EXPECT_EQ(differing(whole.get(), pieces.get()), 0);
+      blendTransformed(ready.get(), {0, 0, kSize, kSize},
+                       sourceOf(premultipliedPicture.get(), true), m, tint, sampling);
+      EXPECT_EQ(differing(whole.get(), ready.get()), 0) << "a premultiplied source draws alike";
+
+      // Nothing lands beyond the outline's box and the pixel around it.
+      double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
+      for (auto [u, v] : {std::pair{0.0, 0.0}, {30.0, 0.0}, {0.0, 22.0}, {30.0, 22.0}}) {
+        auto [x, y] = m.apply(u, v);
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+      }
+      long long outside = 0, changed = 0;
+      for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+          if (pixel(whole.get(), x, y) == kGround) continue;
+          ++changed;
+          outside += x < std::floor(minX) - 1 || x >= std::ceil(maxX) + 1 ||
+                     y < std::floor(minY) - 1 || y >= std::ceil(maxY) + 1;
+        }
+      }
+      EXPECT_GT(changed, 0);
+      EXPECT_EQ(outside, 0);
+    }
+  }
+}
+
+TEST(TransformedBlit, InsideAPlainPictureTheColourIsItsOwnTimesTheTint) {
+  SurfacePtr plain = newArgbSurface(20, 20);
+  SDL_FillRect(plain.get(), nullptr, 0xffc08040);
+  struct Case {
+    const char* name;
+    BlitModulation modulation;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {"untinted, opaque", {255, 255, 255, 255}, 0xc08040},
+      {"tinted", {255, 128, 0, 255}, 0xc04000},
+      // Half of 0xc08040 over half of kGround's 0x204060.
+      {"half transparent", {255, 255, 255, 128}, 0x706050},
+  };
+  for (const Case& c : cases) {
+    for (BlitSampling sampling : kSamplings) {
+      SCOPED_TRACE(c.name);
+      SurfacePtr target = ground();
+      blendTransformed(target.get(), {0, 0, kSize, kSize}, sourceOf(plain.get(), false),
+                       placed(20, 20, 30, 2, 2), c.modulation, sampling);
+      uint32_t centre = pixel(target.get(), kSize / 2, kSize / 2) & 0xffffff;
+      for (int shift : {0, 8, 16}) {
+        int got = int((centre >> shift) & 0xff), want = int((c.expected >> shift) & 0xff);
+        EXPECT_NEAR(got, want, 1) << "channel at bit " << shift;
+      }
+    }
+  }
+}
