@@ -403,7 +403,7 @@ void SettingsStore::write(std::string_view name, const PendingWrite& change) {
   }
   if (change.added != 0) {
     if (pending.value) {
-      pending.value = SettingValue(engine::saturatingAdd(pending.value->asNumber(), change.added));
+      pending.value.emplace(engine::saturatingAdd(pending.value->asNumber(), change.added));
     } else {
       pending.added = engine::saturatingAdd(pending.added, change.added);
     }
