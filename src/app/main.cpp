@@ -4,6 +4,10 @@
 #include <iostream>
 #include <optional>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "app/command_line.h"
 #include "app/l10n.h"
 #include "app/placeholder_menu.h"
@@ -73,9 +77,21 @@ std::string sceneNames(const app::SceneRegistry& registry) {
   return names;
 }
 
+// Pictures are decoded on worker threads, a few megabytes at a time. glibc
+// raises its threshold for handing large blocks back to the system each time
+// such a block is freed, after which the next ones stay in the worker's own
+// heap for good: the menu took 110 MB instead of 60. A fixed threshold keeps
+// every block of a megabyte or more mapped on its own and returned when freed.
+void returnLargeBlocksWhenFreed() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  returnLargeBlocksWhenFreed();
   const char* program = argc > 0 ? argv[0] : "brindlewick";
   app::CommandLine options = app::parseCommandLine(argc, argv);
   if (options.help) {
