@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -149,6 +150,70 @@ void blend(SDL_Surface* target, const SDL_Rect& clip, const BlitSource& source,
   const int64_t uInner = std::max(kHalf, m.uFull), vInner = std::max(kHalf, m.vFull);
   const uint64_t uInnerSpan = uint64_t(std::max<int64_t>(0, m.width - 2 * uInner));
   const uint64_t vInnerSpan = uint64_t(std::max<int64_t>(0, m.height - 2 * vInner));
+
+  // Upright (scaled or mirrored, not turned): the sample's column depends
+  // on x alone and its row on y alone, so both are worked out once, and the
+  // two source rows are mixed down the columns once per row.
+  if (m.uy == 0 && m.vx == 0) {
+    struct Line {
+      int lower = 0, upper = 0;  // texels, clamped
+      uint32_t weight = 0;       // of the upper one, 0..255
+      int cover = 0;             // 0: not drawn
+    };
+    auto line = [&](int64_t at, int64_t size, int64_t perPixel, int64_t full, int last) {
+      Line l;
+      if (!smooth) {
+        if (at < 0 || at >= size) return l;
+        l.lower = l.upper = int(at >> kFrac);
+        l.cover = 256;
+        return l;
+      }
+      l.cover = coverage(std::min(at, size - at), perPixel, full);
+      const int64_t f = at - kHalf;
+      l.lower = int(std::clamp<int64_t>(f >> kFrac, 0, last));
+      l.upper = int(std::clamp<int64_t>((f >> kFrac) + 1, 0, last));
+      l.weight = uint32_t((f >> 8) & 0xff);
+      return l;
+    };
+    std::vector<Line> columns(size_t(area.w));
+    int firstTexel = int(lastX), lastTexel = 0;
+    for (int x = 0; x < area.w; ++x) {
+      Line& c = columns[size_t(x)];
+      c = line(m.u0 + m.ux * (area.x + x), m.width, m.uPixels, m.uFull, int(lastX));
+      if (c.cover == 0) continue;
+      firstTexel = std::min(firstTexel, c.lower), lastTexel = std::max(lastTexel, c.upper);
+    }
+    if (firstTexel > lastTexel) return;
+    // The two source rows around a target row, mixed once per texel.
+    std::vector<uint32_t> mixedRow(size_t(lastTexel - firstTexel + 1));
+    for (int y = area.y; y < area.y + area.h; ++y) {
+      const Line r = line(m.v0 + m.vy * y, m.height, m.vPixels, m.vFull, int(lastY));
+      if (r.cover == 0) continue;
+      const uint32_t* top = source.pixels + ptrdiff_t(r.lower) * pitch;
+      const uint32_t* bottom = source.pixels + ptrdiff_t(r.upper) * pitch;
+      for (int k = firstTexel; k <= lastTexel; ++k) {
+        mixedRow[size_t(k - firstTexel)] =
+            smooth ? mix(premultiplied(top[k]), premultiplied(bottom[k]), r.weight)
+                   : premultiplied(top[k]);
+      }
+      const uint32_t* texels = mixedRow.data() - firstTexel;
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                              ptrdiff_t(y) * target->pitch) +
+                  area.x;
+      for (int x = 0; x < area.w; ++x) {
+        const Line& c = columns[size_t(x)];
+        if (c.cover == 0) continue;
+        const uint32_t left = texels[c.lower], right = texels[c.upper];
+        if (((left | right) >> 24) == 0) continue;
+        uint32_t s = smooth ? mix(left, right, c.weight) : left;
+        const int cover = c.cover == 256 && r.cover == 256 ? 256 : (c.cover * r.cover) >> 8;
+        if (cover < 256 || !white || modulation.a != 255) s = modulated(s, cover);
+        if ((s >> 24) == 0) continue;
+        row[x] = over(s, row[x]);
+      }
+    }
+    return;
+  }
 
   for (int y = area.y; y < area.y + area.h; ++y) {
     const int64_t uRow = m.u0 + m.uy * y, vRow = m.v0 + m.vy * y;
