@@ -1,5 +1,7 @@
 #include "engine/engine.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -120,9 +122,13 @@ int64_t Random::between(int64_t m, int64_t n) {
 struct Engine::PostBox {
   std::mutex mutex;
   std::vector<std::function<void()>> work;
+  std::atomic<void (*)()> waker{nullptr};
   void push(std::function<void()> fn) {
-    std::lock_guard lock(mutex);
-    work.push_back(std::move(fn));
+    {
+      std::lock_guard lock(mutex);
+      work.push_back(std::move(fn));
+    }
+    if (auto wake = waker.load()) wake();
   }
   std::vector<std::function<void()>> take() {
     std::lock_guard lock(mutex);
@@ -490,6 +496,10 @@ void Engine::deliverTap(const TouchEvent& ended, const TouchTrack& track) {
 
 void Engine::post(std::function<void()> work) {
   postBox_->push(std::move(work));
+}
+
+void Engine::setPostWaker(void (*wake)()) {
+  postBox_->waker.store(wake);
 }
 
 std::function<void(std::function<void()>)> Engine::poster() {

@@ -148,6 +148,9 @@ class Engine {
   // Thread-safe: runs `work` on the event thread at the next frame's input step.
   void post(std::function<void()> work);
   std::function<void(std::function<void()>)> poster();
+  // Called on the posting thread once its work is queued (nullptr: nothing),
+  // so that a loop waiting for input or the next timer wakes for it.
+  void setPostWaker(void (*wake)());
 
   // ---- Errors escaping any handler
   // The listener returns true when it dealt with the error; otherwise the

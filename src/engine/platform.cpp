@@ -234,14 +234,27 @@ class FrameStats {
   uint64_t presentsAt_ = 0, pixelsAt_ = 0;
 };
 
+// Work posted from another thread (a reply, a sound's end) wakes the loop
+// with an event of its own; the event itself carries nothing.
+Uint32 wakeEventType() {
+  static const Uint32 type = SDL_RegisterEvents(1);
+  return type;
+}
+
+void wakeWindowLoop() {
+  SDL_Event event{};
+  event.type = wakeEventType();
+  SDL_PushEvent(&event);
+}
+
 }  // namespace
 
 // A still screen costs nothing: when a frame showed no change and nothing the
-// engine runs falls due within the next frame, the loop waits for input or
-// the next due time instead of ticking. The wait is capped, so that replies
-// and sound endings posted from other threads are still handled promptly.
+// engine runs falls due within the next frame, the loop waits for input, for
+// work posted from another thread or for the next due time instead of
+// ticking. The cap only bounds what an unforeseen source could delay.
 bool PlatformRunner::sleepUntilDue() {
-  constexpr double kFrameMs = 1000.0 / 60.0, kLongestSleepMs = 250;
+  constexpr double kFrameMs = 1000.0 / 60.0, kLongestSleepMs = 2000;
   const double due = engine_->msUntilDue();
   if (due <= kFrameMs) return false;
   SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min(due, kLongestSleepMs)));
@@ -252,6 +265,8 @@ int PlatformRunner::runWindow() {
   using Clock = std::chrono::steady_clock;
   constexpr auto kFrame = std::chrono::microseconds(16667);
   FrameStats stats(*video_);
+  wakeEventType();  // registered here, on the event thread
+  engine_->setPostWaker(&wakeWindowLoop);
   auto next = Clock::now();
   while (!engine_->quitRequested()) {
     if (!video_->pumpEvents()) {
@@ -277,6 +292,7 @@ int PlatformRunner::runWindow() {
       next = now;
     }
   }
+  engine_->setPostWaker(nullptr);
   return engine_->exitCode();
 }
 

@@ -644,3 +644,27 @@ TEST(Quit, RunReturnsTheExitCode) {
 
 }  // namespace
 }  // namespace engine
+
+namespace {
+
+std::atomic<int> gWakes{0};
+void countWake() {
+  ++gWakes;
+}
+
+TEST(Idling, WorkPostedFromAnotherThreadWakesTheWaitingLoop) {
+  engine::Engine engine(engine::Engine::ClockMode::Manual, 1366, 768);
+  engine.setPostWaker(&countWake);
+  bool ran = false;
+  std::thread replying([post = engine.poster(), &ran] { post([&ran] { ran = true; }); });
+  replying.join();
+  EXPECT_EQ(gWakes.load(), 1);
+  EXPECT_EQ(engine.msUntilDue(), 0);
+  engine.runFrame();
+  EXPECT_TRUE(ran);
+  engine.setPostWaker(nullptr);
+  engine.post([] {});
+  EXPECT_EQ(gWakes.load(), 1) << "no waker, no call";
+}
+
+}  // namespace
