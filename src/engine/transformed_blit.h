@@ -36,4 +36,10 @@ enum class BlitSampling { Nearest, Bilinear };
 void blendTransformed(SDL_Surface* target, const SDL_Rect& clip, const BlitSource& source,
                       const Affine& toTarget, BlitModulation modulation, BlitSampling sampling);
 
+// Copies an opaque `source` pixel for pixel with its top left at (x, y),
+// blended at `alpha` over what is there, inside `clip`: a whole screen
+// fading out.
+void blendOpaqueFaded(SDL_Surface* target, const SDL_Rect& clip, const BlitSource& source, int x,
+                      int y, uint8_t alpha);
+
 }  // namespace engine
