@@ -305,6 +305,9 @@ struct Video::Impl {
   void drawLine(const Line& l, const State& state);
   void drawTexture(SDL_Texture* texture, const SDL_Rect* source, const Box& box, const Affine& m,
                    const Color& tint, double alpha, BlendMode blend, bool opaque = false);
+  // A translucent upright rectangle blended straight into the software
+  // frame; false where SDL fills it instead.
+  bool blendFillOntoTarget(const Box& box, const Affine& m, SDL_Color colour, BlendMode blend);
   // An opaque picture drawn pixel for pixel at an alpha below one, blended
   // straight into the software frame; false where SDL draws it instead.
   bool fadeOntoTarget(SDL_Texture* texture, const SDL_Rect* source, const SDL_FRect& dst,
@@ -1308,6 +1311,24 @@ void Video::Impl::fillRing(const std::vector<std::pair<double, double>>& outer,
   drawTriangles(vertices, indices, blend);
 }
 
+// A translucent upright rectangle (a veil, the touch shield) on the software
+// frame: the rectangle SDL's software renderer would fill (it drops the
+// fractions of position and size), blended in one pass instead of through
+// its generic per-pixel blend.
+bool Video::Impl::blendFillOntoTarget(const Box& box, const Affine& m, SDL_Color colour,
+                                      BlendMode blend) {
+  if (!target || blend != BlendMode::Normal || colour.a == 255) return false;
+  if (std::fabs(m.b) > 1e-9 || std::fabs(m.c) > 1e-9) return false;
+  auto [xA, yA] = m.apply(box.x0, box.y0);
+  auto [xB, yB] = m.apply(box.x0 + box.w, box.y0 + box.h);
+  const float x = float(std::min(xA, xB)), y = float(std::min(yA, yB));
+  const float w = float(std::fabs(xB - xA)), h = float(std::fabs(yB - yA));
+  const SDL_Rect rect{int(x), int(y), std::max(int(w), 1), std::max(int(h), 1)};
+  SDL_RenderFlush(renderer);  // what was asked before lands first
+  blendFill(target.get(), currentClip.value_or(SDL_Rect{0, 0, target->w, target->h}), rect, colour);
+  return true;
+}
+
 void Video::Impl::drawShape(const DisplayObject& o, const State& state) {
   Box box = anchoredBox(o, o.width(), o.height());
   double radius = 0;
@@ -1323,8 +1344,10 @@ void Video::Impl::drawShape(const DisplayObject& o, const State& state) {
 
   Color fill = hasHue(o) ? hueRotate(o.fill, roundToHalf(o.fillEffect.angle)) : o.fill;
   if (fill.a * state.alpha > 0) {
-    fillPolygon(roundedOutline(box, radius, segments), m,
-                vertexColor(fill, state.alpha, o.blendMode), o.blendMode);
+    const SDL_Color colour = vertexColor(fill, state.alpha, o.blendMode);
+    if (radius > 0 || !blendFillOntoTarget(box, m, colour, o.blendMode)) {
+      fillPolygon(roundedOutline(box, radius, segments), m, colour, o.blendMode);
+    }
   }
   if (stroke > 0 && o.strokeColor.a * state.alpha > 0) {
     Box outerBox = grown(box, stroke / 2), innerBox = grown(box, -stroke / 2);

@@ -262,6 +262,28 @@ void blend(SDL_Surface* target, const SDL_Rect& clip, const BlitSource& source,
 
 }  // namespace
 
+void blendFill(SDL_Surface* target, const SDL_Rect& clip, const SDL_Rect& rect, SDL_Color colour) {
+  if (!target || target->format->BytesPerPixel != 4 || colour.a == 0) return;
+  SDL_Rect whole{0, 0, target->w, target->h}, area;
+  if (!SDL_IntersectRect(&clip, &whole, &area) || !SDL_IntersectRect(&area, &rect, &area)) return;
+  const uint32_t s = premultipliedPixel((uint32_t(colour.a) << 24) | (uint32_t(colour.r) << 16) |
+                                        (uint32_t(colour.g) << 8) | colour.b);
+  // over(s, d) for every pixel, with what is kept of each channel of d
+  // looked up: a veil over the whole window is a lot of pixels.
+  const uint32_t keep = 255 - colour.a;
+  uint32_t kept[256];
+  for (uint32_t v = 0; v < 256; ++v) kept[v] = scaleLanes(v, keep);
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                            ptrdiff_t(y) * target->pitch);
+    for (int x = area.x; x < area.x + area.w; ++x) {
+      const uint32_t d = row[x];
+      row[x] = s + (kept[d & 0xffu] | (kept[(d >> 8) & 0xffu] << 8) |
+                    (kept[(d >> 16) & 0xffu] << 16) | (kept[d >> 24] << 24));
+    }
+  }
+}
+
 void blendOpaqueFaded(SDL_Surface* target, const SDL_Rect& clip, const BlitSource& source, int x,
                       int y, uint8_t alpha) {
   if (!target || !source.pixels || target->format->BytesPerPixel != 4 || alpha == 0) return;

@@ -36,6 +36,9 @@ enum class BlitSampling { Nearest, Bilinear };
 void blendTransformed(SDL_Surface* target, const SDL_Rect& clip, const BlitSource& source,
                       const Affine& toTarget, BlitModulation modulation, BlitSampling sampling);
 
+// Blends one colour (straight alpha) over `rect` of `target`, inside `clip`.
+void blendFill(SDL_Surface* target, const SDL_Rect& clip, const SDL_Rect& rect, SDL_Color colour);
+
 // Copies an opaque `source` pixel for pixel with its top left at (x, y),
 // blended at `alpha` over what is there, inside `clip`: a whole screen
 // fading out.

@@ -188,3 +188,30 @@ TEST(OpaqueFade, PiecesMatchAWholeDrawingAndEachChannelIsTheWeightedMean) {
     }
   }
 }
+
+// A veil is one colour blended over a rectangle: in pieces as whole, only
+// inside its rectangle, each channel the weighted mean of colour and ground.
+TEST(VeilFill, PiecesMatchAWholeFillAndEachChannelIsTheWeightedMean) {
+  const SDL_Rect veil{-10, 12, 70, 200};
+  for (const SDL_Color colour :
+       {SDL_Color{0, 0, 0, 102}, SDL_Color{255, 255, 255, 3}, SDL_Color{200, 30, 90, 254}}) {
+    SCOPED_TRACE(int(colour.a));
+    SurfacePtr whole = ground(), pieces = ground();
+    blendFill(whole.get(), {0, 0, kSize, kSize}, veil, colour);
+    for (int x0 = 0, step = 7; x0 < kSize; x0 += step, step = step % 13 + 5) {
+      for (int y0 = 0; y0 < kSize; y0 += 11)
+        blendFill(pieces.get(), {x0, y0, step, 11}, veil, colour);
+    }
+    EXPECT_EQ(differing(whole.get(), pieces.get()), 0);
+    const uint32_t inside = pixel(whole.get(), 30, 50), outside = pixel(whole.get(), 70, 50);
+    EXPECT_EQ(outside, kGround);
+    EXPECT_EQ(pixel(whole.get(), 30, 5), kGround);
+    const uint8_t channels[] = {colour.b, colour.g, colour.r};
+    for (int c = 0; c < 3; ++c) {
+      const int shift = 8 * c;
+      const double mean =
+          (channels[c] * colour.a + ((kGround >> shift) & 0xff) * (255.0 - colour.a)) / 255;
+      EXPECT_NEAR(double((inside >> shift) & 0xff), mean, 1.0) << "channel at bit " << shift;
+    }
+  }
+}
