@@ -316,6 +316,11 @@ struct Video::Impl {
   // frame, exact under any clip; false where SDL draws them instead.
   bool blendOntoTarget(SDL_Texture* texture, const SDL_Rect* source, const Box& box,
                        const Affine& m, const Color& tint, double alpha, BlendMode blend);
+  // A tinted or fading upright copy at its own size, and a translucent
+  // upright rectangle, drawn as SDL would but faster; false where SDL draws.
+  bool copyModulated(SDL_Texture* texture, const SDL_Rect* source, const SDL_FRect& dst,
+                     const Color& tint, double alpha, BlendMode blend);
+  bool fillUprightRect(const std::vector<SDL_Vertex>& corners);
   // The texture's pixels: a premultiplied copy once it is drawn in a
   // second frame, read in place before.
   bool readPixels(SDL_Texture* texture, BlitSource& pixels);
@@ -981,6 +986,9 @@ void Video::Impl::drawTexture(SDL_Texture* texture, const SDL_Rect* source, cons
         fadeOntoTarget(texture, source, dst, tint, a)) {
       return;
     }
+    if (!scaled && flip == 0 && !cover && copyModulated(texture, source, dst, tint, a, blend)) {
+      return;
+    }
     if (flip == 0 && scaled && clippedCopiesInexact()) {
       // The software renderer samples a clipped, scaled copy from a shifted
       // start, so a frame drawn in pieces would not match one drawn whole;
@@ -1057,6 +1065,47 @@ bool Video::Impl::blendOntoTarget(SDL_Texture* texture, const SDL_Rect* source, 
   blendTransformed(
       target.get(), clip, from, toTarget, modulation,
       scaleMode() == SDL_ScaleModeNearest ? BlitSampling::Nearest : BlitSampling::Bilinear);
+  return true;
+}
+
+bool Video::Impl::copyModulated(SDL_Texture* texture, const SDL_Rect* source, const SDL_FRect& dst,
+                                const Color& tint, double alpha, BlendMode blend) {
+  const BlitModulation modulation{toByte(tint.r), toByte(tint.g), toByte(tint.b), toByte(alpha)};
+  const bool plain =
+      modulation.r == 255 && modulation.g == 255 && modulation.b == 255 && modulation.a == 255;
+  // Without a tint SDL's own blend of a plain copy is faster than ours.
+  if (!target || blend != BlendMode::Normal || plain) return false;
+  void* data = nullptr;
+  int pitch = 0, w = 0, h = 0;
+  Uint32 format = 0;
+  SDL_QueryTexture(texture, &format, nullptr, &w, &h);
+  if (format != SDL_PIXELFORMAT_ARGB8888 || SDL_LockTexture(texture, nullptr, &data, &pitch) != 0)
+    return false;
+  SDL_UnlockTexture(texture);  // a software renderer's streaming texture: read in place
+  SDL_Rect part = source ? *source : SDL_Rect{0, 0, w, h};
+  SDL_Rect all{0, 0, w, h};
+  if (!SDL_IntersectRect(&part, &all, &part)) return true;
+  SDL_RenderFlush(renderer);
+  BlitSource from{static_cast<const uint32_t*>(data) + ptrdiff_t(part.y) * (pitch / 4) + part.x,
+                  pitch / 4, part.w, part.h, false};
+  // Where SDL's software renderer puts a copy: the corner cut to whole pixels.
+  SDL_Rect clip = currentClip.value_or(SDL_Rect{0, 0, target->w, target->h});
+  blendModulatedCopy(target.get(), clip, from, int(dst.x), int(dst.y), modulation);
+  return true;
+}
+
+bool Video::Impl::fillUprightRect(const std::vector<SDL_Vertex>& corners) {
+  if (!target || corners.size() != 4) return false;
+  const SDL_FPoint &p0 = corners[0].position, &p1 = corners[1].position;
+  const SDL_FPoint &p2 = corners[2].position, &p3 = corners[3].position;
+  if (p0.x != p3.x || p1.x != p2.x || p0.y != p1.y || p2.y != p3.y) return false;
+  // The rectangle SDL's software renderer makes of the two triangles.
+  const float left = std::min(p0.x, p1.x), top = std::min(p0.y, p3.y);
+  const float width = std::max(p0.x, p1.x) - left, height = std::max(p0.y, p3.y) - top;
+  SDL_Rect rect{int(left), int(top), std::max(int(width), 1), std::max(int(height), 1)};
+  SDL_RenderFlush(renderer);
+  blendFilledRect(target.get(), currentClip.value_or(SDL_Rect{0, 0, target->w, target->h}), rect,
+                  corners[0].color);
   return true;
 }
 
@@ -1287,6 +1336,7 @@ void Video::Impl::fillPolygon(const std::vector<std::pair<double, double>>& outl
     auto [px, py] = m.apply(x, y);
     vertices.push_back({{float(px), float(py)}, color, {0, 0}});
   }
+  if (blend == BlendMode::Normal && fillUprightRect(vertices)) return;
   std::vector<int> indices;
   for (int i = 1; i + 1 < int(vertices.size()); ++i) indices.insert(indices.end(), {0, i, i + 1});
   drawTriangles(vertices, indices, blend);

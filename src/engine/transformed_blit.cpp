@@ -320,4 +320,70 @@ void blendTransformed(SDL_Surface* target, const SDL_Rect& clip, const BlitSourc
   }
 }
 
+namespace {
+
+// x / 255, cut down, for x up to 255 * 255.
+inline uint32_t by255(uint32_t x) {
+  return (x + 1 + (x >> 8)) >> 8;
+}
+
+uint32_t* rowOf(SDL_Surface* s, int y) {
+  return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + ptrdiff_t(y) * s->pitch);
+}
+
+// No branch inside: a channel of 255 multiplies and divides back to itself.
+void modulatedRow(const uint32_t* __restrict from, uint32_t* __restrict to, int n, uint32_t mr,
+                  uint32_t mg, uint32_t mb, uint32_t ma) {
+  for (int i = 0; i < n; ++i) {
+    const uint32_t s = from[i], d = to[i];
+    const uint32_t a = by255((s >> 24) * ma);
+    const uint32_t r = by255(by255(((s >> 16) & 0xff) * mr) * a);
+    const uint32_t g = by255(by255(((s >> 8) & 0xff) * mg) * a);
+    const uint32_t b = by255(by255((s & 0xff) * mb) * a);
+    const uint32_t keep = 255 - a;
+    to[i] = (a + by255(keep * (d >> 24))) << 24 | (r + by255(keep * ((d >> 16) & 0xff))) << 16 |
+            (g + by255(keep * ((d >> 8) & 0xff))) << 8 | (b + by255(keep * (d & 0xff)));
+  }
+}
+
+void filledRow(uint32_t* __restrict to, int n, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+  const uint32_t keep = 255 - a;
+  for (int i = 0; i < n; ++i) {
+    const uint32_t d = to[i];
+    to[i] = (by255(keep * (d >> 24)) + a) << 24 | (by255(keep * ((d >> 16) & 0xff)) + r) << 16 |
+            (by255(keep * ((d >> 8) & 0xff)) + g) << 8 | (by255(keep * (d & 0xff)) + b);
+  }
+}
+
+bool clipped(SDL_Surface* target, const SDL_Rect& clip, SDL_Rect& rect) {
+  SDL_Rect whole{0, 0, target->w, target->h}, inside;
+  return SDL_IntersectRect(&clip, &whole, &inside) && SDL_IntersectRect(&rect, &inside, &rect);
+}
+
+}  // namespace
+
+void blendModulatedCopy(SDL_Surface* target, const SDL_Rect& clip, const BlitSource& source, int x,
+                        int y, BlitModulation modulation) {
+  if (!target || !source.pixels || target->format->BytesPerPixel != 4) return;
+  SDL_Rect rect{x, y, source.width, source.height};
+  if (!clipped(target, clip, rect)) return;
+  for (int row = rect.y; row < rect.y + rect.h; ++row) {
+    const uint32_t* from = source.pixels + ptrdiff_t(row - y) * source.pitchPixels + (rect.x - x);
+    modulatedRow(from, rowOf(target, row) + rect.x, rect.w, modulation.r, modulation.g,
+                 modulation.b, modulation.a);
+  }
+}
+
+void blendFilledRect(SDL_Surface* target, const SDL_Rect& clip, const SDL_Rect& rect,
+                     SDL_Color colour) {
+  if (!target || target->format->BytesPerPixel != 4) return;
+  SDL_Rect area = rect;
+  if (!clipped(target, clip, area)) return;
+  const uint32_t a = colour.a;
+  for (int row = area.y; row < area.y + area.h; ++row) {
+    filledRow(rowOf(target, row) + area.x, area.w, by255(colour.r * a), by255(colour.g * a),
+              by255(colour.b * a), a);
+  }
+}
+
 }  // namespace engine

@@ -215,3 +215,53 @@ TEST(VeilFill, PiecesMatchAWholeFillAndEachChannelIsTheWeightedMean) {
     }
   }
 }
+
+// Tinted copies and translucent rectangles are drawn as SDL's software
+// renderer draws them, so pictures drawn either way blend alike.
+TEST(TransformedBlit, TintedCopiesAndTranslucentRectanglesMatchSdlsOwnDrawing) {
+  SurfacePtr picture = noise(30, 22);
+  struct Case {
+    const char* name;
+    float x, y;
+    BlitModulation modulation;
+    SDL_Rect clip;
+  };
+  const Case cases[] = {
+      {"fading", 10.6f, 20.2f, {255, 255, 255, 140}, {0, 0, kSize, kSize}},
+      {"tinted", 3, 5, {250, 90, 30, 255}, {0, 0, kSize, kSize}},
+      {"both, partly off the frame", -7.3f, 80.9f, {200, 180, 10, 77}, {0, 0, kSize, kSize}},
+      {"clipped", 40, 30, {255, 0, 128, 200}, {45, 20, 11, 25}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SurfacePtr bySdl = noise(kSize, kSize), byUs = noise(kSize, kSize);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(bySdl.get());
+    ASSERT_NE(renderer, nullptr);
+    SDL_RenderSetClipRect(renderer, &c.clip);
+
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, picture.get());
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(texture, c.modulation.r, c.modulation.g, c.modulation.b);
+    SDL_SetTextureAlphaMod(texture, c.modulation.a);
+    const SDL_FRect at{c.x, c.y, 30, 22};
+    SDL_RenderCopyF(renderer, texture, nullptr, &at);
+    blendModulatedCopy(byUs.get(), c.clip, sourceOf(picture.get(), false), int(c.x), int(c.y),
+                       c.modulation);
+
+    const SDL_Color colour{c.modulation.r, c.modulation.g, c.modulation.b, c.modulation.a};
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, colour.a);
+    const SDL_FRect box{c.y, c.x, 33.7f, 12.2f};
+    SDL_RenderFillRectF(renderer, &box);
+    blendFilledRect(byUs.get(), c.clip, {int(box.x), int(box.y), int(box.w), int(box.h)}, colour);
+    SDL_RenderFlush(renderer);
+
+    long long differ = 0;
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) differ += pixel(bySdl.get(), x, y) != pixel(byUs.get(), x, y);
+    }
+    EXPECT_EQ(differ, 0);
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+  }
+}
