@@ -316,10 +316,11 @@ struct Video::Impl {
   // frame, exact under any clip; false where SDL draws them instead.
   bool blendOntoTarget(SDL_Texture* texture, const SDL_Rect* source, const Box& box,
                        const Affine& m, const Color& tint, double alpha, BlendMode blend);
-  // A tinted or fading upright copy at its own size, and a translucent
-  // upright rectangle, drawn as SDL would but faster; false where SDL draws.
+  // A tinted, fading or multiplied upright copy at its own size, and a
+  // translucent upright rectangle, drawn as SDL would but faster; false
+  // where SDL draws.
   bool copyModulated(SDL_Texture* texture, const SDL_Rect* source, const SDL_FRect& dst,
-                     const Color& tint, double alpha, BlendMode blend);
+                     const BlitModulation& modulation, BlendMode blend);
   bool fillUprightRect(const std::vector<SDL_Vertex>& corners);
   // The texture's pixels: a premultiplied copy once it is drawn in a
   // second frame, read in place before.
@@ -986,7 +987,9 @@ void Video::Impl::drawTexture(SDL_Texture* texture, const SDL_Rect* source, cons
         fadeOntoTarget(texture, source, dst, tint, a)) {
       return;
     }
-    if (!scaled && flip == 0 && !cover && copyModulated(texture, source, dst, tint, a, blend)) {
+    const BlitModulation modulation{toByte(tint.r * k), toByte(tint.g * k), toByte(tint.b * k),
+                                    toByte(a)};
+    if (!scaled && flip == 0 && !cover && copyModulated(texture, source, dst, modulation, blend)) {
       return;
     }
     if (flip == 0 && scaled && clippedCopiesInexact()) {
@@ -1069,12 +1072,11 @@ bool Video::Impl::blendOntoTarget(SDL_Texture* texture, const SDL_Rect* source, 
 }
 
 bool Video::Impl::copyModulated(SDL_Texture* texture, const SDL_Rect* source, const SDL_FRect& dst,
-                                const Color& tint, double alpha, BlendMode blend) {
-  const BlitModulation modulation{toByte(tint.r), toByte(tint.g), toByte(tint.b), toByte(alpha)};
+                                const BlitModulation& modulation, BlendMode blend) {
   const bool plain =
       modulation.r == 255 && modulation.g == 255 && modulation.b == 255 && modulation.a == 255;
-  // Without a tint SDL's own blend of a plain copy is faster than ours.
-  if (!target || blend != BlendMode::Normal || plain) return false;
+  // Without a tint SDL's own normal blend of a plain copy is faster than ours.
+  if (!target || blend == BlendMode::Add || (blend == BlendMode::Normal && plain)) return false;
   void* data = nullptr;
   int pitch = 0, w = 0, h = 0;
   Uint32 format = 0;
@@ -1090,7 +1092,8 @@ bool Video::Impl::copyModulated(SDL_Texture* texture, const SDL_Rect* source, co
                   pitch / 4, part.w, part.h, false};
   // Where SDL's software renderer puts a copy: the corner cut to whole pixels.
   SDL_Rect clip = currentClip.value_or(SDL_Rect{0, 0, target->w, target->h});
-  blendModulatedCopy(target.get(), clip, from, int(dst.x), int(dst.y), modulation);
+  blendModulatedCopy(target.get(), clip, from, int(dst.x), int(dst.y), modulation,
+                     blend == BlendMode::Multiply);
   return true;
 }
 

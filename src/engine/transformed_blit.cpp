@@ -346,6 +346,23 @@ void modulatedRow(const uint32_t* __restrict from, uint32_t* __restrict to, int 
   }
 }
 
+// Multiplied: d * s + d * (1 - s.a), each colour at most 255; the target's
+// alpha stays.
+void multipliedRow(const uint32_t* __restrict from, uint32_t* __restrict to, int n, uint32_t mr,
+                   uint32_t mg, uint32_t mb, uint32_t ma) {
+  for (int i = 0; i < n; ++i) {
+    const uint32_t s = from[i], d = to[i];
+    const uint32_t keep = 255 - by255((s >> 24) * ma);
+    auto channel = [keep](uint32_t source, uint32_t target) {
+      return std::min<uint32_t>((source * target + target * keep) / 255, 255);
+    };
+    const uint32_t r = channel(by255(((s >> 16) & 0xff) * mr), (d >> 16) & 0xff);
+    const uint32_t g = channel(by255(((s >> 8) & 0xff) * mg), (d >> 8) & 0xff);
+    const uint32_t b = channel(by255((s & 0xff) * mb), d & 0xff);
+    to[i] = (d & 0xff000000u) | r << 16 | g << 8 | b;
+  }
+}
+
 void filledRow(uint32_t* __restrict to, int n, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
   const uint32_t keep = 255 - a;
   for (int i = 0; i < n; ++i) {
@@ -363,14 +380,15 @@ bool clipped(SDL_Surface* target, const SDL_Rect& clip, SDL_Rect& rect) {
 }  // namespace
 
 void blendModulatedCopy(SDL_Surface* target, const SDL_Rect& clip, const BlitSource& source, int x,
-                        int y, BlitModulation modulation) {
+                        int y, BlitModulation modulation, bool multiply) {
   if (!target || !source.pixels || target->format->BytesPerPixel != 4) return;
   SDL_Rect rect{x, y, source.width, source.height};
   if (!clipped(target, clip, rect)) return;
   for (int row = rect.y; row < rect.y + rect.h; ++row) {
     const uint32_t* from = source.pixels + ptrdiff_t(row - y) * source.pitchPixels + (rect.x - x);
-    modulatedRow(from, rowOf(target, row) + rect.x, rect.w, modulation.r, modulation.g,
-                 modulation.b, modulation.a);
+    (multiply ? multipliedRow : modulatedRow)(from, rowOf(target, row) + rect.x, rect.w,
+                                              modulation.r, modulation.g, modulation.b,
+                                              modulation.a);
   }
 }
 

@@ -216,21 +216,24 @@ TEST(VeilFill, PiecesMatchAWholeFillAndEachChannelIsTheWeightedMean) {
   }
 }
 
-// Tinted copies and translucent rectangles are drawn as SDL's software
-// renderer draws them, so pictures drawn either way blend alike.
-TEST(TransformedBlit, TintedCopiesAndTranslucentRectanglesMatchSdlsOwnDrawing) {
+// Tinted and multiplied copies and translucent rectangles are drawn as SDL's
+// software renderer draws them, so pictures drawn either way blend alike.
+TEST(TransformedBlit, TintedAndMultipliedCopiesAndTranslucentRectanglesMatchSdlsOwnDrawing) {
   SurfacePtr picture = noise(30, 22);
   struct Case {
     const char* name;
     float x, y;
     BlitModulation modulation;
     SDL_Rect clip;
+    bool multiply = false;
   };
   const Case cases[] = {
       {"fading", 10.6f, 20.2f, {255, 255, 255, 140}, {0, 0, kSize, kSize}},
       {"tinted", 3, 5, {250, 90, 30, 255}, {0, 0, kSize, kSize}},
       {"both, partly off the frame", -7.3f, 80.9f, {200, 180, 10, 77}, {0, 0, kSize, kSize}},
       {"clipped", 40, 30, {255, 0, 128, 200}, {45, 20, 11, 25}},
+      {"multiplied", 12.5f, 9, {255, 255, 255, 255}, {0, 0, kSize, kSize}, true},
+      {"multiplied, tinted and fading", 50, 61.7f, {90, 200, 255, 180}, {0, 0, kSize, kSize}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -240,13 +243,13 @@ TEST(TransformedBlit, TintedCopiesAndTranslucentRectanglesMatchSdlsOwnDrawing) {
     SDL_RenderSetClipRect(renderer, &c.clip);
 
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, picture.get());
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(texture, c.multiply ? SDL_BLENDMODE_MUL : SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(texture, c.modulation.r, c.modulation.g, c.modulation.b);
     SDL_SetTextureAlphaMod(texture, c.modulation.a);
     const SDL_FRect at{c.x, c.y, 30, 22};
     SDL_RenderCopyF(renderer, texture, nullptr, &at);
     blendModulatedCopy(byUs.get(), c.clip, sourceOf(picture.get(), false), int(c.x), int(c.y),
-                       c.modulation);
+                       c.modulation, c.multiply);
 
     const SDL_Color colour{c.modulation.r, c.modulation.g, c.modulation.b, c.modulation.a};
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
