@@ -316,12 +316,10 @@ struct Video::Impl {
   // frame, exact under any clip; false where SDL draws them instead.
   bool blendOntoTarget(SDL_Texture* texture, const SDL_Rect* source, const Box& box,
                        const Affine& m, const Color& tint, double alpha, BlendMode blend);
-  // A tinted, fading or multiplied upright copy at its own size, and a
-  // translucent upright rectangle, drawn as SDL would but faster; false
-  // where SDL draws.
+  // A tinted, fading or multiplied upright copy at its own size, drawn as
+  // SDL would but faster; false where SDL draws.
   bool copyModulated(SDL_Texture* texture, const SDL_Rect* source, const SDL_FRect& dst,
                      const BlitModulation& modulation, BlendMode blend);
-  bool fillUprightRect(const std::vector<SDL_Vertex>& corners);
   // The texture's pixels: a premultiplied copy once it is drawn in a
   // second frame, read in place before.
   bool readPixels(SDL_Texture* texture, BlitSource& pixels);
@@ -1097,21 +1095,6 @@ bool Video::Impl::copyModulated(SDL_Texture* texture, const SDL_Rect* source, co
   return true;
 }
 
-bool Video::Impl::fillUprightRect(const std::vector<SDL_Vertex>& corners) {
-  if (!target || corners.size() != 4) return false;
-  const SDL_FPoint &p0 = corners[0].position, &p1 = corners[1].position;
-  const SDL_FPoint &p2 = corners[2].position, &p3 = corners[3].position;
-  if (p0.x != p3.x || p1.x != p2.x || p0.y != p1.y || p2.y != p3.y) return false;
-  // The rectangle SDL's software renderer makes of the two triangles.
-  const float left = std::min(p0.x, p1.x), top = std::min(p0.y, p3.y);
-  const float width = std::max(p0.x, p1.x) - left, height = std::max(p0.y, p3.y) - top;
-  SDL_Rect rect{int(left), int(top), std::max(int(width), 1), std::max(int(height), 1)};
-  SDL_RenderFlush(renderer);
-  blendFilledRect(target.get(), currentClip.value_or(SDL_Rect{0, 0, target->w, target->h}), rect,
-                  corners[0].color);
-  return true;
-}
-
 bool Video::Impl::readPixels(SDL_Texture* texture, BlitSource& pixels) {
   auto it = texturePixels.find(texture);
   if (it == texturePixels.end() || SDL_GetTextureUserData(texture) != it->second.get()) {
@@ -1339,7 +1322,6 @@ void Video::Impl::fillPolygon(const std::vector<std::pair<double, double>>& outl
     auto [px, py] = m.apply(x, y);
     vertices.push_back({{float(px), float(py)}, color, {0, 0}});
   }
-  if (blend == BlendMode::Normal && fillUprightRect(vertices)) return;
   std::vector<int> indices;
   for (int i = 1; i + 1 < int(vertices.size()); ++i) indices.insert(indices.end(), {0, i, i + 1});
   drawTriangles(vertices, indices, blend);

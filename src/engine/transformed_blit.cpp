@@ -363,15 +363,6 @@ void multipliedRow(const uint32_t* __restrict from, uint32_t* __restrict to, int
   }
 }
 
-void filledRow(uint32_t* __restrict to, int n, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
-  const uint32_t keep = 255 - a;
-  for (int i = 0; i < n; ++i) {
-    const uint32_t d = to[i];
-    to[i] = (by255(keep * (d >> 24)) + a) << 24 | (by255(keep * ((d >> 16) & 0xff)) + r) << 16 |
-            (by255(keep * ((d >> 8) & 0xff)) + g) << 8 | (by255(keep * (d & 0xff)) + b);
-  }
-}
-
 bool clipped(SDL_Surface* target, const SDL_Rect& clip, SDL_Rect& rect) {
   SDL_Rect whole{0, 0, target->w, target->h}, inside;
   return SDL_IntersectRect(&clip, &whole, &inside) && SDL_IntersectRect(&rect, &inside, &rect);
@@ -389,18 +380,6 @@ void blendModulatedCopy(SDL_Surface* target, const SDL_Rect& clip, const BlitSou
     (multiply ? multipliedRow : modulatedRow)(from, rowOf(target, row) + rect.x, rect.w,
                                               modulation.r, modulation.g, modulation.b,
                                               modulation.a);
-  }
-}
-
-void blendFilledRect(SDL_Surface* target, const SDL_Rect& clip, const SDL_Rect& rect,
-                     SDL_Color colour) {
-  if (!target || target->format->BytesPerPixel != 4) return;
-  SDL_Rect area = rect;
-  if (!clipped(target, clip, area)) return;
-  const uint32_t a = colour.a;
-  for (int row = area.y; row < area.y + area.h; ++row) {
-    filledRow(rowOf(target, row) + area.x, area.w, by255(colour.r * a), by255(colour.g * a),
-              by255(colour.b * a), a);
   }
 }
 

@@ -46,14 +46,12 @@ void blendOpaqueFaded(SDL_Surface* target, const SDL_Rect& clip, const BlitSourc
                       int y, uint8_t alpha);
 
 // Upright copies at whole pixels with a tint or opacity (blended normally,
-// or multiplied: a premultiplied source darkens by its coverage), and
-// translucent rectangles: the arithmetic of SDL's own software blending (x / 255 cut
-// down), so the pixels are the ones SDL draws, a row at a time in a loop the
-// compiler turns into vector instructions. `source` is not premultiplied; its
+// or multiplied: a premultiplied source darkens by its coverage) with the
+// arithmetic of SDL's own software blending (x / 255 cut down), so the
+// pixels are the ones SDL draws, a row at a time in a loop the compiler
+// turns into vector instructions. `source` is not premultiplied; its
 // top-left pixel lands on (x, y).
 void blendModulatedCopy(SDL_Surface* target, const SDL_Rect& clip, const BlitSource& source, int x,
                         int y, BlitModulation modulation, bool multiply = false);
-void blendFilledRect(SDL_Surface* target, const SDL_Rect& clip, const SDL_Rect& rect,
-                     SDL_Color colour);
 
 }  // namespace engine

@@ -216,9 +216,9 @@ TEST(VeilFill, PiecesMatchAWholeFillAndEachChannelIsTheWeightedMean) {
   }
 }
 
-// Tinted and multiplied copies and translucent rectangles are drawn as SDL's
-// software renderer draws them, so pictures drawn either way blend alike.
-TEST(TransformedBlit, TintedAndMultipliedCopiesAndTranslucentRectanglesMatchSdlsOwnDrawing) {
+// Tinted and multiplied copies are drawn as SDL's software renderer draws
+// them, so pictures drawn either way blend alike.
+TEST(TransformedBlit, TintedAndMultipliedCopiesMatchSdlsOwnDrawing) {
   SurfacePtr picture = noise(30, 22);
   struct Case {
     const char* name;
@@ -250,13 +250,6 @@ TEST(TransformedBlit, TintedAndMultipliedCopiesAndTranslucentRectanglesMatchSdls
     SDL_RenderCopyF(renderer, texture, nullptr, &at);
     blendModulatedCopy(byUs.get(), c.clip, sourceOf(picture.get(), false), int(c.x), int(c.y),
                        c.modulation, c.multiply);
-
-    const SDL_Color colour{c.modulation.r, c.modulation.g, c.modulation.b, c.modulation.a};
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, colour.a);
-    const SDL_FRect box{c.y, c.x, 33.7f, 12.2f};
-    SDL_RenderFillRectF(renderer, &box);
-    blendFilledRect(byUs.get(), c.clip, {int(box.x), int(box.y), int(box.w), int(box.h)}, colour);
     SDL_RenderFlush(renderer);
 
     long long differ = 0;
