@@ -354,7 +354,9 @@ void multipliedRow(const uint32_t* __restrict from, uint32_t* __restrict to, int
     const uint32_t s = from[i], d = to[i];
     const uint32_t keep = 255 - by255((s >> 24) * ma);
     auto channel = [keep](uint32_t source, uint32_t target) {
-      return std::min<uint32_t>((source * target + target * keep) / 255, 255);
+      // (source + keep) * target / 255 cut down, exact below 2 * 255 * 255.
+      const uint32_t t = (target * (source + keep) + 1) * 257;
+      return std::min<uint32_t>((t + (t >> 16)) >> 16, 255);
     };
     const uint32_t r = channel(by255(((s >> 16) & 0xff) * mr), (d >> 16) & 0xff);
     const uint32_t g = channel(by255(((s >> 8) & 0xff) * mg), (d >> 8) & 0xff);
