@@ -292,6 +292,11 @@ struct Video::Impl {
   void drawItem(const Item& item);
   void setClip(const std::optional<SDL_Rect>& clip);
   std::optional<SDL_Rect> currentClip;
+  // The changed area is cleared to black before anything is drawn into it,
+  // unless the first thing drawn is an opaque picture covering all of it.
+  std::optional<SDL_Rect> pendingClear;
+  void clearPending();
+  bool coversPending(const SDL_FRect& dst, int w, int h) const;
   bool ensureKeptFrame();
   void presentKept();
   bool softwareOpenGl() const;
@@ -690,9 +695,7 @@ void Video::Impl::drawItems(const PixelRect& area) {
   SDL_Rect whole = toSdl(area);
   SDL_RenderSetClipRect(renderer, &whole);
   currentClip = whole;
-  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderFillRect(renderer, &whole);
+  pendingClear = whole;
   for (const Item& item : items) {
     if (!item.bounds.intersects(area)) continue;
     PixelRect clip = item.state.clip ? fromSdl(*item.state.clip).intersection(area) : area;
@@ -701,11 +704,41 @@ void Video::Impl::drawItems(const PixelRect& area) {
     drawItem(item);
   }
   setClip(whole);
+  clearPending();
   blackLetterbox();
+}
+
+void Video::Impl::clearPending() {
+  if (!pendingClear) return;
+  const std::optional<SDL_Rect> clip = currentClip;
+  SDL_RenderSetClipRect(renderer, &*pendingClear);
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderFillRect(renderer, &*pendingClear);
+  SDL_RenderSetClipRect(renderer, clip ? &*clip : nullptr);
+  pendingClear.reset();
+}
+
+// Only on the software frame, where a copy lands exactly on the whole
+// pixels SDL's software renderer puts it at (it drops the fractions).
+bool Video::Impl::coversPending(const SDL_FRect& dst, int w, int h) const {
+  if (!pendingClear || !target || !currentClip) return false;
+  const SDL_Rect& area = *pendingClear;
+  const SDL_Rect& clip = *currentClip;
+  const SDL_Rect copy{int(dst.x), int(dst.y), w, h};
+  auto contains = [&area](const SDL_Rect& r) {
+    return r.x <= area.x && r.y <= area.y && r.x + r.w >= area.x + area.w &&
+           r.y + r.h >= area.y + area.h;
+  };
+  return contains(copy) && contains(clip);
 }
 
 void Video::Impl::drawItem(const Item& item) {
   const DisplayObject& o = *item.object;
+  // A picture decides for itself whether it covers the cleared area.
+  const bool picture =
+      o.kind() == Kind::Image || o.kind() == Kind::ImageRect || o.kind() == Kind::Sprite;
+  if (!picture) clearPending();
   switch (o.kind()) {
     case Kind::Image:
     case Kind::ImageRect:
@@ -980,6 +1013,10 @@ void Video::Impl::drawTexture(SDL_Texture* texture, const SDL_Rect* source, cons
       dst.w = float(sourceW), dst.h = float(sourceH);
     }
     const bool scaled = dst.w != float(sourceW) || dst.h != float(sourceH);
+    if (cover && !scaled && flip == 0 && coversPending(dst, sourceW, sourceH)) {
+      pendingClear.reset();  // the copy writes every pixel of the area
+    }
+    clearPending();
     if ((scaled || flip != 0) && blendOntoTarget(texture, source, box, m, tint, a, blend)) return;
     if (!scaled && flip == 0 && opaque && !cover && blend == BlendMode::Normal &&
         fadeOntoTarget(texture, source, dst, tint, a)) {
@@ -1004,6 +1041,7 @@ void Video::Impl::drawTexture(SDL_Texture* texture, const SDL_Rect* source, cons
     }
     return;
   }
+  clearPending();
   if (blendOntoTarget(texture, source, box, m, tint, a, blend)) return;
   double yA = sy * box.y0, yB = sy * (box.y0 + box.h);
   double minX = sx * box.x0, minY = std::min(yA, yB);
