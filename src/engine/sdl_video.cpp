@@ -313,10 +313,6 @@ struct Video::Impl {
   // A translucent upright rectangle blended straight into the software
   // frame; false where SDL fills it instead.
   bool blendFillOntoTarget(const Box& box, const Affine& m, SDL_Color colour, BlendMode blend);
-  // An opaque picture drawn pixel for pixel at an alpha below one, blended
-  // straight into the software frame; false where SDL draws it instead.
-  bool fadeOntoTarget(SDL_Texture* texture, const SDL_Rect* source, const SDL_FRect& dst,
-                      const Color& tint, double alpha);
   // Turned, scaled or mirrored pictures drawn straight into the software
   // frame, exact under any clip; false where SDL draws them instead.
   bool blendOntoTarget(SDL_Texture* texture, const SDL_Rect* source, const Box& box,
@@ -1018,10 +1014,6 @@ void Video::Impl::drawTexture(SDL_Texture* texture, const SDL_Rect* source, cons
     }
     clearPending();
     if ((scaled || flip != 0) && blendOntoTarget(texture, source, box, m, tint, a, blend)) return;
-    if (!scaled && flip == 0 && opaque && !cover && blend == BlendMode::Normal &&
-        fadeOntoTarget(texture, source, dst, tint, a)) {
-      return;
-    }
     const BlitModulation modulation{toByte(tint.r * k), toByte(tint.g * k), toByte(tint.b * k),
                                     toByte(a)};
     if (!scaled && flip == 0 && !cover && copyModulated(texture, source, dst, modulation, blend)) {
@@ -1051,32 +1043,6 @@ void Video::Impl::drawTexture(SDL_Texture* texture, const SDL_Rect* source, cons
   double degrees = std::atan2(m.b, m.a) * 180 / std::numbers::pi;
   SDL_RenderCopyExF(renderer, texture, source, &dst, degrees, &centre,
                     sy < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
-}
-
-// An opaque picture fading (a screen leaving) on the software frame: where
-// SDL's software renderer would put it (it drops the fractions of the
-// position), without its generic per-pixel blend.
-bool Video::Impl::fadeOntoTarget(SDL_Texture* texture, const SDL_Rect* source, const SDL_FRect& dst,
-                                 const Color& tint, double alpha) {
-  if (!target || toByte(tint.r) != 255 || toByte(tint.g) != 255 || toByte(tint.b) != 255) {
-    return false;
-  }
-  void* data = nullptr;
-  int pitch = 0, w = 0, h = 0;
-  Uint32 format = 0;
-  SDL_QueryTexture(texture, &format, nullptr, &w, &h);
-  if (format != SDL_PIXELFORMAT_ARGB8888 || SDL_LockTexture(texture, nullptr, &data, &pitch) != 0)
-    return false;
-  SDL_UnlockTexture(texture);  // a software renderer's streaming texture: its pixels stay put
-  SDL_Rect part = source ? *source : SDL_Rect{0, 0, w, h};
-  SDL_Rect all{0, 0, w, h};
-  if (!SDL_IntersectRect(&part, &all, &part)) return true;  // nothing of it to draw
-  BlitSource from{static_cast<const uint32_t*>(data) + ptrdiff_t(part.y) * (pitch / 4) + part.x,
-                  pitch / 4, part.w, part.h, false};
-  SDL_RenderFlush(renderer);  // what was asked before lands first
-  blendOpaqueFaded(target.get(), currentClip.value_or(SDL_Rect{0, 0, target->w, target->h}), from,
-                   int(dst.x), int(dst.y), toByte(alpha));
-  return true;
 }
 
 bool Video::Impl::blendOntoTarget(SDL_Texture* texture, const SDL_Rect* source, const Box& box,

@@ -284,33 +284,6 @@ void blendFill(SDL_Surface* target, const SDL_Rect& clip, const SDL_Rect& rect, 
   }
 }
 
-void blendOpaqueFaded(SDL_Surface* target, const SDL_Rect& clip, const BlitSource& source, int x,
-                      int y, uint8_t alpha) {
-  if (!target || !source.pixels || target->format->BytesPerPixel != 4 || alpha == 0) return;
-  SDL_Rect whole{0, 0, target->w, target->h}, placed{x, y, source.width, source.height}, area;
-  if (!SDL_IntersectRect(&clip, &whole, &area) || !SDL_IntersectRect(&area, &placed, &area)) return;
-  // Each channel is alpha parts of the picture's and (255 - alpha) parts of
-  // what is below, both rounded; looked up, as a window of pixels is a lot.
-  uint32_t mine[256], below[256];
-  for (uint32_t v = 0; v < 256; ++v) {
-    mine[v] = (v * alpha + 127) / 255;
-    below[v] = (v * (255u - alpha) + 127) / 255;
-  }
-  auto channel = [&](uint32_t s, uint32_t d, int shift) {
-    return (mine[(s >> shift) & 0xffu] + below[(d >> shift) & 0xffu]) << shift;
-  };
-  for (int row = area.y; row < area.y + area.h; ++row) {
-    const uint32_t* from = source.pixels + ptrdiff_t(row - y) * source.pitchPixels - x;
-    auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
-                                           ptrdiff_t(row) * target->pitch);
-    for (int column = area.x; column < area.x + area.w; ++column) {
-      const uint32_t s = from[column], d = to[column];
-      to[column] =
-          channel(0xff000000u, d, 24) | channel(s, d, 16) | channel(s, d, 8) | channel(s, d, 0);
-    }
-  }
-}
-
 void blendTransformed(SDL_Surface* target, const SDL_Rect& clip, const BlitSource& source,
                       const Affine& toTarget, BlitModulation modulation, BlitSampling sampling) {
   if (source.premultiplied) {

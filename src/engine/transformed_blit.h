@@ -39,12 +39,6 @@ void blendTransformed(SDL_Surface* target, const SDL_Rect& clip, const BlitSourc
 // Blends one colour (straight alpha) over `rect` of `target`, inside `clip`.
 void blendFill(SDL_Surface* target, const SDL_Rect& clip, const SDL_Rect& rect, SDL_Color colour);
 
-// Copies an opaque `source` pixel for pixel with its top left at (x, y),
-// blended at `alpha` over what is there, inside `clip`: a whole screen
-// fading out.
-void blendOpaqueFaded(SDL_Surface* target, const SDL_Rect& clip, const BlitSource& source, int x,
-                      int y, uint8_t alpha);
-
 // Upright copies at whole pixels with a tint or opacity (blended normally,
 // or multiplied: a premultiplied source darkens by its coverage) with the
 // arithmetic of SDL's own software blending (x / 255 cut down), so the

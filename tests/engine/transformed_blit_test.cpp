@@ -153,42 +153,6 @@ TEST(TransformedBlit, InsideAPlainPictureTheColourIsItsOwnTimesTheTint) {
   }
 }
 
-// A screen fading out is an opaque picture blended at one alpha, pixel for
-// pixel where it stands: in pieces as whole, and each channel the weighted
-// mean of the picture's and the ground's.
-TEST(OpaqueFade, PiecesMatchAWholeDrawingAndEachChannelIsTheWeightedMean) {
-  SurfacePtr picture = noise(40, 30);
-  for (int i = 0; i < 40 * 30; ++i) static_cast<uint32_t*>(picture->pixels)[i] |= 0xff000000u;
-  const BlitSource from = sourceOf(picture.get(), false);
-  for (const uint8_t alpha : {uint8_t{0}, uint8_t{1}, uint8_t{77}, uint8_t{234}, uint8_t{255}}) {
-    SCOPED_TRACE(int(alpha));
-    SurfacePtr whole = ground(), pieces = ground();
-    blendOpaqueFaded(whole.get(), {0, 0, kSize, kSize}, from, -5, 20, alpha);
-    for (int x0 = 0, step = 7; x0 < kSize; x0 += step, step = step % 13 + 5) {
-      for (int y0 = 0; y0 < kSize; y0 += 11) {
-        blendOpaqueFaded(pieces.get(), {x0, y0, step, 11}, from, -5, 20, alpha);
-      }
-    }
-    EXPECT_EQ(differing(whole.get(), pieces.get()), 0);
-    for (int y = 0; y < kSize; ++y) {
-      for (int x = 0; x < kSize; ++x) {
-        const bool inside = x < 35 && y >= 20 && y < 50;
-        const uint32_t got = pixel(whole.get(), x, y);
-        if (!inside) {
-          ASSERT_EQ(got, kGround) << x << "," << y;
-          continue;
-        }
-        const uint32_t s = pixel(picture.get(), x + 5, y - 20);
-        for (int shift : {0, 8, 16}) {
-          const double mean =
-              (((s >> shift) & 0xff) * alpha + ((kGround >> shift) & 0xff) * (255.0 - alpha)) / 255;
-          ASSERT_NEAR(double((got >> shift) & 0xff), mean, 1.0) << x << "," << y;
-        }
-      }
-    }
-  }
-}
-
 // A veil is one colour blended over a rectangle: in pieces as whole, only
 // inside its rectangle, each channel the weighted mean of colour and ground.
 TEST(VeilFill, PiecesMatchAWholeFillAndEachChannelIsTheWeightedMean) {
