@@ -325,6 +325,7 @@ struct Video::Impl {
   // second frame, read in place before.
   bool readPixels(SDL_Texture* texture, BlitSource& pixels);
   SurfacePtr premultipliedCopy(SDL_Texture* texture);
+  static std::optional<BlitSource> pixelsInPlace(SDL_Texture* texture);
   // Every texture of texts and looks goes here, so its pixels go too.
   void destroyTexture(SDL_Texture* texture);
   void fillPolygon(const std::vector<std::pair<double, double>>& outline, const Affine& m,
@@ -1079,19 +1080,15 @@ bool Video::Impl::copyModulated(SDL_Texture* texture, const SDL_Rect* source, co
       modulation.r == 255 && modulation.g == 255 && modulation.b == 255 && modulation.a == 255;
   // Without a tint SDL's own normal blend of a plain copy is faster than ours.
   if (!target || blend == BlendMode::Add || (blend == BlendMode::Normal && plain)) return false;
-  void* data = nullptr;
-  int pitch = 0, w = 0, h = 0;
-  Uint32 format = 0;
-  SDL_QueryTexture(texture, &format, nullptr, &w, &h);
-  if (format != SDL_PIXELFORMAT_ARGB8888 || SDL_LockTexture(texture, nullptr, &data, &pitch) != 0)
-    return false;
-  SDL_UnlockTexture(texture);  // a software renderer's streaming texture: read in place
-  SDL_Rect part = source ? *source : SDL_Rect{0, 0, w, h};
-  SDL_Rect all{0, 0, w, h};
+  std::optional<BlitSource> pixels = pixelsInPlace(texture);
+  if (!pixels) return false;
+  SDL_Rect part = source ? *source : SDL_Rect{0, 0, pixels->width, pixels->height};
+  SDL_Rect all{0, 0, pixels->width, pixels->height};
   if (!SDL_IntersectRect(&part, &all, &part)) return true;
   SDL_RenderFlush(renderer);
-  BlitSource from{static_cast<const uint32_t*>(data) + ptrdiff_t(part.y) * (pitch / 4) + part.x,
-                  pitch / 4, part.w, part.h, false};
+  BlitSource from = *pixels;
+  from.pixels += ptrdiff_t(part.y) * from.pitchPixels + part.x;
+  from.width = part.w, from.height = part.h;
   // Where SDL's software renderer puts a copy: the corner cut to whole pixels.
   SDL_Rect clip = currentClip.value_or(SDL_Rect{0, 0, target->w, target->h});
   blendModulatedCopy(target.get(), clip, from, int(dst.x), int(dst.y), modulation,
@@ -1115,32 +1112,35 @@ bool Video::Impl::readPixels(SDL_Texture* texture, BlitSource& pixels) {
     return true;
   }
   // A texture drawn in one frame only (a look remade every frame) is read
-  // in place: a software renderer's streaming texture stays locked for free.
-  void* data = nullptr;
-  int pitch = 0, w = 0, h = 0;
-  Uint32 format = 0;
-  SDL_QueryTexture(texture, &format, nullptr, &w, &h);
-  if (format != SDL_PIXELFORMAT_ARGB8888 || SDL_LockTexture(texture, nullptr, &data, &pitch) != 0)
-    return false;
-  SDL_UnlockTexture(texture);
-  pixels = {static_cast<const uint32_t*>(data), pitch / 4, w, h, false};
+  // in place.
+  std::optional<BlitSource> inPlace = pixelsInPlace(texture);
+  if (!inPlace) return false;
+  pixels = *inPlace;
   return true;
 }
 
-SurfacePtr Video::Impl::premultipliedCopy(SDL_Texture* texture) {
+// A software renderer's streaming texture is its surface: locked and
+// unlocked at once, its pixels stay where they are.
+std::optional<BlitSource> Video::Impl::pixelsInPlace(SDL_Texture* texture) {
   void* data = nullptr;
   int pitch = 0, w = 0, h = 0;
   Uint32 format = 0;
   SDL_QueryTexture(texture, &format, nullptr, &w, &h);
   if (format != SDL_PIXELFORMAT_ARGB8888 || SDL_LockTexture(texture, nullptr, &data, &pitch) != 0)
-    return nullptr;
-  SurfacePtr copy = newArgbSurface(w, h);
+    return std::nullopt;
+  SDL_UnlockTexture(texture);
+  return BlitSource{static_cast<const uint32_t*>(data), pitch / 4, w, h, false};
+}
+
+SurfacePtr Video::Impl::premultipliedCopy(SDL_Texture* texture) {
+  std::optional<BlitSource> pixels = pixelsInPlace(texture);
+  if (!pixels) return nullptr;
+  SurfacePtr copy = newArgbSurface(pixels->width, pixels->height);
   if (copy) {
-    SDL_ConvertPixels(w, h, format, data, pitch, SDL_PIXELFORMAT_ARGB8888, copy->pixels,
-                      copy->pitch);
+    SDL_ConvertPixels(pixels->width, pixels->height, SDL_PIXELFORMAT_ARGB8888, pixels->pixels,
+                      pixels->pitchPixels * 4, SDL_PIXELFORMAT_ARGB8888, copy->pixels, copy->pitch);
     premultiply(copy.get());
   }
-  SDL_UnlockTexture(texture);
   return copy;
 }
 
