@@ -320,7 +320,7 @@ struct Video::Impl {
   // A tinted, fading or multiplied upright copy at its own size, drawn as
   // SDL would but faster; false where SDL draws.
   bool copyModulated(SDL_Texture* texture, const SDL_Rect* source, const SDL_FRect& dst,
-                     const BlitModulation& modulation, BlendMode blend);
+                     const BlitModulation& modulation, BlendMode blend, bool opaque);
   // The texture's pixels: a premultiplied copy once it is drawn in a
   // second frame, read in place before.
   bool readPixels(SDL_Texture* texture, BlitSource& pixels);
@@ -1017,7 +1017,8 @@ void Video::Impl::drawTexture(SDL_Texture* texture, const SDL_Rect* source, cons
     if ((scaled || flip != 0) && blendOntoTarget(texture, source, box, m, tint, a, blend)) return;
     const BlitModulation modulation{toByte(tint.r * k), toByte(tint.g * k), toByte(tint.b * k),
                                     toByte(a)};
-    if (!scaled && flip == 0 && !cover && copyModulated(texture, source, dst, modulation, blend)) {
+    if (!scaled && flip == 0 && !cover &&
+        copyModulated(texture, source, dst, modulation, blend, opaque)) {
       return;
     }
     if (flip == 0 && scaled && clippedCopiesInexact()) {
@@ -1075,7 +1076,7 @@ bool Video::Impl::blendOntoTarget(SDL_Texture* texture, const SDL_Rect* source, 
 }
 
 bool Video::Impl::copyModulated(SDL_Texture* texture, const SDL_Rect* source, const SDL_FRect& dst,
-                                const BlitModulation& modulation, BlendMode blend) {
+                                const BlitModulation& modulation, BlendMode blend, bool opaque) {
   const bool plain =
       modulation.r == 255 && modulation.g == 255 && modulation.b == 255 && modulation.a == 255;
   // Without a tint SDL's own normal blend of a plain copy is faster than ours.
@@ -1089,6 +1090,7 @@ bool Video::Impl::copyModulated(SDL_Texture* texture, const SDL_Rect* source, co
   BlitSource from = *pixels;
   from.pixels += ptrdiff_t(part.y) * from.pitchPixels + part.x;
   from.width = part.w, from.height = part.h;
+  from.opaque = opaque;
   // Where SDL's software renderer puts a copy: the corner cut to whole pixels.
   SDL_Rect clip = currentClip.value_or(SDL_Rect{0, 0, target->w, target->h});
   blendModulatedCopy(target.get(), clip, from, int(dst.x), int(dst.y), modulation,

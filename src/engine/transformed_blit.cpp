@@ -268,18 +268,15 @@ void blendFill(SDL_Surface* target, const SDL_Rect& clip, const SDL_Rect& rect, 
   if (!SDL_IntersectRect(&clip, &whole, &area) || !SDL_IntersectRect(&area, &rect, &area)) return;
   const uint32_t s = premultipliedPixel((uint32_t(colour.a) << 24) | (uint32_t(colour.r) << 16) |
                                         (uint32_t(colour.g) << 8) | colour.b);
-  // over(s, d) for every pixel, with what is kept of each channel of d
-  // looked up: a veil over the whole window is a lot of pixels.
+  // over(s, d) for every pixel, two channels to a multiply: a veil over the
+  // whole window is a lot of pixels.
   const uint32_t keep = 255 - colour.a;
-  uint32_t kept[256];
-  for (uint32_t v = 0; v < 256; ++v) kept[v] = scaleLanes(v, keep);
   for (int y = area.y; y < area.y + area.h; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
-                                            ptrdiff_t(y) * target->pitch);
+    auto* __restrict row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                                       ptrdiff_t(y) * target->pitch);
     for (int x = area.x; x < area.x + area.w; ++x) {
       const uint32_t d = row[x];
-      row[x] = s + (kept[d & 0xffu] | (kept[(d >> 8) & 0xffu] << 8) |
-                    (kept[(d >> 16) & 0xffu] << 16) | (kept[d >> 24] << 24));
+      row[x] = s + (scaleLanes(d, keep) | (scaleLanes(d >> 8, keep) << 8));
     }
   }
 }
@@ -300,6 +297,11 @@ inline uint32_t by255(uint32_t x) {
   return (x + 1 + (x >> 8)) >> 8;
 }
 
+// by255 on two channels at once (bits 0-7 and 16-23, each up to 255 * 255).
+inline uint32_t by255Lanes(uint32_t x) {
+  return ((x + 0x00010001u + ((x >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+}
+
 uint32_t* rowOf(SDL_Surface* s, int y) {
   return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + ptrdiff_t(y) * s->pitch);
 }
@@ -316,6 +318,32 @@ void modulatedRow(const uint32_t* __restrict from, uint32_t* __restrict to, int 
     const uint32_t keep = 255 - a;
     to[i] = (a + by255(keep * (d >> 24))) << 24 | (r + by255(keep * ((d >> 16) & 0xff))) << 16 |
             (g + by255(keep * ((d >> 8) & 0xff))) << 8 | (b + by255(keep * (d & 0xff)));
+  }
+}
+
+// modulatedRow without a tint (a colour times 255 divides back to itself),
+// two channels to a multiply: a fading picture is often the whole window.
+void fadingRow(const uint32_t* __restrict from, uint32_t* __restrict to, int n, uint32_t ma) {
+  for (int i = 0; i < n; ++i) {
+    const uint32_t s = from[i], d = to[i];
+    const uint32_t a = by255((s >> 24) * ma), keep = 255 - a;
+    const uint32_t rb = by255Lanes((s & 0x00ff00ffu) * a) + by255Lanes((d & 0x00ff00ffu) * keep);
+    const uint32_t ag =
+        (by255(((s >> 8) & 0xffu) * a) | a << 16) + by255Lanes(((d >> 8) & 0x00ff00ffu) * keep);
+    to[i] = rb | ag << 8;
+  }
+}
+
+// fadingRow for a picture without transparent pixels: every pixel's opacity
+// is the copy's, so all four channels go through the same two multiplies.
+void opaqueFadingRow(const uint32_t* __restrict from, uint32_t* __restrict to, int n, uint32_t a) {
+  const uint32_t keep = 255 - a;
+  for (int i = 0; i < n; ++i) {
+    const uint32_t s = from[i], d = to[i];
+    const uint32_t rb = by255Lanes((s & 0x00ff00ffu) * a) + by255Lanes((d & 0x00ff00ffu) * keep);
+    const uint32_t ag =
+        by255Lanes(((s >> 8) & 0x00ff00ffu) * a) + by255Lanes(((d >> 8) & 0x00ff00ffu) * keep);
+    to[i] = rb | ag << 8;
   }
 }
 
@@ -350,11 +378,19 @@ void blendModulatedCopy(SDL_Surface* target, const SDL_Rect& clip, const BlitSou
   if (!target || !source.pixels || target->format->BytesPerPixel != 4) return;
   SDL_Rect rect{x, y, source.width, source.height};
   if (!clipped(target, clip, rect)) return;
+  const bool untinted = modulation.r == 255 && modulation.g == 255 && modulation.b == 255;
   for (int row = rect.y; row < rect.y + rect.h; ++row) {
     const uint32_t* from = source.pixels + ptrdiff_t(row - y) * source.pitchPixels + (rect.x - x);
-    (multiply ? multipliedRow : modulatedRow)(from, rowOf(target, row) + rect.x, rect.w,
-                                              modulation.r, modulation.g, modulation.b,
-                                              modulation.a);
+    uint32_t* to = rowOf(target, row) + rect.x;
+    if (multiply) {
+      multipliedRow(from, to, rect.w, modulation.r, modulation.g, modulation.b, modulation.a);
+    } else if (untinted && source.opaque) {
+      opaqueFadingRow(from, to, rect.w, modulation.a);
+    } else if (untinted) {
+      fadingRow(from, to, rect.w, modulation.a);
+    } else {
+      modulatedRow(from, to, rect.w, modulation.r, modulation.g, modulation.b, modulation.a);
+    }
   }
 }
 

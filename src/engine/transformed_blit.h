@@ -20,6 +20,8 @@ struct BlitSource {
   int width = 0, height = 0;
   // Colours already multiplied by alpha: faster, as nothing is converted.
   bool premultiplied = false;
+  // Every pixel fully opaque (a photograph): copies can skip per-pixel opacity.
+  bool opaque = false;
 };
 
 struct BlitModulation {

@@ -183,13 +183,16 @@ TEST(VeilFill, PiecesMatchAWholeFillAndEachChannelIsTheWeightedMean) {
 // Tinted and multiplied copies are drawn as SDL's software renderer draws
 // them, so pictures drawn either way blend alike.
 TEST(TransformedBlit, TintedAndMultipliedCopiesMatchSdlsOwnDrawing) {
-  SurfacePtr picture = noise(30, 22);
+  SurfacePtr picture = noise(30, 22), photograph = noise(30, 22);
+  auto* photo = static_cast<uint32_t*>(photograph->pixels);
+  for (int i = 0; i < 30 * 22; ++i) photo[i] |= 0xff000000u;
   struct Case {
     const char* name;
     float x, y;
     BlitModulation modulation;
     SDL_Rect clip;
     bool multiply = false;
+    bool opaque = false;  // the photograph, said to be opaque
   };
   const Case cases[] = {
       {"fading", 10.6f, 20.2f, {255, 255, 255, 140}, {0, 0, kSize, kSize}},
@@ -198,6 +201,14 @@ TEST(TransformedBlit, TintedAndMultipliedCopiesMatchSdlsOwnDrawing) {
       {"clipped", 40, 30, {255, 0, 128, 200}, {45, 20, 11, 25}},
       {"multiplied", 12.5f, 9, {255, 255, 255, 255}, {0, 0, kSize, kSize}, true},
       {"multiplied, tinted and fading", 50, 61.7f, {90, 200, 255, 180}, {0, 0, kSize, kSize}, true},
+      {"an opaque picture fading",
+       20.2f,
+       7,
+       {255, 255, 255, 93},
+       {0, 0, kSize, kSize},
+       false,
+       true},
+      {"an opaque picture tinted", 8, 33, {255, 128, 255, 255}, {0, 0, kSize, kSize}, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -206,14 +217,16 @@ TEST(TransformedBlit, TintedAndMultipliedCopiesMatchSdlsOwnDrawing) {
     ASSERT_NE(renderer, nullptr);
     SDL_RenderSetClipRect(renderer, &c.clip);
 
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, picture.get());
+    SDL_Surface* drawn = c.opaque ? photograph.get() : picture.get();
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, drawn);
     SDL_SetTextureBlendMode(texture, c.multiply ? SDL_BLENDMODE_MUL : SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(texture, c.modulation.r, c.modulation.g, c.modulation.b);
     SDL_SetTextureAlphaMod(texture, c.modulation.a);
     const SDL_FRect at{c.x, c.y, 30, 22};
     SDL_RenderCopyF(renderer, texture, nullptr, &at);
-    blendModulatedCopy(byUs.get(), c.clip, sourceOf(picture.get(), false), int(c.x), int(c.y),
-                       c.modulation, c.multiply);
+    BlitSource source = sourceOf(drawn, false);
+    source.opaque = c.opaque;
+    blendModulatedCopy(byUs.get(), c.clip, source, int(c.x), int(c.y), c.modulation, c.multiply);
     SDL_RenderFlush(renderer);
 
     long long differ = 0;
