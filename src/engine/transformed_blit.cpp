@@ -260,6 +260,16 @@ void blend(SDL_Surface* target, const SDL_Rect& clip, const BlitSource& source,
   }
 }
 
+// over(s, d) for every pixel, two channels to a multiply: a veil over the
+// whole window is a lot of pixels. A loop of its own, so that the compiler
+// knows nothing else is written and turns it into vector instructions.
+void veilRow(uint32_t* __restrict row, int n, uint32_t s, uint32_t keep) {
+  for (int x = 0; x < n; ++x) {
+    const uint32_t d = row[x];
+    row[x] = s + (scaleLanes(d, keep) | (scaleLanes(d >> 8, keep) << 8));
+  }
+}
+
 }  // namespace
 
 void blendFill(SDL_Surface* target, const SDL_Rect& clip, const SDL_Rect& rect, SDL_Color colour) {
@@ -268,16 +278,11 @@ void blendFill(SDL_Surface* target, const SDL_Rect& clip, const SDL_Rect& rect, 
   if (!SDL_IntersectRect(&clip, &whole, &area) || !SDL_IntersectRect(&area, &rect, &area)) return;
   const uint32_t s = premultipliedPixel((uint32_t(colour.a) << 24) | (uint32_t(colour.r) << 16) |
                                         (uint32_t(colour.g) << 8) | colour.b);
-  // over(s, d) for every pixel, two channels to a multiply: a veil over the
-  // whole window is a lot of pixels.
   const uint32_t keep = 255 - colour.a;
   for (int y = area.y; y < area.y + area.h; ++y) {
-    auto* __restrict row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
-                                                       ptrdiff_t(y) * target->pitch);
-    for (int x = area.x; x < area.x + area.w; ++x) {
-      const uint32_t d = row[x];
-      row[x] = s + (scaleLanes(d, keep) | (scaleLanes(d >> 8, keep) << 8));
-    }
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                            ptrdiff_t(y) * target->pitch);
+    veilRow(row + area.x, area.w, s, keep);
   }
 }
 
