@@ -7,6 +7,16 @@
 namespace engine {
 namespace {
 
+// The loops over whole rows are built twice on x86-64, for the baseline and
+// for AVX2 (eight channels of 32 bits to an instruction), and the machine's
+// own picks one when the program starts: about three times faster where
+// AVX2 is there, the same pixels either way.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(BRIND_NO_TARGET_CLONES)
+#define ROW_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define ROW_LOOP
+#endif
+
 // Positions on the source are kept as 16.16 fixed point and worked out from
 // whole numbers only, so a pixel's sample never depends on where a row of
 // drawing began.
@@ -263,7 +273,7 @@ void blend(SDL_Surface* target, const SDL_Rect& clip, const BlitSource& source,
 // over(s, d) for every pixel, two channels to a multiply: a veil over the
 // whole window is a lot of pixels. A loop of its own, so that the compiler
 // knows nothing else is written and turns it into vector instructions.
-void veilRow(uint32_t* __restrict row, int n, uint32_t s, uint32_t keep) {
+ROW_LOOP void veilRow(uint32_t* __restrict row, int n, uint32_t s, uint32_t keep) {
   for (int x = 0; x < n; ++x) {
     const uint32_t d = row[x];
     row[x] = s + (scaleLanes(d, keep) | (scaleLanes(d >> 8, keep) << 8));
@@ -312,8 +322,8 @@ uint32_t* rowOf(SDL_Surface* s, int y) {
 }
 
 // No branch inside: a channel of 255 multiplies and divides back to itself.
-void modulatedRow(const uint32_t* __restrict from, uint32_t* __restrict to, int n, uint32_t mr,
-                  uint32_t mg, uint32_t mb, uint32_t ma) {
+ROW_LOOP void modulatedRow(const uint32_t* __restrict from, uint32_t* __restrict to, int n,
+                           uint32_t mr, uint32_t mg, uint32_t mb, uint32_t ma) {
   for (int i = 0; i < n; ++i) {
     const uint32_t s = from[i], d = to[i];
     const uint32_t a = by255((s >> 24) * ma);
@@ -328,7 +338,8 @@ void modulatedRow(const uint32_t* __restrict from, uint32_t* __restrict to, int 
 
 // modulatedRow without a tint (a colour times 255 divides back to itself),
 // two channels to a multiply: a fading picture is often the whole window.
-void fadingRow(const uint32_t* __restrict from, uint32_t* __restrict to, int n, uint32_t ma) {
+ROW_LOOP void fadingRow(const uint32_t* __restrict from, uint32_t* __restrict to, int n,
+                        uint32_t ma) {
   for (int i = 0; i < n; ++i) {
     const uint32_t s = from[i], d = to[i];
     const uint32_t a = by255((s >> 24) * ma), keep = 255 - a;
@@ -341,7 +352,8 @@ void fadingRow(const uint32_t* __restrict from, uint32_t* __restrict to, int n, 
 
 // fadingRow for a picture without transparent pixels: every pixel's opacity
 // is the copy's, so all four channels go through the same two multiplies.
-void opaqueFadingRow(const uint32_t* __restrict from, uint32_t* __restrict to, int n, uint32_t a) {
+ROW_LOOP void opaqueFadingRow(const uint32_t* __restrict from, uint32_t* __restrict to, int n,
+                              uint32_t a) {
   const uint32_t keep = 255 - a;
   for (int i = 0; i < n; ++i) {
     const uint32_t s = from[i], d = to[i];
@@ -354,8 +366,8 @@ void opaqueFadingRow(const uint32_t* __restrict from, uint32_t* __restrict to, i
 
 // Multiplied: d * s + d * (1 - s.a), each colour at most 255; the target's
 // alpha stays.
-void multipliedRow(const uint32_t* __restrict from, uint32_t* __restrict to, int n, uint32_t mr,
-                   uint32_t mg, uint32_t mb, uint32_t ma) {
+ROW_LOOP void multipliedRow(const uint32_t* __restrict from, uint32_t* __restrict to, int n,
+                            uint32_t mr, uint32_t mg, uint32_t mb, uint32_t ma) {
   for (int i = 0; i < n; ++i) {
     const uint32_t s = from[i], d = to[i];
     const uint32_t keep = 255 - by255((s >> 24) * ma);
