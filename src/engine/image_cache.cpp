@@ -55,6 +55,28 @@ SDL_Texture* makeTexture(SDL_Renderer* renderer, SDL_Surface* surface, SDL_Scale
   return texture;
 }
 
+std::optional<BlitSource> pixelsInPlace(SDL_Texture* texture) {
+  void* data = nullptr;
+  int pitch = 0, w = 0, h = 0;
+  Uint32 format = 0;
+  SDL_QueryTexture(texture, &format, nullptr, &w, &h);
+  if (format != SDL_PIXELFORMAT_ARGB8888 || SDL_LockTexture(texture, nullptr, &data, &pitch) != 0)
+    return std::nullopt;
+  SDL_UnlockTexture(texture);
+  return BlitSource{static_cast<const uint32_t*>(data), pitch / 4, w, h, false};
+}
+
+SurfacePtr copyOfPixelsInPlace(SDL_Texture* texture) {
+  std::optional<BlitSource> pixels = pixelsInPlace(texture);
+  if (!pixels) return nullptr;
+  SurfacePtr copy = newArgbSurface(pixels->width, pixels->height);
+  if (copy) {
+    SDL_ConvertPixels(pixels->width, pixels->height, SDL_PIXELFORMAT_ARGB8888, pixels->pixels,
+                      pixels->pitchPixels * 4, SDL_PIXELFORMAT_ARGB8888, copy->pixels, copy->pitch);
+  }
+  return copy;
+}
+
 ImageCache::ImageCache(SDL_Renderer* renderer, std::string resourceDir, SDL_ScaleMode scaleMode)
     : renderer_(renderer), scaleMode_(scaleMode), dir_(std::move(resourceDir)) {}
 
@@ -213,14 +235,23 @@ bool ImageCache::preload(const std::string& file, uint64_t frame, uint64_t keepU
 
 SDL_Texture* ImageCache::premultiplied(const std::string& file, Picture& picture) {
   if (picture.premultiplied) return picture.premultiplied;
-  // From the decoded pixels, which stay a while after the texture is made.
-  Pixels* pixels = decode(file);
-  if (!pixels) return nullptr;
-  SurfacePtr copy = toArgb(pixels->surface.get());
+  SurfacePtr copy = straightCopy(file, picture);
   if (!copy) return nullptr;
   premultiply(copy.get());
   picture.premultiplied = makeTexture(renderer_, copy.get(), scaleMode_);
   return picture.premultiplied;
+}
+
+SurfacePtr ImageCache::straightCopy(const std::string& file, const Picture& picture) {
+  // A software renderer keeps the texture's pixels readable: a picture whose
+  // decoded pixels were let go (one preloaded a while before its first
+  // multiplied drawing) is not decoded a second time.
+  if (surfaces_.find(file) == surfaces_.end()) {
+    if (SurfacePtr copy = copyOfPixelsInPlace(picture.texture)) return copy;
+  }
+  // From the decoded pixels, which stay a while after the texture is made.
+  Pixels* pixels = decode(file);
+  return pixels ? toArgb(pixels->surface.get()) : nullptr;
 }
 
 std::optional<std::pair<double, double>> ImageCache::contentSize(const std::string& file,

@@ -18,6 +18,7 @@
 #include <SDL.h>
 
 #include "engine/surface_effects.h"
+#include "engine/transformed_blit.h"
 
 namespace engine {
 
@@ -30,6 +31,11 @@ std::pair<double, double> contentSizeOf(const std::string& file, int pixelWidth,
 // software renderer an ARGB8888 surface gives a streaming texture, whose
 // pixels SDL_LockTexture reads in place.
 SDL_Texture* makeTexture(SDL_Renderer* renderer, SDL_Surface* surface, SDL_ScaleMode scaleMode);
+// The pixels of such a streaming ARGB8888 texture, read in place; nothing
+// for any other texture.
+std::optional<BlitSource> pixelsInPlace(SDL_Texture* texture);
+// A copy of such a texture's pixels; nothing for any other texture.
+SurfacePtr copyOfPixelsInPlace(SDL_Texture* texture);
 
 struct Picture {
   SDL_Texture* texture = nullptr;
@@ -91,6 +97,8 @@ class ImageCache {
     Pixels pixels;
     std::string error;  // why there are no pixels
   };
+  // A copy of the picture's own pixels, straight colours.
+  SurfacePtr straightCopy(const std::string& file, const Picture& picture);
   // Decodes the file (shrunk as setPixelsPerUnit says) into the kept pixels.
   Pixels* decode(const std::string& file);
   // The file's pixels, on any thread: touches nothing of the cache.

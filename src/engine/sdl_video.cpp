@@ -325,7 +325,6 @@ struct Video::Impl {
   // second frame, read in place before.
   bool readPixels(SDL_Texture* texture, BlitSource& pixels);
   SurfacePtr premultipliedCopy(SDL_Texture* texture);
-  static std::optional<BlitSource> pixelsInPlace(SDL_Texture* texture);
   // Every texture of texts and looks goes here, so its pixels go too.
   void destroyTexture(SDL_Texture* texture);
   void fillPolygon(const std::vector<std::pair<double, double>>& outline, const Affine& m,
@@ -1123,26 +1122,9 @@ bool Video::Impl::readPixels(SDL_Texture* texture, BlitSource& pixels) {
 
 // A software renderer's streaming texture is its surface: locked and
 // unlocked at once, its pixels stay where they are.
-std::optional<BlitSource> Video::Impl::pixelsInPlace(SDL_Texture* texture) {
-  void* data = nullptr;
-  int pitch = 0, w = 0, h = 0;
-  Uint32 format = 0;
-  SDL_QueryTexture(texture, &format, nullptr, &w, &h);
-  if (format != SDL_PIXELFORMAT_ARGB8888 || SDL_LockTexture(texture, nullptr, &data, &pitch) != 0)
-    return std::nullopt;
-  SDL_UnlockTexture(texture);
-  return BlitSource{static_cast<const uint32_t*>(data), pitch / 4, w, h, false};
-}
-
 SurfacePtr Video::Impl::premultipliedCopy(SDL_Texture* texture) {
-  std::optional<BlitSource> pixels = pixelsInPlace(texture);
-  if (!pixels) return nullptr;
-  SurfacePtr copy = newArgbSurface(pixels->width, pixels->height);
-  if (copy) {
-    SDL_ConvertPixels(pixels->width, pixels->height, SDL_PIXELFORMAT_ARGB8888, pixels->pixels,
-                      pixels->pitchPixels * 4, SDL_PIXELFORMAT_ARGB8888, copy->pixels, copy->pitch);
-    premultiply(copy.get());
-  }
+  SurfacePtr copy = copyOfPixelsInPlace(texture);
+  if (copy) premultiply(copy.get());
   return copy;
 }
 

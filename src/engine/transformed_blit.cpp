@@ -46,7 +46,7 @@ uint32_t premultipliedPixel(uint32_t p) {
 }
 
 // p + (q - p) * w / 256, every channel, w in 0..256.
-uint32_t mix(uint32_t p, uint32_t q, uint32_t w) {
+__attribute__((always_inline)) inline uint32_t mix(uint32_t p, uint32_t q, uint32_t w) {
   const uint32_t keep = 256 - w;
   const uint32_t rb = (((p & 0x00ff00ffu) * keep + (q & 0x00ff00ffu) * w) >> 8) & 0x00ff00ffu;
   const uint32_t ag =
@@ -55,7 +55,7 @@ uint32_t mix(uint32_t p, uint32_t q, uint32_t w) {
 }
 
 // A premultiplied pixel blended over the target's: out = s + d * (1 - s.a).
-uint32_t over(uint32_t s, uint32_t d) {
+__attribute__((always_inline)) inline uint32_t over(uint32_t s, uint32_t d) {
   const uint32_t keep = 255 - (s >> 24);
   if (keep == 0) return s;
   return s + (scaleLanes(d, keep) | (scaleLanes(d >> 8, keep) << 8));
@@ -76,8 +76,8 @@ uint32_t fadedEvenly(uint32_t s, uint32_t k) {
 }
 
 // The four texels around a sample, interpolated.
-uint32_t bilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t wx,
-                  uint32_t wy) {
+__attribute__((always_inline)) inline uint32_t bilinear(uint32_t p00, uint32_t p10, uint32_t p01,
+                                                        uint32_t p11, uint32_t wx, uint32_t wy) {
   return mix(mix(p00, p10, wx), mix(p01, p11, wx), wy);
 }
 

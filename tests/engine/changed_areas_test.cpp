@@ -406,6 +406,18 @@ TEST_F(ChangedAreasTest, EachPictureIsDecodedOnceForAllItsLooks) {
   EXPECT_EQ(changed_->decodeCount(), 4u);
 }
 
+TEST_F(ChangedAreasTest, AMultipliedLookLongAfterTheFirstDrawingIsNotDecodedAgain) {
+  // The sprite's sheet is drawn plain from the first frame; its decoded
+  // pixels are let go after a couple of seconds, the texture stays.
+  for (int i = 0; i < 200; ++i) changed_->render(stage());
+  const uint64_t decoded = changed_->decodeCount();
+  auto multiplied = newImageRect(&stage(), "images/sheet.png", 40, 20);
+  multiplied->blendMode = BlendMode::Multiply;
+  multiplied->x = 300, multiplied->y = 500;
+  expectSameFrame("multiplied from the texture's own pixels");
+  EXPECT_EQ(changed_->decodeCount(), decoded);
+}
+
 TEST_F(ChangedAreasTest, APreloadedPictureStaysWhenTheScreenThatDrewOthersGoes) {
   changed_->render(stage());
   const uint64_t decoded = changed_->decodeCount();
