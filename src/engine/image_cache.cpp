@@ -84,13 +84,15 @@ ImageCache::~ImageCache() {
   clear();
 }
 
+void ImageCache::destroy(Picture& picture) {
+  if (picture.texture) SDL_DestroyTexture(picture.texture);
+  if (picture.premultiplied) SDL_DestroyTexture(picture.premultiplied);
+}
+
 void ImageCache::clear() {
-  for (auto& [file, picture] : pictures_) {
-    if (picture.texture) SDL_DestroyTexture(picture.texture);
-    if (picture.premultiplied) SDL_DestroyTexture(picture.premultiplied);
-  }
-  pictures_.clear();
   surfaces_.clear();
+  for (auto& [file, picture] : pictures_) destroy(picture);
+  pictures_.clear();
   decoding_.clear();  // waits for what is still being decoded, at the old scale
 }
 
@@ -166,12 +168,28 @@ void ImageCache::setPixelsPerUnit(double pixels) {
   pixelsPerUnit_ = pixels;
 }
 
+ImageCache::Pixels* ImageCache::pixelsOfTexture(const std::string& file) {
+  auto picture = pictures_.find(file);
+  if (picture == pictures_.end()) return nullptr;
+  std::optional<BlitSource> inPlace = pixelsInPlace(picture->second.texture);
+  if (!inPlace) return nullptr;
+  // Read only: the surface only names the texture's pixels.
+  SurfacePtr view(SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint32_t*>(inPlace->pixels), inPlace->width, inPlace->height, 32,
+      inPlace->pitchPixels * 4, SDL_PIXELFORMAT_ARGB8888));
+  if (!view) return nullptr;
+  Pixels pixels{std::move(view), picture->second.contentWidth, picture->second.contentHeight, now_,
+                true};
+  return &surfaces_.insert_or_assign(file, std::move(pixels)).first->second;
+}
+
 ImageCache::Pixels* ImageCache::decode(const std::string& file) {
   auto it = surfaces_.find(file);
   if (it != surfaces_.end()) {
     it->second.lastUsed = now_;
     return &it->second;
   }
+  if (Pixels* kept = pixelsOfTexture(file)) return kept;
   Decoded decoded;
   if (auto ahead = decoding_.find(file); ahead != decoding_.end()) {
     decoded = ahead->second.get();  // waits only if it is still running
@@ -235,23 +253,15 @@ bool ImageCache::preload(const std::string& file, uint64_t frame, uint64_t keepU
 
 SDL_Texture* ImageCache::premultiplied(const std::string& file, Picture& picture) {
   if (picture.premultiplied) return picture.premultiplied;
-  SurfacePtr copy = straightCopy(file, picture);
+  // From the decoded pixels, which stay a while after the texture is made,
+  // or later from the texture's own.
+  Pixels* pixels = decode(file);
+  if (!pixels) return nullptr;
+  SurfacePtr copy = toArgb(pixels->surface.get());
   if (!copy) return nullptr;
   premultiply(copy.get());
   picture.premultiplied = makeTexture(renderer_, copy.get(), scaleMode_);
   return picture.premultiplied;
-}
-
-SurfacePtr ImageCache::straightCopy(const std::string& file, const Picture& picture) {
-  // A software renderer keeps the texture's pixels readable: a picture whose
-  // decoded pixels were let go (one preloaded a while before its first
-  // multiplied drawing) is not decoded a second time.
-  if (surfaces_.find(file) == surfaces_.end()) {
-    if (SurfacePtr copy = copyOfPixelsInPlace(picture.texture)) return copy;
-  }
-  // From the decoded pixels, which stay a while after the texture is made.
-  Pixels* pixels = decode(file);
-  return pixels ? toArgb(pixels->surface.get()) : nullptr;
 }
 
 std::optional<std::pair<double, double>> ImageCache::contentSize(const std::string& file,
@@ -264,8 +274,11 @@ std::optional<std::pair<double, double>> ImageCache::contentSize(const std::stri
 void ImageCache::dropUnusedSince(uint64_t oldestFrame) {
   for (auto it = pictures_.begin(); it != pictures_.end();) {
     if (it->second.lastUsed < oldestFrame) {
-      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-      if (it->second.premultiplied) SDL_DestroyTexture(it->second.premultiplied);
+      if (auto pixels = surfaces_.find(it->first);
+          pixels != surfaces_.end() && pixels->second.ofTexture) {
+        surfaces_.erase(pixels);
+      }
+      destroy(it->second);
       it = pictures_.erase(it);
     } else {
       ++it;

@@ -72,7 +72,9 @@ class ImageCache {
   // The texture with premultiplied colours, for multiply blending.
   SDL_Texture* premultiplied(const std::string& file, Picture& picture);
   // The file's pixels as ARGB8888 (shrunk like its texture), kept for masks
-  // and filters; do not free.
+  // and filters; read only, do not free. Once the decoded pixels are let go,
+  // a texture that holds its pixels readably (a software renderer's) serves
+  // them instead of a second decoding.
   SDL_Surface* surface(const std::string& file, uint64_t frame);
   // The content size of what surface() gave for the file.
   std::pair<double, double> surfaceContentSize(const std::string& file) const;
@@ -92,15 +94,18 @@ class ImageCache {
     SurfacePtr surface;
     double contentWidth = 0, contentHeight = 0;
     uint64_t lastUsed = 0;
+    bool ofTexture = false;  // the texture's own pixels: they go with it
   };
   struct Decoded {
     Pixels pixels;
     std::string error;  // why there are no pixels
   };
-  // A copy of the picture's own pixels, straight colours.
-  SurfacePtr straightCopy(const std::string& file, const Picture& picture);
   // Decodes the file (shrunk as setPixelsPerUnit says) into the kept pixels.
   Pixels* decode(const std::string& file);
+  // The pixels of the file's texture, read in place; nullptr when it has
+  // none or they cannot be read.
+  Pixels* pixelsOfTexture(const std::string& file);
+  void destroy(Picture& picture);
   // The file's pixels, on any thread: touches nothing of the cache.
   static Decoded decodeFile(const std::string& path, bool doubleResolution, double pixelsPerUnit);
   std::string pathOf(const std::string& file) const;

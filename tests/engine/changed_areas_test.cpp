@@ -436,6 +436,38 @@ TEST_F(ChangedAreasTest, APreloadedPictureStaysWhenTheScreenThatDrewOthersGoes) 
   EXPECT_EQ(changed_->decodeCount(), decoded + 2) << "the released picture is decoded again";
 }
 
+TEST_F(ChangedAreasTest, LooksMadeAfterTheDecodedPixelsWentReadTheTexturesInsteadOfDecoding) {
+  // A picture and a mask loaded ahead, and the scene's leaf drawn: their
+  // decoded pixels are let go while nothing new is drawn.
+  ASSERT_TRUE(changed_->preload("images/sheet.png"));
+  ASSERT_TRUE(changed_->preload("images/half_white.png"));
+  for (int frame = 0; frame < 200; ++frame) changed_->render(stage());
+  const uint64_t decoded = changed_->decodeCount();
+
+  auto multiplied = newImageRect(&stage(), "images/sheet.png", 40, 20);
+  multiplied->blendMode = BlendMode::Multiply;
+  multiplied->x = 200;
+  auto masked = newImageRect(&stage(), "images/sheet.png", 40, 20);
+  masked->mask = Mask{"images/half_white.png", 0, 0, 1, 1};
+  masked->x = 400;
+  auto maskedLeaf = newImageRect(&stage(), "images/leaf.png", 50, 50);
+  maskedLeaf->mask = Mask{"images/half_white.png", 3, 0, 2, 2};
+  maskedLeaf->y = 500;
+  expectSameFrame("multiplied and masked looks made from the textures");
+  EXPECT_EQ(changed_->decodeCount(), decoded);
+
+  // The leaf's texture goes with its screen, and the pixels read from it with
+  // it: a later look decodes the file afresh.
+  leaves_->removeSelf();
+  maskedLeaf->removeSelf();
+  changed_->render(stage());
+  changed_->releaseUnused();
+  auto again = newImageRect(&stage(), "images/leaf.png", 50, 50);
+  again->mask = Mask{"images/half_white.png", 0, 0, 1, 1};
+  expectSameFrame("a look of a picture loaded again");
+  EXPECT_EQ(changed_->decodeCount(), decoded + 1);
+}
+
 namespace {
 
 TEST_F(ChangedAreasTest, PicturesDecodedAheadAreDrawnAsThoseDecodedInTheirFrame) {
