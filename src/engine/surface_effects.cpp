@@ -31,6 +31,14 @@ inline uint32_t pack(int a, int r, int g, int b) {
 inline int clampByte(double v) {
   return std::clamp(int(std::lround(v)), 0, 255);
 }
+// The same for a float, without lround's call, which a big picture pays per
+// pixel: a float plus one half is exact in a double, so its floor is the
+// rounding half away from zero.
+inline int clampByte(float v) {
+  if (!(v > 0)) return 0;
+  if (v >= 255) return 255;
+  return int(double(v) + 0.5);
+}
 
 class Lock {
  public:
@@ -315,18 +323,33 @@ void gaussianBlur(SDL_Surface* surface, double sigmaPixels) {
   }
 }
 
+// How much of a pixel a mask texel lets through: its brightness times its alpha.
+inline float coverage(uint32_t texel) {
+  float brightness = (0.299f * chR(texel) + 0.587f * chG(texel) + 0.114f * chB(texel)) / 255;
+  return brightness * chA(texel) / 255;
+}
+
 void applyMask(SDL_Surface* target, SDL_Surface* mask, const MaskPlacement& placement) {
   const int mw = mask->w, mh = mask->h;
-  std::vector<float> lum(size_t(mw) * mh);
-  {
-    Lock lock(mask);
+  Lock maskLock(mask);
+  // A mask laid texel on pixel: every weight is 0, so each pixel takes its
+  // own texel as it is.
+  if (mw == target->w && mh == target->h && placement.uScale == 1 && placement.uOffset == 0 &&
+      placement.vScale == 1 && placement.vOffset == 0) {
+    Lock lock(target);
     for (int y = 0; y < mh; ++y) {
-      const uint32_t* p = row(mask, y);
+      uint32_t* p = row(target, y);
+      const uint32_t* m = row(mask, y);
       for (int x = 0; x < mw; ++x) {
-        float brightness = (0.299f * chR(p[x]) + 0.587f * chG(p[x]) + 0.114f * chB(p[x])) / 255;
-        lum[size_t(y) * mw + x] = brightness * chA(p[x]) / 255;
+        p[x] = (p[x] & 0x00ffffffu) | uint32_t(clampByte(chA(p[x]) * coverage(m[x]))) << 24;
       }
     }
+    return;
+  }
+  std::vector<float> lum(size_t(mw) * mh);
+  for (int y = 0; y < mh; ++y) {
+    const uint32_t* p = row(mask, y);
+    for (int x = 0; x < mw; ++x) lum[size_t(y) * mw + x] = coverage(p[x]);
   }
   // Bilinear between the four nearest mask texels; outside the mask is black.
   const std::vector<Tap> columns = taps(target->w, placement.uScale, placement.uOffset, mw);

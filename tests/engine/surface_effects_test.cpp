@@ -126,6 +126,30 @@ TEST(SurfaceEffects, MaskHidesWhereDarkAndOutsideItself) {
   }
 }
 
+TEST(SurfaceEffects, AMaskLaidTexelOnPixelGivesEachPixelItsTexelsCoverage) {
+  // White, black, half-transparent white and a dark grey, over an opaque row
+  // and a nearly transparent one, where the rounding shows.
+  const uint32_t texels[] = {0xffffffff, 0xff000000, 0x80ffffff, 0xff404040};
+  const int expected[2][4] = {{255, 0, 128, 64}, {3, 0, 2, 1}};
+  SurfacePtr mask = newArgbSurface(4, 2);
+  for (int x = 0; x < 4; ++x) at(mask.get(), x, 0) = at(mask.get(), x, 1) = texels[x];
+  // The same placement over a wider target is sampled between texels, where
+  // every weight is 0 too: the columns the mask covers must come out alike.
+  SurfacePtr exact = filled(4, 2, 0xffffffff), sampled = filled(5, 2, 0xffffffff);
+  for (SDL_Surface* target : {exact.get(), sampled.get()}) {
+    SDL_Rect faint{0, 1, target->w, 1};
+    SDL_FillRect(target, &faint, 0x03ffffff);
+    applyMask(target, mask.get(), {1, 0, 1, 0});
+  }
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      EXPECT_EQ(alpha(at(exact.get(), x, y)), expected[y][x]) << x << "," << y;
+      EXPECT_EQ(at(exact.get(), x, y), at(sampled.get(), x, y)) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(alpha(at(sampled.get(), 4, 0)), 0) << "outside the mask";
+}
+
 TEST(SurfaceEffects, CropCopiesTheRectangleAndClipsIt) {
   SurfacePtr s = filled(4, 4, 0xff000000);
   at(s.get(), 2, 1) = 0xffffffff;
