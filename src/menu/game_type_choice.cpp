@@ -1,5 +1,7 @@
 #include "menu/game_type_choice.h"
 
+#include <algorithm>
+
 #include "menu/menu_scene.h"
 #include "screens/result_window.h"
 
@@ -19,6 +21,16 @@ const std::vector<GameMode>& gameModes() {
       {"versustime", "premium-stroke", 339, 91, 155, 118, "2players_time", 35, 7, 2},
   };
   return modes;
+}
+
+std::vector<std::string> gameTypeChoicePictures(const app::AppContext& ctx) {
+  std::vector<std::string> files;
+  for (const auto& mode : gameModes()) {
+    const std::string file = ctx.image(mode.picture);
+    if (std::ranges::find(files, file) == files.end()) files.push_back(file);
+  }
+  files.push_back(menuButtonPicture(ctx));
+  return files;
 }
 
 std::shared_ptr<engine::Image> strokeButton(MenuScene& scene, engine::Group& parent,
@@ -44,9 +56,13 @@ void fadeInView(MenuScene& scene) {
   scene.context().engine->to(layer.shared_from_this(), {{"alpha", 1}}, fade);
 }
 
+std::string menuButtonPicture(const app::AppContext& ctx) {
+  return ctx.image("menu-button");
+}
+
 void addMenuButton(MenuScene& scene) {
   auto& ctx = scene.context();
-  auto button = tinkerloom::newImageRect(&scene.upper_filed(), ctx.image("menu-button"),
+  auto button = tinkerloom::newImageRect(&scene.upper_filed(), menuButtonPicture(ctx),
                                          kMenuButtonSize, kMenuButtonSize);
   button->x = kMenuButtonInset;
   button->y = ctx.H_ - kMenuButtonAboveBottom;

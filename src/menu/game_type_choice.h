@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_context.h"
 #include "engine/display.h"
 #include "tinkerloom/display_extensions.h"
 
@@ -28,6 +29,8 @@ const std::vector<GameMode>& gameModes();
 
 // Empties the content layer and draws the choice into it, fading it in.
 void buildGameTypeChoice(MenuScene& scene);
+// Every picture the choice draws, for loading them before it opens.
+std::vector<std::string> gameTypeChoicePictures(const app::AppContext& ctx);
 
 // A picture button "images/<name><suffix>.png" drawn with multiply blending.
 std::shared_ptr<engine::Image> strokeButton(MenuScene& scene, engine::Group& parent,
@@ -35,8 +38,9 @@ std::shared_ptr<engine::Image> strokeButton(MenuScene& scene, engine::Group& par
                                             double y);
 // The look of the menu's labels and titles.
 void styleLabel(tinkerloom::Text& label);
-// The bottom-left button that brings back the main view.
+// The bottom-left button that brings back the main view, and its picture.
 void addMenuButton(MenuScene& scene);
+std::string menuButtonPicture(const app::AppContext& ctx);
 // Fades the content layer in from alpha 0.
 void fadeInView(MenuScene& scene);
 

@@ -34,7 +34,22 @@ boards::level_config::Level levelOf(int slot, const boards::level_config::LevelT
   return boards::level_config::Level{1, 0, 0};
 }
 
+constexpr const char* kPagePicture = "slider-page";
+constexpr const char* kCurrentPagePicture = "slider-cur-page";
+
 }  // namespace
+
+std::vector<std::string> levelChoicePictures(const app::AppContext& ctx) {
+  std::vector<std::string> files;
+  for (const TileState state : {TileState::Completed, TileState::Current, TileState::Locked}) {
+    files.push_back(ctx.image(tilePicture(state)));
+  }
+  files.push_back(ctx.image(kPagePicture));
+  files.push_back(ctx.image(kCurrentPagePicture));
+  files.push_back(boards::sheets::icons().open(ctx.graphicsX2)->file);
+  files.push_back(menuButtonPicture(ctx));
+  return files;
+}
 
 LevelChoice::LevelChoice(MenuScene& scene) : scene_(scene) {
   auto& ctx = scene.context();
@@ -201,12 +216,12 @@ void LevelChoice::addBullets(int page) {
       ctx.center_x - kBulletSpacing * pages_ / 2 + kBulletSpacing * (page - 1) + kBulletShift;
   const double y = ctx.H_ - kBulletsAboveBottom;
   auto plain =
-      tinkerloom::newImageRect(&view, ctx.image("slider-page"), kBulletWidth, kBulletHeight);
+      tinkerloom::newImageRect(&view, ctx.image(kPagePicture), kBulletWidth, kBulletHeight);
   plain->x = x;
   plain->y = y;
   plain->name = "page-" + std::to_string(page);
-  auto current = tinkerloom::newImageRect(&view, ctx.image("slider-cur-page"), kCurrentBulletWidth,
-                                          kCurrentBulletHeight);
+  auto current = tinkerloom::newImageRect(&view, ctx.image(kCurrentPagePicture),
+                                          kCurrentBulletWidth, kCurrentBulletHeight);
   current->x = x;
   current->y = y;
   current->name = "current-page-" + std::to_string(page);

@@ -4,8 +4,10 @@
 // lights up for the page shown. It opens on the page of the last completed
 // level.
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "app/app_context.h"
 #include "app/focus_ring.h"
 #include "app/key_bindings.h"
 #include "engine/display.h"
@@ -21,6 +23,10 @@ inline constexpr double kBulletFadeInDelayMs = 150;
 inline constexpr double kBulletFadeInMs = 200;
 inline constexpr double kDragHandOff = 5;  // a touch that moves further becomes a drag
 inline constexpr double kEmptySlotAlpha = 0.3;
+
+// Every picture the level choice draws, the tiles in all their states, for
+// loading them before it opens.
+std::vector<std::string> levelChoicePictures(const app::AppContext& ctx);
 
 class LevelChoice {
  public:

@@ -1,6 +1,11 @@
 #include "menu/scene_registration.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "menu/about_window.h"
+#include "menu/game_type_choice.h"
+#include "menu/level_choice.h"
 #include "menu/notification_popup.h"
 #include "menu/promo_code_window.h"
 #include "menu/records_window.h"
@@ -9,7 +14,9 @@
 namespace menu {
 
 namespace {
-// Not a scene: the name the menu's windows' pictures are registered under.
+// Not scenes: the names the pictures of the menu's other views (the game
+// type and level choices) and of its windows are registered under.
+constexpr const char* kMenuViews = "menu-views";
 constexpr const char* kMenuWindows = "menu-windows";
 }  // namespace
 
@@ -20,9 +27,9 @@ std::shared_ptr<engine::Group> MenuSceneModule::newScene(const nlohmann::json& /
   // The menu being replaced stopped its music and timer when it was left.
   current_.reset();
   current_ = MenuScene::create(ctx_, hooks_);
-  // The menu's windows open in a tap, and a board is what usually follows:
-  // their pictures load while the menu shows.
-  if (ctx_.preloadScene) ctx_.preloadScene({kMenuWindows, "game"});
+  // The menu's other views and windows open in a tap, and a board is what
+  // usually follows: their pictures load while the menu shows.
+  if (ctx_.preloadScene) ctx_.preloadScene({kMenuViews, kMenuWindows, "game"});
   return current_->root();
 }
 
@@ -45,6 +52,13 @@ std::vector<std::string> menuPictures(app::AppContext& ctx) {
           ctx.image("rating"),
           "modules/redeem-codes/promocode-" + ctx.lang + ctx.graphicsX2 + ".png",
           "images/flower1.png"};
+}
+
+// What the game type and level choices draw as they open.
+std::vector<std::string> menuViewPictures(app::AppContext& ctx) {
+  std::vector<std::string> files = gameTypeChoicePictures(ctx);
+  std::ranges::move(levelChoicePictures(ctx), std::back_inserter(files));
+  return files;
 }
 
 // What the settings, About and records windows draw as they open, and the
@@ -74,6 +88,7 @@ void registerScenes(app::SceneRegistry& registry, MenuHooks hooks) {
     return std::make_unique<MenuSceneModule>(ctx, hooks);
   });
   registry.addPictures("menu", menuPictures);
+  registry.addPictures(kMenuViews, menuViewPictures);
   registry.addPictures(kMenuWindows, menuWindowPictures);
 }
 

@@ -86,7 +86,12 @@ MenuFixture::~MenuFixture() {
 menu::MenuScene& MenuFixture::open() {
   if (scene_) scene_->root()->removeSelf();
   scene_.reset();
-  scene_ = menu::MenuScene::create(ctx, hooks);
+  return show(menu::MenuScene::create(ctx, hooks));
+}
+
+menu::MenuScene& MenuFixture::show(std::shared_ptr<menu::MenuScene> scene) {
+  if (scene_) scene_->root()->removeSelf();
+  scene_ = std::move(scene);
   engine.stage().insert(scene_->root());
   return *scene_;
 }

@@ -98,6 +98,8 @@ class MenuFixture {
 
   // Builds a fresh menu on the stage (the previous one goes).
   menu::MenuScene& open();
+  // Puts a menu built elsewhere (by the scene module) on the stage instead.
+  menu::MenuScene& show(std::shared_ptr<menu::MenuScene> scene);
   menu::MenuScene& scene() const { return *scene_; }
 
   engine::DisplayObject* find(const std::string& name) const;
