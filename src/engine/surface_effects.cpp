@@ -346,28 +346,30 @@ void applyMask(SDL_Surface* target, SDL_Surface* mask, const MaskPlacement& plac
     }
     return;
   }
-  std::vector<float> lum(size_t(mw) * mh);
+  // A row and a column of black before the mask's own texels stand for
+  // everything outside it (a tap of -1), so no texel needs a test.
+  const size_t stride = size_t(mw) + 1;
+  std::vector<float> lum(stride * (size_t(mh) + 1), 0.0f);
   for (int y = 0; y < mh; ++y) {
     const uint32_t* p = row(mask, y);
-    for (int x = 0; x < mw; ++x) lum[size_t(y) * mw + x] = coverage(p[x]);
+    float* out = lum.data() + (size_t(y) + 1) * stride + 1;
+    for (int x = 0; x < mw; ++x) out[x] = coverage(p[x]);
   }
   // Bilinear between the four nearest mask texels; outside the mask is black.
   const std::vector<Tap> columns = taps(target->w, placement.uScale, placement.uOffset, mw);
   const std::vector<Tap> rows = taps(target->h, placement.vScale, placement.vOffset, mh);
-  auto texel = [&](int tx, int ty) -> float {
-    return tx < 0 || ty < 0 ? 0.0f : lum[size_t(ty) * mw + tx];
-  };
   Lock lock(target);
   for (int y = 0; y < target->h; ++y) {
     uint32_t* p = row(target, y);
     const Tap& v = rows[size_t(y)];
+    const float* upper = lum.data() + size_t(v.lower + 1) * stride + 1;
+    const float* lower = lum.data() + size_t(v.upper + 1) * stride + 1;
     for (int x = 0; x < target->w; ++x) {
       const Tap& u = columns[size_t(x)];
-      float top = texel(u.lower, v.lower) * (1 - u.weight) + texel(u.upper, v.lower) * u.weight;
-      float bottom = texel(u.lower, v.upper) * (1 - u.weight) + texel(u.upper, v.upper) * u.weight;
+      float top = upper[u.lower] * (1 - u.weight) + upper[u.upper] * u.weight;
+      float bottom = lower[u.lower] * (1 - u.weight) + lower[u.upper] * u.weight;
       float m = top * (1 - v.weight) + bottom * v.weight;
-      int a = clampByte(chA(p[x]) * m);
-      p[x] = (p[x] & 0x00ffffffu) | uint32_t(a) << 24;
+      p[x] = (p[x] & 0x00ffffffu) | uint32_t(clampByte(chA(p[x]) * m)) << 24;
     }
   }
 }
