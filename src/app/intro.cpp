@@ -53,6 +53,13 @@ std::shared_ptr<engine::Image> Intro::newLogo(double scale) {
 }
 
 void Intro::start() {
+  engine::Engine& engine = *ctx_.engine;
+  // The first frame draws the logo under every mask: decoded side by side
+  // while the rest of the start-up runs, instead of one after another in it.
+  if (engine.renderer) {
+    engine.renderer->decodeAhead(kLogo);
+    for (const Sweep& sweep : kSweeps) engine.renderer->decodeAhead(sweep.mask);
+  }
   black_ = tinkerloom::newRect(logoGroup_.get(), ctx_.center_x, ctx_.center_y, ctx_.W_, ctx_.H_);
   tinkerloom::setColor(*black_, 0, 0, 0);
   black_->alpha = 0;
@@ -67,7 +74,6 @@ void Intro::start() {
     sweeps_[i]->name = "introSweep" + std::to_string(i + 2);
   }
 
-  engine::Engine& engine = *ctx_.engine;
   engine.to(logo_, {{"alpha", 1}}, over(kLogoFadeMs));
   engine::TweenOptions toBlack = over(kLengthMs);
   toBlack.onComplete = [this](engine::DisplayObject&) { finish(); };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,22 @@
 
 namespace {
 
+// Notes which pictures were asked to be decoded ahead; draws nothing.
+class DecodeRecorder : public engine::Renderer {
+ public:
+  void render(const engine::Group&) override {}
+  engine::CapturedImage capture() override { return {}; }
+  bool saveCapture(const std::string&, double) override { return false; }
+  void decodeAhead(const std::string& file) override { started.push_back(file); }
+
+  std::vector<std::string> started;
+};
+
 // The intro alone on a 1024 × 768 content area.
 class IntroTest : public ::testing::Test {
  protected:
   IntroTest() : engine_(engine::Engine::ClockMode::Manual, 1024, 768) {
+    engine_.renderer = &recorder_;
     ctx_.engine = &engine_;
     ctx_.W_ = 1024;
     ctx_.H_ = 768;
@@ -36,12 +49,27 @@ class IntroTest : public ::testing::Test {
   // Runs to just past `ms` after the start.
   void runTo(double ms) { engine_.advance(ms - engine_.now()); }
 
+  DecodeRecorder recorder_;
   engine::Engine engine_;
   app::AppContext ctx_;
   std::shared_ptr<engine::Group> logo_;
   std::unique_ptr<app::Intro> intro_;
   std::vector<double> finishedAt_;
 };
+
+TEST_F(IntroTest, EveryPictureOfTheFirstFrameStartsDecodingAtTheStart) {
+  // Before any frame: the logo and every mask its copies are drawn under.
+  ASSERT_GT(logo_->numChildren(), 1u);
+  for (const auto& child : logo_->children()) {
+    if (child->kind() != engine::Kind::ImageRect) continue;
+    SCOPED_TRACE(child->name);
+    const auto& file = static_cast<const engine::Image&>(*child).file();
+    EXPECT_NE(std::ranges::find(recorder_.started, file), recorder_.started.end());
+    if (child->mask) {
+      EXPECT_NE(std::ranges::find(recorder_.started, child->mask->file), recorder_.started.end());
+    }
+  }
+}
 
 struct LayerCase {
   const char* name;
