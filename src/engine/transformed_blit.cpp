@@ -111,6 +111,50 @@ int coverage(int64_t inside, int64_t pixelsPerUnit, int64_t full) {
   return int(std::clamp<int64_t>(c, 0, 256));
 }
 
+// Where a target column (or row) of an upright picture samples it.
+struct Line {
+  int lower = 0, upper = 0;  // texels, clamped
+  uint32_t weight = 0;       // of the upper one, 0..255
+  int cover = 0;             // 0: not drawn
+};
+
+// The modulation of an upright row: opacity (and tint) with the edges'
+// cover, worked out as the turned path's `modulated` does.
+struct RowModulation {
+  uint32_t alpha16;  // the opacity times 257
+  uint8_t r, g, b;
+};
+
+// Two source rows mixed texel by texel (weight of the lower one, 0..255).
+ROW_LOOP void mixRows(const uint32_t* __restrict top, const uint32_t* __restrict bottom,
+                      uint32_t* __restrict out, int n, uint32_t weight) {
+  for (int k = 0; k < n; ++k) out[k] = mix(top[k], bottom[k], weight);
+}
+
+// One target row of an upright picture, premultiplied texels already mixed
+// down the columns. No branch: a column that is not drawn, a transparent
+// sample or an untouched opacity each come out as what the turned path's
+// tests would leave, so the loop becomes vector instructions.
+template <bool kWhite>
+ROW_LOOP void blendUprightRow(const uint32_t* texels, const Line* __restrict columns,
+                              uint32_t* __restrict row, int n, int rowCover,
+                              RowModulation modulation) {
+  for (int x = 0; x < n; ++x) {
+    const Line c = columns[x];
+    const uint32_t s = mix(texels[c.lower], texels[c.upper], c.weight);
+    const uint32_t alphaK = (modulation.alpha16 * uint32_t((c.cover * rowCover) >> 8)) >> 8;
+    uint32_t t;
+    if constexpr (kWhite) {
+      t = fadedEvenly(s, alphaK >= 65535 ? 256 : (alphaK + 128) >> 8);
+    } else {
+      auto factor = [alphaK](uint8_t v) { return (v * 257u * alphaK) >> 16; };
+      t = faded(s, factor(modulation.r), factor(modulation.g), factor(modulation.b), alphaK);
+    }
+    const uint32_t d = row[x], keep = 255 - (t >> 24);
+    row[x] = t + (scaleLanes(d, keep) | (scaleLanes(d >> 8, keep) << 8));
+  }
+}
+
 template <bool kPremultiplied>
 void blend(SDL_Surface* target, const SDL_Rect& clip, const BlitSource& source,
            const Affine& toTarget, BlitModulation modulation, BlitSampling sampling) {
@@ -165,11 +209,6 @@ void blend(SDL_Surface* target, const SDL_Rect& clip, const BlitSource& source,
   // on x alone and its row on y alone, so both are worked out once, and the
   // two source rows are mixed down the columns once per row.
   if (m.uy == 0 && m.vx == 0) {
-    struct Line {
-      int lower = 0, upper = 0;  // texels, clamped
-      uint32_t weight = 0;       // of the upper one, 0..255
-      int cover = 0;             // 0: not drawn
-    };
     auto line = [&](int64_t at, int64_t size, int64_t perPixel, int64_t full, int last) {
       Line l;
       if (!smooth) {
@@ -194,6 +233,15 @@ void blend(SDL_Surface* target, const SDL_Rect& clip, const BlitSource& source,
       firstTexel = std::min(firstTexel, c.lower), lastTexel = std::max(lastTexel, c.upper);
     }
     if (firstTexel > lastTexel) return;
+    // The drawn columns are one run; those inside it that are not drawn
+    // read a texel that is there and leave their pixel.
+    int firstColumn = 0, lastColumn = area.w - 1;
+    while (columns[size_t(firstColumn)].cover == 0) ++firstColumn;
+    while (columns[size_t(lastColumn)].cover == 0) --lastColumn;
+    for (Line& c : columns) {
+      if (c.cover == 0) c = Line{firstTexel, firstTexel, 0, 0};
+    }
+    const RowModulation rowModulation{alpha16, modulation.r, modulation.g, modulation.b};
     // The two source rows around a target row, mixed once per texel.
     std::vector<uint32_t> mixedRow(size_t(lastTexel - firstTexel + 1));
     for (int y = area.y; y < area.y + area.h; ++y) {
@@ -201,15 +249,26 @@ void blend(SDL_Surface* target, const SDL_Rect& clip, const BlitSource& source,
       if (r.cover == 0) continue;
       const uint32_t* top = source.pixels + ptrdiff_t(r.lower) * pitch;
       const uint32_t* bottom = source.pixels + ptrdiff_t(r.upper) * pitch;
-      for (int k = firstTexel; k <= lastTexel; ++k) {
-        mixedRow[size_t(k - firstTexel)] =
-            smooth ? mix(premultiplied(top[k]), premultiplied(bottom[k]), r.weight)
-                   : premultiplied(top[k]);
+      if (kPremultiplied && smooth) {
+        mixRows(top + firstTexel, bottom + firstTexel, mixedRow.data(), lastTexel - firstTexel + 1,
+                r.weight);
+      } else {
+        for (int k = firstTexel; k <= lastTexel; ++k) {
+          mixedRow[size_t(k - firstTexel)] =
+              smooth ? mix(premultiplied(top[k]), premultiplied(bottom[k]), r.weight)
+                     : premultiplied(top[k]);
+        }
       }
       const uint32_t* texels = mixedRow.data() - firstTexel;
       auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
                                               ptrdiff_t(y) * target->pitch) +
                   area.x;
+      if (smooth) {
+        (white ? blendUprightRow<true>
+               : blendUprightRow<false>)(texels, columns.data() + firstColumn, row + firstColumn,
+                                         lastColumn - firstColumn + 1, r.cover, rowModulation);
+        continue;
+      }
       for (int x = 0; x < area.w; ++x) {
         const Line& c = columns[size_t(x)];
         if (c.cover == 0) continue;
