@@ -125,10 +125,25 @@ struct RowModulation {
   uint8_t r, g, b;
 };
 
-// Two source rows mixed texel by texel (weight of the lower one, 0..255).
+// premultipliedPixel without a branch: an opaque pixel's colours times 255
+// divide back to themselves, a transparent one's come out 0.
+inline uint32_t premultipliedEvenly(uint32_t p) {
+  const uint32_t a = p >> 24;
+  return (a << 24) | scaleLanes(p, a) | ((divide255Lanes(((p >> 8) & 0xffu) * a) & 0xffu) << 8);
+}
+
+// Two source rows mixed texel by texel (weight of the lower one, 0..255),
+// into premultiplied colours.
+template <bool kPremultiplied>
 ROW_LOOP void mixRows(const uint32_t* __restrict top, const uint32_t* __restrict bottom,
                       uint32_t* __restrict out, int n, uint32_t weight) {
-  for (int k = 0; k < n; ++k) out[k] = mix(top[k], bottom[k], weight);
+  for (int k = 0; k < n; ++k) {
+    if constexpr (kPremultiplied) {
+      out[k] = mix(top[k], bottom[k], weight);
+    } else {
+      out[k] = mix(premultipliedEvenly(top[k]), premultipliedEvenly(bottom[k]), weight);
+    }
+  }
 }
 
 // One target row of an upright picture, premultiplied texels already mixed
@@ -249,9 +264,9 @@ void blend(SDL_Surface* target, const SDL_Rect& clip, const BlitSource& source,
       if (r.cover == 0) continue;
       const uint32_t* top = source.pixels + ptrdiff_t(r.lower) * pitch;
       const uint32_t* bottom = source.pixels + ptrdiff_t(r.upper) * pitch;
-      if (kPremultiplied && smooth) {
-        mixRows(top + firstTexel, bottom + firstTexel, mixedRow.data(), lastTexel - firstTexel + 1,
-                r.weight);
+      if (smooth) {
+        mixRows<kPremultiplied>(top + firstTexel, bottom + firstTexel, mixedRow.data(),
+                                lastTexel - firstTexel + 1, r.weight);
       } else {
         for (int k = firstTexel; k <= lastTexel; ++k) {
           mixedRow[size_t(k - firstTexel)] =
