@@ -170,6 +170,69 @@ ROW_LOOP void blendUprightRow(const uint32_t* texels, const Line* __restrict col
   }
 }
 
+// Texels [from, to] of a row; empty when from > to.
+struct Span {
+  int from, to;
+};
+
+// For an upright picture: which texels of a source row are not transparent
+// (each row looked at once, from both ends), and which of the drawn columns
+// sample them. Each column's texels follow the one before (mirrored, they
+// go back), so the columns are found by halving.
+class UprightSpans {
+ public:
+  UprightSpans(const BlitSource& source, int firstTexel, int lastTexel, const Line* columns,
+               const Line* columnsEnd)
+      : source_(source),
+        first_(firstTexel),
+        last_(lastTexel),
+        columns_(columns),
+        end_(columnsEnd),
+        forward_(columnsEnd[-1].lower >= columns->lower),
+        rows_(size_t(source.height), Span{0, -2}) {}
+
+  Span ofRows(int a, int b) {
+    const Span p = ofRow(a), q = ofRow(b);
+    if (p.from > p.to) return q;
+    if (q.from > q.to) return p;
+    return {std::min(p.from, q.from), std::max(p.to, q.to)};
+  }
+
+  // The columns with a texel inside `shown`: [from, to).
+  std::pair<const Line*, const Line*> columnsSampling(Span shown) const {
+    auto before = [&](const Line& c) { return std::max(c.lower, c.upper) < shown.from; };
+    auto after = [&](const Line& c) { return std::min(c.lower, c.upper) > shown.to; };
+    auto notAfter = [&](const Line& c) { return !after(c); };
+    auto notBefore = [&](const Line& c) { return !before(c); };
+    if (forward_) {
+      const Line* from = std::partition_point(columns_, end_, before);
+      return {from, std::partition_point(from, end_, notAfter)};
+    }
+    const Line* from = std::partition_point(columns_, end_, after);
+    return {from, std::partition_point(from, end_, notBefore)};
+  }
+
+ private:
+  Span ofRow(int y) {
+    Span& s = rows_[size_t(y)];
+    if (s.to == -2) {
+      const uint32_t* p = source_.pixels + ptrdiff_t(y) * source_.pitchPixels;
+      int to = last_, from = first_;
+      while (to >= first_ && (p[to] >> 24) == 0) --to;
+      while (from <= to && (p[from] >> 24) == 0) ++from;
+      s = {from, to};
+    }
+    return s;
+  }
+
+  const BlitSource& source_;
+  int first_, last_;
+  const Line* columns_;
+  const Line* end_;
+  bool forward_;
+  std::vector<Span> rows_;  // {0, -2}: not looked at yet
+};
+
 template <bool kPremultiplied>
 void blend(SDL_Surface* target, const SDL_Rect& clip, const BlitSource& source,
            const Affine& toTarget, BlitModulation modulation, BlitSampling sampling) {
@@ -259,30 +322,35 @@ void blend(SDL_Surface* target, const SDL_Rect& clip, const BlitSource& source,
     const RowModulation rowModulation{alpha16, modulation.r, modulation.g, modulation.b};
     // The two source rows around a target row, mixed once per texel.
     std::vector<uint32_t> mixedRow(size_t(lastTexel - firstTexel + 1));
+    UprightSpans spans(source, firstTexel, lastTexel, columns.data() + firstColumn,
+                       columns.data() + lastColumn + 1);
     for (int y = area.y; y < area.y + area.h; ++y) {
       const Line r = line(m.v0 + m.vy * y, m.height, m.vPixels, m.vFull, int(lastY));
       if (r.cover == 0) continue;
       const uint32_t* top = source.pixels + ptrdiff_t(r.lower) * pitch;
       const uint32_t* bottom = source.pixels + ptrdiff_t(r.upper) * pitch;
-      if (smooth) {
-        mixRows<kPremultiplied>(top + firstTexel, bottom + firstTexel, mixedRow.data(),
-                                lastTexel - firstTexel + 1, r.weight);
-      } else {
-        for (int k = firstTexel; k <= lastTexel; ++k) {
-          mixedRow[size_t(k - firstTexel)] =
-              smooth ? mix(premultiplied(top[k]), premultiplied(bottom[k]), r.weight)
-                     : premultiplied(top[k]);
-        }
-      }
-      const uint32_t* texels = mixedRow.data() - firstTexel;
       auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
                                               ptrdiff_t(y) * target->pitch) +
                   area.x;
+      const uint32_t* texels = mixedRow.data() - firstTexel;
       if (smooth) {
+        // Only what the two rows show is mixed and drawn: the columns
+        // either side sample transparent texels and leave their pixels.
+        const Span shown = spans.ofRows(r.lower, r.upper);
+        if (shown.from > shown.to) continue;
+        const int mixFrom = std::max(shown.from - 1, firstTexel);
+        const int mixTo = std::min(shown.to + 1, lastTexel);
+        mixRows<kPremultiplied>(top + mixFrom, bottom + mixFrom,
+                                mixedRow.data() + (mixFrom - firstTexel), mixTo - mixFrom + 1,
+                                r.weight);
+        const auto [from, to] = spans.columnsSampling(shown);
         (white ? blendUprightRow<true>
-               : blendUprightRow<false>)(texels, columns.data() + firstColumn, row + firstColumn,
-                                         lastColumn - firstColumn + 1, r.cover, rowModulation);
+               : blendUprightRow<false>)(texels, from, row + (from - columns.data()),
+                                         int(to - from), r.cover, rowModulation);
         continue;
+      }
+      for (int k = firstTexel; k <= lastTexel; ++k) {
+        mixedRow[size_t(k - firstTexel)] = premultiplied(top[k]);
       }
       for (int x = 0; x < area.w; ++x) {
         const Line& c = columns[size_t(x)];
