@@ -150,6 +150,27 @@ ROW_LOOP void mixRows(const uint32_t* __restrict top, const uint32_t* __restrict
 // down the columns. No branch: a column that is not drawn, a transparent
 // sample or an untouched opacity each come out as what the turned path's
 // tests would leave, so the loop becomes vector instructions.
+// over(s, d) for every pixel, two channels to a multiply: a veil over the
+// whole window is a lot of pixels. A loop of its own, so that the compiler
+// knows nothing else is written and turns it into vector instructions.
+ROW_LOOP void veilRow(uint32_t* __restrict row, int n, uint32_t s, uint32_t keep) {
+  for (int x = 0; x < n; ++x) {
+    const uint32_t d = row[x];
+    row[x] = s + (scaleLanes(d, keep) | (scaleLanes(d >> 8, keep) << 8));
+  }
+}
+
+template <bool kWhite>
+inline uint32_t modulatedTexel(uint32_t s, int cover, const RowModulation& modulation) {
+  const uint32_t alphaK = (modulation.alpha16 * uint32_t(cover)) >> 8;
+  if constexpr (kWhite) {
+    return fadedEvenly(s, alphaK >= 65535 ? 256 : (alphaK + 128) >> 8);
+  } else {
+    auto factor = [alphaK](uint8_t v) { return (v * 257u * alphaK) >> 16; };
+    return faded(s, factor(modulation.r), factor(modulation.g), factor(modulation.b), alphaK);
+  }
+}
+
 template <bool kWhite>
 ROW_LOOP void blendUprightRow(const uint32_t* texels, const Line* __restrict columns,
                               uint32_t* __restrict row, int n, int rowCover,
@@ -157,17 +178,23 @@ ROW_LOOP void blendUprightRow(const uint32_t* texels, const Line* __restrict col
   for (int x = 0; x < n; ++x) {
     const Line c = columns[x];
     const uint32_t s = mix(texels[c.lower], texels[c.upper], c.weight);
-    const uint32_t alphaK = (modulation.alpha16 * uint32_t((c.cover * rowCover) >> 8)) >> 8;
-    uint32_t t;
-    if constexpr (kWhite) {
-      t = fadedEvenly(s, alphaK >= 65535 ? 256 : (alphaK + 128) >> 8);
-    } else {
-      auto factor = [alphaK](uint8_t v) { return (v * 257u * alphaK) >> 16; };
-      t = faded(s, factor(modulation.r), factor(modulation.g), factor(modulation.b), alphaK);
-    }
+    const uint32_t t = modulatedTexel<kWhite>(s, (c.cover * rowCover) >> 8, modulation);
     const uint32_t d = row[x], keep = 255 - (t >> 24);
     row[x] = t + (scaleLanes(d, keep) | (scaleLanes(d >> 8, keep) << 8));
   }
+}
+
+// Whether all of a picture's pixels are the same (most pictures are told
+// apart at their first few).
+bool isSolid(const BlitSource& source) {
+  const uint32_t first = source.pixels[0];
+  for (int y = 0; y < source.height; ++y) {
+    const uint32_t* p = source.pixels + ptrdiff_t(y) * source.pitchPixels;
+    for (int x = 0; x < source.width; ++x) {
+      if (p[x] != first) return false;
+    }
+  }
+  return true;
 }
 
 // Texels [from, to] of a row; empty when from > to.
@@ -321,6 +348,15 @@ void blend(SDL_Surface* target, const SDL_Rect& clip, const BlitSource& source,
     }
     const RowModulation rowModulation{alpha16, modulation.r, modulation.g, modulation.b};
     // The two source rows around a target row, mixed once per texel.
+    // A picture of one colour: the columns fully inside it, [fullFrom, fullTo).
+    const bool solid = smooth && isSolid(source);
+    const Line* fullFrom = columns.data() + firstColumn;
+    const Line* fullTo = columns.data() + lastColumn + 1;
+    while (fullFrom < fullTo && fullFrom->cover < 256) ++fullFrom;
+    while (fullTo > fullFrom && fullTo[-1].cover < 256) --fullTo;
+    const uint32_t solidPixel = premultiplied(source.pixels[0]);
+    const uint32_t solidTexel = white ? modulatedTexel<true>(solidPixel, 256, rowModulation)
+                                      : modulatedTexel<false>(solidPixel, 256, rowModulation);
     std::vector<uint32_t> mixedRow(size_t(lastTexel - firstTexel + 1));
     UprightSpans spans(source, firstTexel, lastTexel, columns.data() + firstColumn,
                        columns.data() + lastColumn + 1);
@@ -344,9 +380,24 @@ void blend(SDL_Surface* target, const SDL_Rect& clip, const BlitSource& source,
                                 mixedRow.data() + (mixFrom - firstTexel), mixTo - mixFrom + 1,
                                 r.weight);
         const auto [from, to] = spans.columnsSampling(shown);
-        (white ? blendUprightRow<true>
-               : blendUprightRow<false>)(texels, from, row + (from - columns.data()),
-                                         int(to - from), r.cover, rowModulation);
+        auto blendColumns = [&](const Line* a, const Line* b) {
+          if (a >= b) return;
+          (white ? blendUprightRow<true>
+                 : blendUprightRow<false>)(texels, a, row + (a - columns.data()), int(b - a),
+                                           r.cover, rowModulation);
+        };
+        if (!solid || r.cover != 256 || fullFrom >= fullTo) {
+          blendColumns(from, to);
+          continue;
+        }
+        // One colour all over (an overlay stretched across the window):
+        // inside its edges every pixel blends the same texel, as a veil.
+        const Line* inFrom = std::clamp(fullFrom, from, to);
+        const Line* inTo = std::clamp(fullTo, inFrom, to);
+        blendColumns(from, inFrom);
+        veilRow(row + (inFrom - columns.data()), int(inTo - inFrom), solidTexel,
+                255 - (solidTexel >> 24));
+        blendColumns(inTo, to);
         continue;
       }
       for (int k = firstTexel; k <= lastTexel; ++k) {
@@ -409,16 +460,6 @@ void blend(SDL_Surface* target, const SDL_Rect& clip, const BlitSource& source,
       if ((s >> 24) == 0) continue;
       row[x] = over(s, row[x]);
     }
-  }
-}
-
-// over(s, d) for every pixel, two channels to a multiply: a veil over the
-// whole window is a lot of pixels. A loop of its own, so that the compiler
-// knows nothing else is written and turns it into vector instructions.
-ROW_LOOP void veilRow(uint32_t* __restrict row, int n, uint32_t s, uint32_t keep) {
-  for (int x = 0; x < n; ++x) {
-    const uint32_t d = row[x];
-    row[x] = s + (scaleLanes(d, keep) | (scaleLanes(d >> 8, keep) << 8));
   }
 }
 

@@ -153,6 +153,38 @@ TEST(TransformedBlit, InsideAPlainPictureTheColourIsItsOwnTimesTheTint) {
   }
 }
 
+// A picture of one colour stretched (an overlay) is blended as one colour
+// inside its edges: the same pixels as a picture that differs in one corner
+// texel gives wherever that texel is not sampled.
+TEST(TransformedBlit, AOneColourPictureStretchedDrawsAsAnyPictureWould) {
+  SurfacePtr solid = newArgbSurface(6, 5), spotted = newArgbSurface(6, 5);
+  for (const uint32_t colour : {0x99000000u, 0xff40a0c0u}) {
+    SCOPED_TRACE(colour);
+    SDL_FillRect(solid.get(), nullptr, colour);
+    SDL_FillRect(spotted.get(), nullptr, colour);
+    static_cast<uint32_t*>(spotted->pixels)[0] = 0xffffffffu;
+    for (const BlitModulation tint :
+         {BlitModulation{255, 255, 255, 255}, BlitModulation{90, 255, 30, 170}}) {
+      const Affine m{15.3, 0, 0, 17.1, 1.4, 2.2};  // two and a half texels to 38 pixels
+      SurfacePtr bySolid = noise(kSize, kSize), bySpotted = noise(kSize, kSize);
+      blendTransformed(bySolid.get(), {0, 0, kSize, kSize}, sourceOf(solid.get(), false), m, tint,
+                       BlitSampling::Bilinear);
+      blendTransformed(bySpotted.get(), {0, 0, kSize, kSize}, sourceOf(spotted.get(), false), m,
+                       tint, BlitSampling::Bilinear);
+      long long differ = 0, compared = 0;
+      for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+          if (x < 40 && y < 40) continue;  // where the corner texel is sampled
+          ++compared;
+          differ += pixel(bySolid.get(), x, y) != pixel(bySpotted.get(), x, y);
+        }
+      }
+      EXPECT_GT(compared, 0);
+      EXPECT_EQ(differ, 0);
+    }
+  }
+}
+
 // A veil is one colour blended over a rectangle: in pieces as whole, only
 // inside its rectangle, each channel the weighted mean of colour and ground.
 TEST(VeilFill, PiecesMatchAWholeFillAndEachChannelIsTheWeightedMean) {
