@@ -310,7 +310,7 @@ struct Video::Impl {
   void drawLine(const Line& l, const State& state);
   void drawTexture(SDL_Texture* texture, const SDL_Rect* source, const Box& box, const Affine& m,
                    const Color& tint, double alpha, BlendMode blend, bool opaque = false);
-  // A translucent upright rectangle blended straight into the software
+  // An upright rectangle filled or blended straight into the software
   // frame; false where SDL fills it instead.
   bool blendFillOntoTarget(const Box& box, const Affine& m, SDL_Color colour, BlendMode blend);
   // Turned, scaled or mirrored pictures drawn straight into the software
@@ -1340,7 +1340,7 @@ void Video::Impl::fillRing(const std::vector<std::pair<double, double>>& outer,
 // its generic per-pixel blend.
 bool Video::Impl::blendFillOntoTarget(const Box& box, const Affine& m, SDL_Color colour,
                                       BlendMode blend) {
-  if (!target || blend != BlendMode::Normal || colour.a == 255) return false;
+  if (!target || blend != BlendMode::Normal) return false;
   if (std::fabs(m.b) > 1e-9 || std::fabs(m.c) > 1e-9) return false;
   auto [xA, yA] = m.apply(box.x0, box.y0);
   auto [xB, yB] = m.apply(box.x0 + box.w, box.y0 + box.h);
@@ -1348,7 +1348,23 @@ bool Video::Impl::blendFillOntoTarget(const Box& box, const Affine& m, SDL_Color
   const float w = float(std::fabs(xB - xA)), h = float(std::fabs(yB - yA));
   const SDL_Rect rect{int(x), int(y), std::max(int(w), 1), std::max(int(h), 1)};
   SDL_RenderFlush(renderer);  // what was asked before lands first
-  blendFill(target.get(), currentClip.value_or(SDL_Rect{0, 0, target->w, target->h}), rect, colour);
+  const SDL_Rect clip = currentClip.value_or(SDL_Rect{0, 0, target->w, target->h});
+  if (colour.a == 255) {
+    const SDL_Rect whole{0, 0, target->w, target->h};
+    // Opaque: the rectangle's pixels are simply replaced (the black that
+    // ends the intro covers the whole window).
+    SDL_Rect inside;
+    if (SDL_IntersectRect(&clip, &rect, &inside) && SDL_IntersectRect(&inside, &whole, &inside)) {
+      const Uint32 pixel = SDL_MapRGBA(target->format, colour.r, colour.g, colour.b, colour.a);
+      for (int y = inside.y; y < inside.y + inside.h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<uint8_t*>(target->pixels) +
+                                              ptrdiff_t(y) * target->pitch);
+        std::fill_n(row + inside.x, inside.w, pixel);
+      }
+    }
+    return true;
+  }
+  blendFill(target.get(), clip, rect, colour);
   return true;
 }
 

@@ -332,6 +332,49 @@ TEST_F(VideoTest, ShapesFillTheirOutlineAndStrokeTheirEdge) {
   EXPECT_TRUE(near(pixelAt(image, 350, 306), kBlack));
 }
 
+// Opaque upright rectangles are filled straight into the frame: the pixels
+// SDL's own renderer gives the same outline as two triangles.
+TEST_F(VideoTest, AnOpaqueRectangleCoversThePixelsSdlWould) {
+  struct Case {
+    double x, y, w, h;
+  };
+  const Case cases[] = {{10, 20, 30, 40},        {10.6, 20.4, 30.3, 40.7}, {99.5, 7.5, 0.4, 12},
+                        {-5.2, -3.1, 20.2, 9.9}, {1300.7, 700.2, 90, 90},  {0, 0, 1366, 768}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y << " " << c.w << "x" << c.h);
+    open();
+    rect(stage(), c.x, c.y, c.w, c.h, {0.2, 0.6, 1, 1});
+    const CapturedImage ours = frame();
+
+    SDL_Surface* raw = SDL_CreateRGBSurfaceWithFormat(0, 1366, 768, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(raw, nullptr, 0xff000000u);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(raw);
+    ASSERT_NE(sdl, nullptr);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    const SDL_Color colour{51, 153, 255, 255};
+    const float x0 = float(c.x), y0 = float(c.y), x1 = float(c.x + c.w), y1 = float(c.y + c.h);
+    const SDL_Vertex corners[4] = {{{x0, y0}, colour, {0, 0}},
+                                   {{x1, y0}, colour, {0, 0}},
+                                   {{x1, y1}, colour, {0, 0}},
+                                   {{x0, y1}, colour, {0, 0}}};
+    const int fan[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(sdl, nullptr, corners, 4, fan, 6);
+    SDL_RenderFlush(sdl);
+    long long differing = 0;
+    for (int y = 0; y < 768; ++y) {
+      for (int x = 0; x < 1366; ++x) {
+        const uint32_t p = static_cast<uint32_t*>(raw->pixels)[y * (raw->pitch / 4) + x];
+        const Rgb got = pixelAt(ours, x, y);
+        differing += got.r != int((p >> 16) & 0xff) || got.g != int((p >> 8) & 0xff) ||
+                     got.b != int(p & 0xff);
+      }
+    }
+    EXPECT_EQ(differing, 0);
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(raw);
+  }
+}
+
 TEST_F(VideoTest, SpritesShowTheirFrameFromPlainAndDoubleSheets) {
   for (const char* file : {"images/sheet.png", "images/sheet@2x.png"}) {
     SCOPED_TRACE(file);
