@@ -17,9 +17,15 @@ PicturePreloader::~PicturePreloader() {
 void PicturePreloader::start() {
   keepAlive_ = {};
   if (!engine_.renderer || files_.empty()) return;
-  for (const auto& file : files_) engine_.renderer->decodeAhead(file);
-  next_ = 0;
+  next_ = started_ = 0;
+  startDecodings();
   listener_ = engine_.addEnterFrameListener([this](double) { step(); });
+}
+
+void PicturePreloader::startDecodings() {
+  for (; started_ < files_.size() && started_ < next_ + kDecodingAtOnce; ++started_) {
+    engine_.renderer->decodeAhead(files_[started_]);
+  }
 }
 
 void PicturePreloader::step() {
@@ -28,6 +34,7 @@ void PicturePreloader::step() {
     engine_.renderer->preload(files_[next_]);
   }
   ++next_;
+  if (engine_.renderer) startDecodings();
   if (isDone() && listener_) {
     engine_.removeEnterFrameListener(listener_);
     listener_ = 0;

@@ -1,9 +1,11 @@
 #pragma once
 // Pictures loaded ahead of the screen that will draw them, so that the frame
 // that builds the screen finds them ready instead of decoding them all at
-// once. Every file starts decoding in the background at once; each frame
-// then takes at most one finished file in (its texture is made), never
-// waiting for one still being decoded. While the preloader lives the files
+// once. Files decode in the background, a few at a time in their order (each
+// decoding starts a thread, and a long list started at once would stall the
+// frame that asks for it); each frame takes at most one finished file in (its
+// texture is made) and starts the next, never waiting for one still being
+// decoded. While the preloader lives the files
 // stay loaded: they are taken in again now and then, before the cache would
 // let unused pictures go. Works through the engine's renderer; without one
 // it does nothing. Stops when destroyed.
@@ -27,14 +29,19 @@ class PicturePreloader {
 
   // Shorter than the time the renderer keeps a preloaded picture undrawn.
   static constexpr double kKeepAliveMs = 20000;
+  // Enough to have the next file ready each frame: a decoding takes a few
+  // milliseconds.
+  static constexpr size_t kDecodingAtOnce = 4;
 
  private:
   void start();
   void step();
+  void startDecodings();
 
   Engine& engine_;
   std::vector<std::string> files_;
-  size_t next_ = 0;
+  size_t next_ = 0;     // the next file to take in
+  size_t started_ = 0;  // files whose decoding was started
   int listener_ = 0;
   TimerHandle keepAlive_{};
 };

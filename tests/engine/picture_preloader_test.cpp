@@ -1,7 +1,7 @@
-// Loading pictures ahead of the screen that draws them: every file starts
-// decoding at once, a frame never waits for a decoding still running, at most
-// one finished file is taken in per frame, and the files stay loaded while
-// the preloader lives without keeping the loop from sleeping.
+// Loading pictures ahead of the screen that draws them: a few files decode at
+// a time in their order, a frame never waits for a decoding still running, at
+// most one finished file is taken in per frame, and the files stay loaded
+// while the preloader lives without keeping the loop from sleeping.
 #include "engine/picture_preloader.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +46,7 @@ class PicturePreloaderTest : public ::testing::Test {
   const std::vector<std::string> files_{"a.png", "b.png", "c.png"};
 };
 
-TEST_F(PicturePreloaderTest, EveryFileStartsAtOnceAndAFrameTakesInOneFinishedFileInOrder) {
+TEST_F(PicturePreloaderTest, AShortListStartsAtOnceAndAFrameTakesInOneFinishedFileInOrder) {
   PicturePreloader preloader(engine_, files_);
   EXPECT_EQ(renderer_.started, files_);
 
@@ -62,6 +62,25 @@ TEST_F(PicturePreloaderTest, EveryFileStartsAtOnceAndAFrameTakesInOneFinishedFil
   frames(5);
   EXPECT_EQ(renderer_.taken, files_);
   EXPECT_TRUE(preloader.isDone());
+}
+
+TEST_F(PicturePreloaderTest, ALongListDecodesAFewFilesAtATimeEachTakenInStartingTheNext) {
+  std::vector<std::string> files;
+  for (size_t i = 0; i < PicturePreloader::kDecodingAtOnce + 2; ++i) {
+    files.push_back("file" + std::to_string(i) + ".png");
+  }
+  PicturePreloader preloader(engine_, files);
+  const std::vector<std::string> first(files.begin(),
+                                       files.begin() + PicturePreloader::kDecodingAtOnce);
+  EXPECT_EQ(renderer_.started, first);
+
+  renderer_.finished = {files.begin(), files.end()};
+  frames(1);
+  EXPECT_EQ(renderer_.taken, std::vector<std::string>{files[0]});
+  EXPECT_EQ(renderer_.started.size(), PicturePreloader::kDecodingAtOnce + 1);
+  frames(static_cast<int>(files.size()));
+  EXPECT_EQ(renderer_.started, files);
+  EXPECT_EQ(renderer_.taken, files);
 }
 
 TEST_F(PicturePreloaderTest, LoadedFilesAreTakenInAgainLaterWithoutHoldingTheLoopAwake) {
