@@ -184,6 +184,38 @@ ROW_LOOP void blendUprightRow(const uint32_t* texels, const Line* __restrict col
   }
 }
 
+// How the turned path's `modulated` changes a sample wholly inside the
+// picture: the same for every such pixel of a drawing.
+struct InnerFade {
+  uint32_t evenly;          // untinted: fadedEvenly by this, 256 keeps
+  uint32_t r, g, b, alpha;  // tinted: faded by these
+};
+
+// A run of a turned or scaled picture's row whose samples all lie inside
+// it (no clamping, no edge), in 16.16 source positions that fit 32 bits.
+// Without branches, so the loop becomes vector instructions; a transparent
+// sample or a kept opacity come out as the per-pixel tests would leave them.
+template <bool kPremultiplied, bool kWhite>
+ROW_LOOP void blendInnerRun(const uint32_t* __restrict pixels, int pitch, int32_t u, int32_t v,
+                            int32_t ux, int32_t vx, uint32_t* __restrict row, int n,
+                            InnerFade fade) {
+  auto texel = [](uint32_t p) { return kPremultiplied ? p : premultipliedEvenly(p); };
+  for (int i = 0; i < n; ++i, u += ux, v += vx) {
+    const int32_t fu = u - int32_t(kHalf), fv = v - int32_t(kHalf);
+    const int32_t at = (fv >> kFrac) * pitch + (fu >> kFrac);
+    const uint32_t wx = uint32_t(fu >> 8) & 0xffu, wy = uint32_t(fv >> 8) & 0xffu;
+    uint32_t s = bilinear(texel(pixels[at]), texel(pixels[at + 1]), texel(pixels[at + pitch]),
+                          texel(pixels[at + pitch + 1]), wx, wy);
+    if constexpr (kWhite) {
+      s = fadedEvenly(s, fade.evenly);
+    } else {
+      s = faded(s, fade.r, fade.g, fade.b, fade.alpha);
+    }
+    const uint32_t d = row[i], keep = 255 - (s >> 24);
+    row[i] = s + (scaleLanes(d, keep) | (scaleLanes(d >> 8, keep) << 8));
+  }
+}
+
 // Whether all of a picture's pixels are the same (most pictures are told
 // apart at their first few).
 bool isSolid(const BlitSource& source) {
@@ -418,6 +450,38 @@ void blend(SDL_Surface* target, const SDL_Rect& clip, const BlitSource& source,
     return;
   }
 
+  // A pixel whose samples need neither clamping nor edge smoothing.
+  auto inner = [&](int64_t uRow, int64_t vRow, int x) {
+    return uint64_t(uRow + m.ux * x - uInner) < uInnerSpan &&
+           uint64_t(vRow + m.vx * x - vInner) < vInnerSpan;
+  };
+  // Such pixels of a row form one run; it is estimated, pulled in a couple
+  // of pixels and taken only when both its ends are checked inside, so its
+  // pixels are exactly inner ones (the rest go the careful way).
+  // The run's positions, one step past its end included, must fit 32 bits.
+  constexpr int64_t kFits = int64_t(1) << 31;
+  const bool fits32 = m.width + std::abs(m.ux) < kFits && m.height + std::abs(m.vx) < kFits &&
+                      int64_t(pitch) * source.height < kFits;
+  auto innerRun = [&](int64_t uRow, int64_t vRow, int x0, int x1) -> std::pair<int, int> {
+    if (!fits32 || uInnerSpan == 0 || vInnerSpan == 0) return {x1, x1};
+    double from = x0, to = x1;
+    narrow(double(uRow) / kOne, double(m.ux) / kOne, double(uInner) / kOne,
+           double(uInner + int64_t(uInnerSpan)) / kOne, from, to);
+    narrow(double(vRow) / kOne, double(m.vx) / kOne, double(vInner) / kOne,
+           double(vInner + int64_t(vInnerSpan)) / kOne, from, to);
+    const int a = int(std::max<double>(from + 2, x0)), b = int(std::min<double>(to - 2, x1));
+    if (a >= b || !inner(uRow, vRow, a) || !inner(uRow, vRow, b - 1)) return {x1, x1};
+    return {a, b};
+  };
+  InnerFade innerFade{};
+  {
+    const uint32_t alphaK = alpha16;  // a whole pixel's cover
+    innerFade.evenly = alphaK >= 65535 ? 256 : (alphaK + 128) >> 8;
+    innerFade.r = colourFactor(modulation.r, alphaK);
+    innerFade.g = colourFactor(modulation.g, alphaK);
+    innerFade.b = colourFactor(modulation.b, alphaK);
+    innerFade.alpha = alphaK;
+  }
   for (int y = area.y; y < area.y + area.h; ++y) {
     const int64_t uRow = m.u0 + m.uy * y, vRow = m.v0 + m.vy * y;
     double from = area.x, to = area.x + area.w;
@@ -430,8 +494,27 @@ void blend(SDL_Surface* target, const SDL_Rect& clip, const BlitSource& source,
     const int x1 = int(std::min<double>(to, area.x + area.w));
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
                                             ptrdiff_t(y) * target->pitch);
+    // Where every sample lies inside the picture, one run without tests.
+    auto [runFrom, runTo] = smooth ? innerRun(uRow, vRow, x0, x1) : std::pair{x1, x1};
+    if (runFrom < runTo) {
+      const int32_t u = int32_t(uRow + m.ux * runFrom), v = int32_t(vRow + m.vx * runFrom);
+      uint32_t* at = row + runFrom;
+      const int n = runTo - runFrom;
+      if (white) {
+        blendInnerRun<kPremultiplied, true>(source.pixels, pitch, u, v, int32_t(m.ux),
+                                            int32_t(m.vx), at, n, innerFade);
+      } else {
+        blendInnerRun<kPremultiplied, false>(source.pixels, pitch, u, v, int32_t(m.ux),
+                                             int32_t(m.vx), at, n, innerFade);
+      }
+    }
     int64_t u = uRow + m.ux * x0, v = vRow + m.vx * x0;
     for (int x = x0; x < x1; ++x, u += m.ux, v += m.vx) {
+      if (x == runFrom && runFrom < runTo) {
+        u += m.ux * (runTo - x) - m.ux, v += m.vx * (runTo - x) - m.vx;
+        x = runTo - 1;
+        continue;
+      }
       uint32_t s;
       if (!smooth) {
         if (u < 0 || v < 0 || u >= m.width || v >= m.height) continue;
