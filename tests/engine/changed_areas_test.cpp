@@ -142,6 +142,16 @@ class ChangedAreasTest : public ::testing::Test {
     EXPECT_EQ(differingPixels(changed_->capture(), whole_->capture()), 0) << what;
   }
 
+  // The sheet drawn multiplied and, beside it, under a mask.
+  void addMultipliedAndMaskedSheets() {
+    auto multiplied = newImageRect(&stage(), "images/sheet.png", 40, 20);
+    multiplied->blendMode = BlendMode::Multiply;
+    multiplied->x = 200;
+    auto masked = newImageRect(&stage(), "images/sheet.png", 40, 20);
+    masked->mask = Mask{"images/half_white.png", 0, 0, 1, 1};
+    masked->x = 400;
+  }
+
   static fs::path dir_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<Video> whole_, changed_;
@@ -394,12 +404,7 @@ TEST_F(ChangedAreasTest, EachPictureIsDecodedOnceForAllItsLooks) {
   // Plain, multiplied (premultiplied from the same pixels) and masked: one
   // decoding of the picture and one of the mask.
   auto plain = newImageRect(&stage(), "images/sheet.png", 40, 20);
-  auto multiplied = newImageRect(&stage(), "images/sheet.png", 40, 20);
-  multiplied->blendMode = BlendMode::Multiply;
-  multiplied->x = 200;
-  auto masked = newImageRect(&stage(), "images/sheet.png", 40, 20);
-  masked->mask = Mask{"images/half_white.png", 0, 0, 1, 1};
-  masked->x = 400;
+  addMultipliedAndMaskedSheets();
   changed_->render(stage());
   changed_->render(stage());
   // The scene's pictures (ground, leaf, sheet) and the mask, each once.
@@ -444,12 +449,7 @@ TEST_F(ChangedAreasTest, LooksMadeAfterTheDecodedPixelsWentReadTheTexturesInstea
   for (int frame = 0; frame < 200; ++frame) changed_->render(stage());
   const uint64_t decoded = changed_->decodeCount();
 
-  auto multiplied = newImageRect(&stage(), "images/sheet.png", 40, 20);
-  multiplied->blendMode = BlendMode::Multiply;
-  multiplied->x = 200;
-  auto masked = newImageRect(&stage(), "images/sheet.png", 40, 20);
-  masked->mask = Mask{"images/half_white.png", 0, 0, 1, 1};
-  masked->x = 400;
+  addMultipliedAndMaskedSheets();
   auto maskedLeaf = newImageRect(&stage(), "images/leaf.png", 50, 50);
   maskedLeaf->mask = Mask{"images/half_white.png", 3, 0, 2, 2};
   maskedLeaf->y = 500;
