@@ -370,16 +370,11 @@ void blend(SDL_Surface* target, const SDL_Rect& clip, const BlitSource& source,
       firstTexel = std::min(firstTexel, c.lower), lastTexel = std::max(lastTexel, c.upper);
     }
     if (firstTexel > lastTexel) return;
-    // The drawn columns are one run; those inside it that are not drawn
-    // read a texel that is there and leave their pixel.
+    // The drawn columns are one run.
     int firstColumn = 0, lastColumn = area.w - 1;
     while (columns[size_t(firstColumn)].cover == 0) ++firstColumn;
     while (columns[size_t(lastColumn)].cover == 0) --lastColumn;
-    for (Line& c : columns) {
-      if (c.cover == 0) c = Line{firstTexel, firstTexel, 0, 0};
-    }
     const RowModulation rowModulation{alpha16, modulation.r, modulation.g, modulation.b};
-    // The two source rows around a target row, mixed once per texel.
     // A picture of one colour: the columns fully inside it, [fullFrom, fullTo).
     const bool solid = smooth && isSolid(source);
     const Line* fullFrom = columns.data() + firstColumn;
@@ -389,6 +384,7 @@ void blend(SDL_Surface* target, const SDL_Rect& clip, const BlitSource& source,
     const uint32_t solidPixel = premultiplied(source.pixels[0]);
     const uint32_t solidTexel = white ? modulatedTexel<true>(solidPixel, 256, rowModulation)
                                       : modulatedTexel<false>(solidPixel, 256, rowModulation);
+    // The two source rows around a target row, mixed once per texel.
     std::vector<uint32_t> mixedRow(size_t(lastTexel - firstTexel + 1));
     UprightSpans spans(source, firstTexel, lastTexel, columns.data() + firstColumn,
                        columns.data() + lastColumn + 1);
@@ -438,9 +434,8 @@ void blend(SDL_Surface* target, const SDL_Rect& clip, const BlitSource& source,
       for (int x = 0; x < area.w; ++x) {
         const Line& c = columns[size_t(x)];
         if (c.cover == 0) continue;
-        const uint32_t left = texels[c.lower], right = texels[c.upper];
-        if (((left | right) >> 24) == 0) continue;
-        uint32_t s = smooth ? mix(left, right, c.weight) : left;
+        uint32_t s = texels[c.lower];  // nearest: a column samples one texel
+        if ((s >> 24) == 0) continue;
         const int cover = c.cover == 256 && r.cover == 256 ? 256 : (c.cover * r.cover) >> 8;
         if (cover < 256 || !white || modulation.a != 255) s = modulated(s, cover);
         if ((s >> 24) == 0) continue;
