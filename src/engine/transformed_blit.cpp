@@ -294,6 +294,282 @@ class UprightSpans {
   std::vector<Span> rows_;  // {0, -2}: not looked at yet
 };
 
+// One drawing of a turned, scaled or mirrored picture: what every pixel of
+// it shares, worked out once, and the two ways of going over the target.
+template <bool kPremultiplied>
+class Blender {
+ public:
+  Blender(SDL_Surface* target, const SDL_Rect& area, const BlitSource& source, const Mapping& m,
+          BlitModulation modulation, bool smooth, double uMargin, double vMargin)
+      : target_(target),
+        area_(area),
+        source_(source),
+        m_(m),
+        modulation_(modulation),
+        smooth_(smooth),
+        white_(modulation.r == 255 && modulation.g == 255 && modulation.b == 255),
+        alpha16_(modulation.a * 257u),
+        uMargin_(uMargin),
+        vMargin_(vMargin),
+        lastX_(source.width - 1),
+        lastY_(source.height - 1),
+        pitch_(source.pitchPixels),
+        uInner_(std::max(kHalf, m.uFull)),
+        vInner_(std::max(kHalf, m.vFull)),
+        uInnerSpan_(uint64_t(std::max<int64_t>(0, m.width - 2 * uInner_))),
+        vInnerSpan_(uint64_t(std::max<int64_t>(0, m.height - 2 * vInner_))) {}
+
+  // Upright (scaled or mirrored, not turned): the sample's column depends
+  // on x alone and its row on y alone, so both are worked out once, and the
+  // two source rows are mixed down the columns once per row.
+  void upright();
+  // Turned: each pixel's sample worked out on its own.
+  void turned();
+
+ private:
+  static uint32_t premultiplied(uint32_t p) { return kPremultiplied ? p : premultipliedPixel(p); }
+  static uint32_t colourFactor(uint8_t c, uint32_t alphaK) { return (c * 257u * alphaK) >> 16; }
+  // The opacity of a pixel with `cover` (0..256) of it inside the picture.
+  uint32_t modulated(uint32_t s, int cover) const {
+    const uint32_t alphaK = (alpha16_ * uint32_t(cover)) >> 8;
+    if (white_) return alphaK >= 65535 ? s : fadedEvenly(s, (alphaK + 128) >> 8);
+    return faded(s, colourFactor(modulation_.r, alphaK), colourFactor(modulation_.g, alphaK),
+                 colourFactor(modulation_.b, alphaK), alphaK);
+  }
+  uint32_t texel(int64_t x, int64_t y) const {
+    x = std::clamp<int64_t>(x, 0, lastX_), y = std::clamp<int64_t>(y, 0, lastY_);
+    return premultiplied(source_.pixels[y * pitch_ + x]);
+  }
+  uint32_t* targetRow(int y) const {
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target_->pixels) +
+                                       ptrdiff_t(y) * target_->pitch);
+  }
+  // Where an upright target column (or row) at source position `at` samples.
+  Line line(int64_t at, int64_t size, int64_t perPixel, int64_t full, int last) const;
+  // A pixel whose samples need neither clamping nor edge smoothing.
+  bool inner(int64_t uRow, int64_t vRow, int x) const {
+    return uint64_t(uRow + m_.ux * x - uInner_) < uInnerSpan_ &&
+           uint64_t(vRow + m_.vx * x - vInner_) < vInnerSpan_;
+  }
+  std::pair<int, int> innerRun(int64_t uRow, int64_t vRow, int x0, int x1) const;
+  InnerFade innerFade() const;
+  void turnedRow(int y, const InnerFade& fade) const;
+
+  SDL_Surface* target_;
+  const SDL_Rect area_;
+  const BlitSource& source_;
+  const Mapping m_;
+  const BlitModulation modulation_;
+  const bool smooth_, white_;
+  const uint32_t alpha16_;
+  const double uMargin_,
+      vMargin_;  // smoothed edges reach this far beyond the outline
+  const int64_t lastX_, lastY_;
+  const int pitch_;
+  // Samples in here need neither clamping nor edge smoothing.
+  const int64_t uInner_, vInner_;
+  const uint64_t uInnerSpan_, vInnerSpan_;
+};
+
+template <bool kPremultiplied>
+Line Blender<kPremultiplied>::line(int64_t at, int64_t size, int64_t perPixel, int64_t full,
+                                   int last) const {
+  Line l;
+  if (!smooth_) {
+    if (at < 0 || at >= size) return l;
+    l.lower = l.upper = int(at >> kFrac);
+    l.cover = 256;
+    return l;
+  }
+  l.cover = coverage(std::min(at, size - at), perPixel, full);
+  const int64_t f = at - kHalf;
+  l.lower = int(std::clamp<int64_t>(f >> kFrac, 0, last));
+  l.upper = int(std::clamp<int64_t>((f >> kFrac) + 1, 0, last));
+  l.weight = uint32_t((f >> 8) & 0xff);
+  return l;
+}
+
+template <bool kPremultiplied>
+void Blender<kPremultiplied>::upright() {
+  const SDL_Rect& area = area_;
+  const Mapping& m = m_;
+  std::vector<Line> columns(size_t(area.w));
+  int firstTexel = int(lastX_), lastTexel = 0;
+  for (int x = 0; x < area.w; ++x) {
+    Line& c = columns[size_t(x)];
+    c = line(m.u0 + m.ux * (area.x + x), m.width, m.uPixels, m.uFull, int(lastX_));
+    if (c.cover == 0) continue;
+    firstTexel = std::min(firstTexel, c.lower), lastTexel = std::max(lastTexel, c.upper);
+  }
+  if (firstTexel > lastTexel) return;
+  // The drawn columns are one run.
+  int firstColumn = 0, lastColumn = area.w - 1;
+  while (columns[size_t(firstColumn)].cover == 0) ++firstColumn;
+  while (columns[size_t(lastColumn)].cover == 0) --lastColumn;
+  const RowModulation rowModulation{alpha16_, modulation_.r, modulation_.g, modulation_.b};
+  // A picture of one colour: the columns fully inside it, [fullFrom, fullTo).
+  const bool solid = smooth_ && isSolid(source_);
+  const Line* fullFrom = columns.data() + firstColumn;
+  const Line* fullTo = columns.data() + lastColumn + 1;
+  while (fullFrom < fullTo && fullFrom->cover < 256) ++fullFrom;
+  while (fullTo > fullFrom && fullTo[-1].cover < 256) --fullTo;
+  const uint32_t solidPixel = premultiplied(source_.pixels[0]);
+  const uint32_t solidTexel = white_ ? modulatedTexel<true>(solidPixel, 256, rowModulation)
+                                     : modulatedTexel<false>(solidPixel, 256, rowModulation);
+  // The two source rows around a target row, mixed once per texel.
+  std::vector<uint32_t> mixedRow(size_t(lastTexel - firstTexel + 1));
+  UprightSpans spans(source_, firstTexel, lastTexel, columns.data() + firstColumn,
+                     columns.data() + lastColumn + 1);
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    const Line r = line(m.v0 + m.vy * y, m.height, m.vPixels, m.vFull, int(lastY_));
+    if (r.cover == 0) continue;
+    const uint32_t* top = source_.pixels + ptrdiff_t(r.lower) * pitch_;
+    const uint32_t* bottom = source_.pixels + ptrdiff_t(r.upper) * pitch_;
+    uint32_t* row = targetRow(y) + area.x;
+    const uint32_t* texels = mixedRow.data() - firstTexel;
+    if (smooth_) {
+      // Only what the two rows show is mixed and drawn: the columns
+      // either side sample transparent texels and leave their pixels.
+      const Span shown = spans.ofRows(r.lower, r.upper);
+      if (shown.from > shown.to) continue;
+      const int mixFrom = std::max(shown.from - 1, firstTexel);
+      const int mixTo = std::min(shown.to + 1, lastTexel);
+      mixRows<kPremultiplied>(top + mixFrom, bottom + mixFrom,
+                              mixedRow.data() + (mixFrom - firstTexel), mixTo - mixFrom + 1,
+                              r.weight);
+      const auto [from, to] = spans.columnsSampling(shown);
+      auto blendColumns = [&](const Line* a, const Line* b) {
+        if (a >= b) return;
+        (white_ ? blendUprightRow<true>
+                : blendUprightRow<false>)(texels, a, row + (a - columns.data()), int(b - a),
+                                          r.cover, rowModulation);
+      };
+      if (!solid || r.cover != 256 || fullFrom >= fullTo) {
+        blendColumns(from, to);
+        continue;
+      }
+      // One colour all over (an overlay stretched across the window):
+      // inside its edges every pixel blends the same texel, as a veil.
+      const Line* inFrom = std::clamp(fullFrom, from, to);
+      const Line* inTo = std::clamp(fullTo, inFrom, to);
+      blendColumns(from, inFrom);
+      veilRow(row + (inFrom - columns.data()), int(inTo - inFrom), solidTexel,
+              255 - (solidTexel >> 24));
+      blendColumns(inTo, to);
+      continue;
+    }
+    for (int k = firstTexel; k <= lastTexel; ++k) {
+      mixedRow[size_t(k - firstTexel)] = premultiplied(top[k]);
+    }
+    for (int x = 0; x < area.w; ++x) {
+      const Line& c = columns[size_t(x)];
+      if (c.cover == 0) continue;
+      uint32_t s = texels[c.lower];  // nearest: a column samples one texel
+      if ((s >> 24) == 0) continue;
+      const int cover = c.cover == 256 && r.cover == 256 ? 256 : (c.cover * r.cover) >> 8;
+      if (cover < 256 || !white_ || modulation_.a != 255) s = modulated(s, cover);
+      if ((s >> 24) == 0) continue;
+      row[x] = over(s, row[x]);
+    }
+  }
+}
+
+// The pixels of a row whose samples are all inner form one run; it is
+// estimated, pulled in a couple of pixels and taken only when both its ends
+// are checked inside, so its pixels are exactly inner ones (the rest go the
+// careful way). The run's positions, one step past its end included, must
+// fit 32 bits.
+template <bool kPremultiplied>
+std::pair<int, int> Blender<kPremultiplied>::innerRun(int64_t uRow, int64_t vRow, int x0,
+                                                      int x1) const {
+  constexpr int64_t kFits = int64_t(1) << 31;
+  const Mapping& m = m_;
+  const bool fits32 = m.width + std::abs(m.ux) < kFits && m.height + std::abs(m.vx) < kFits &&
+                      int64_t(pitch_) * source_.height < kFits;
+  if (!smooth_ || !fits32 || uInnerSpan_ == 0 || vInnerSpan_ == 0) return {x1, x1};
+  double from = x0, to = x1;
+  narrow(double(uRow) / kOne, double(m.ux) / kOne, double(uInner_) / kOne,
+         double(uInner_ + int64_t(uInnerSpan_)) / kOne, from, to);
+  narrow(double(vRow) / kOne, double(m.vx) / kOne, double(vInner_) / kOne,
+         double(vInner_ + int64_t(vInnerSpan_)) / kOne, from, to);
+  const int a = int(std::max<double>(from + 2, x0)), b = int(std::min<double>(to - 2, x1));
+  if (a >= b || !inner(uRow, vRow, a) || !inner(uRow, vRow, b - 1)) return {x1, x1};
+  return {a, b};
+}
+
+// What `modulated` does to a whole pixel's sample.
+template <bool kPremultiplied>
+InnerFade Blender<kPremultiplied>::innerFade() const {
+  const uint32_t alphaK = alpha16_;
+  return {alphaK >= 65535 ? 256 : (alphaK + 128) >> 8, colourFactor(modulation_.r, alphaK),
+          colourFactor(modulation_.g, alphaK), colourFactor(modulation_.b, alphaK), alphaK};
+}
+
+template <bool kPremultiplied>
+void Blender<kPremultiplied>::turned() {
+  const InnerFade fade = innerFade();
+  for (int y = area_.y; y < area_.y + area_.h; ++y) turnedRow(y, fade);
+}
+
+template <bool kPremultiplied>
+void Blender<kPremultiplied>::turnedRow(int y, const InnerFade& fade) const {
+  const Mapping& m = m_;
+  const int64_t uRow = m.u0 + m.uy * y, vRow = m.v0 + m.vy * y;
+  double from = area_.x, to = area_.x + area_.w;
+  const double sw = double(source_.width), sh = double(source_.height);
+  narrow(double(uRow) / kOne, double(m.ux) / kOne, -uMargin_ - 0.01, sw + uMargin_ + 0.01, from,
+         to);
+  narrow(double(vRow) / kOne, double(m.vx) / kOne, -vMargin_ - 0.01, sh + vMargin_ + 0.01, from,
+         to);
+  const int x0 = int(std::max<double>(from, area_.x));
+  const int x1 = int(std::min<double>(to, area_.x + area_.w));
+  uint32_t* row = targetRow(y);
+  // Where every sample lies inside the picture, one run without tests.
+  const auto [runFrom, runTo] = innerRun(uRow, vRow, x0, x1);
+  if (runFrom < runTo) {
+    const int32_t u = int32_t(uRow + m.ux * runFrom), v = int32_t(vRow + m.vx * runFrom);
+    (white_ ? blendInnerRun<kPremultiplied, true>
+            : blendInnerRun<kPremultiplied, false>)(source_.pixels, pitch_, u, v, int32_t(m.ux),
+                                                    int32_t(m.vx), row + runFrom, runTo - runFrom,
+                                                    fade);
+  }
+  int64_t u = uRow + m.ux * x0, v = vRow + m.vx * x0;
+  for (int x = x0; x < x1; ++x, u += m.ux, v += m.vx) {
+    if (x == runFrom && runFrom < runTo) {
+      u += m.ux * (runTo - x) - m.ux, v += m.vx * (runTo - x) - m.vx;
+      x = runTo - 1;
+      continue;
+    }
+    uint32_t s;
+    if (!smooth_) {
+      if (u < 0 || v < 0 || u >= m.width || v >= m.height) continue;
+      s = texel(u >> kFrac, v >> kFrac);
+      if (modulation_.a != 255 || !white_) s = modulated(s, 256);
+    } else {
+      const int64_t fu = u - kHalf, fv = v - kHalf;
+      const int64_t ix = fu >> kFrac, iy = fv >> kFrac;
+      const uint32_t wx = uint32_t((fu >> 8) & 0xff), wy = uint32_t((fv >> 8) & 0xff);
+      if (uint64_t(u - uInner_) < uInnerSpan_ && uint64_t(v - vInner_) < vInnerSpan_) {
+        const uint32_t* p = source_.pixels + iy * pitch_ + ix;
+        const uint32_t p00 = premultiplied(p[0]), p10 = premultiplied(p[1]);
+        const uint32_t p01 = premultiplied(p[pitch_]), p11 = premultiplied(p[pitch_ + 1]);
+        if (((p00 | p10 | p01 | p11) >> 24) == 0) continue;
+        s = modulated(bilinear(p00, p10, p01, p11, wx, wy), 256);
+      } else {
+        const int cu = coverage(std::min(u, m.width - u), m.uPixels, m.uFull);
+        const int cv = coverage(std::min(v, m.height - v), m.vPixels, m.vFull);
+        if (cu == 0 || cv == 0) continue;
+        const uint32_t p00 = texel(ix, iy), p10 = texel(ix + 1, iy);
+        const uint32_t p01 = texel(ix, iy + 1), p11 = texel(ix + 1, iy + 1);
+        if (((p00 | p10 | p01 | p11) >> 24) == 0) continue;
+        s = modulated(bilinear(p00, p10, p01, p11, wx, wy), (cu * cv) >> 8);
+      }
+    }
+    if ((s >> 24) == 0) continue;
+    row[x] = over(s, row[x]);
+  }
+}
+
 template <bool kPremultiplied>
 void blend(SDL_Surface* target, const SDL_Rect& clip, const BlitSource& source,
            const Affine& toTarget, BlitModulation modulation, BlitSampling sampling) {
@@ -321,225 +597,11 @@ void blend(SDL_Surface* target, const SDL_Rect& clip, const BlitSource& source,
   const bool smooth = sampling == BlitSampling::Bilinear;
   // Smoothed edges reach half a target pixel beyond the outline.
   const double uMargin = smooth ? 0.5 * uGradient : 0, vMargin = smooth ? 0.5 * vGradient : 0;
-  const bool white = modulation.r == 255 && modulation.g == 255 && modulation.b == 255;
-  const uint32_t alpha16 = modulation.a * 257u;
-  auto colourFactor = [](uint8_t c, uint32_t alphaK) { return (c * 257u * alphaK) >> 16; };
-  // The opacity of a pixel with `cover` (0..256) of it inside the picture.
-  auto modulated = [&](uint32_t s, int cover) {
-    const uint32_t alphaK = (alpha16 * uint32_t(cover)) >> 8;
-    if (white) return alphaK >= 65535 ? s : fadedEvenly(s, (alphaK + 128) >> 8);
-    return faded(s, colourFactor(modulation.r, alphaK), colourFactor(modulation.g, alphaK),
-                 colourFactor(modulation.b, alphaK), alphaK);
-  };
-
-  const int64_t lastX = source.width - 1, lastY = source.height - 1;
-  const int pitch = source.pitchPixels;
-  auto premultiplied = [](uint32_t p) { return kPremultiplied ? p : premultipliedPixel(p); };
-  auto texel = [&](int64_t x, int64_t y) {
-    x = std::clamp<int64_t>(x, 0, lastX), y = std::clamp<int64_t>(y, 0, lastY);
-    return premultiplied(source.pixels[y * pitch + x]);
-  };
-  // Samples in here need neither clamping nor edge smoothing.
-  const int64_t uInner = std::max(kHalf, m.uFull), vInner = std::max(kHalf, m.vFull);
-  const uint64_t uInnerSpan = uint64_t(std::max<int64_t>(0, m.width - 2 * uInner));
-  const uint64_t vInnerSpan = uint64_t(std::max<int64_t>(0, m.height - 2 * vInner));
-
-  // Upright (scaled or mirrored, not turned): the sample's column depends
-  // on x alone and its row on y alone, so both are worked out once, and the
-  // two source rows are mixed down the columns once per row.
+  Blender<kPremultiplied> blender(target, area, source, m, modulation, smooth, uMargin, vMargin);
   if (m.uy == 0 && m.vx == 0) {
-    auto line = [&](int64_t at, int64_t size, int64_t perPixel, int64_t full, int last) {
-      Line l;
-      if (!smooth) {
-        if (at < 0 || at >= size) return l;
-        l.lower = l.upper = int(at >> kFrac);
-        l.cover = 256;
-        return l;
-      }
-      l.cover = coverage(std::min(at, size - at), perPixel, full);
-      const int64_t f = at - kHalf;
-      l.lower = int(std::clamp<int64_t>(f >> kFrac, 0, last));
-      l.upper = int(std::clamp<int64_t>((f >> kFrac) + 1, 0, last));
-      l.weight = uint32_t((f >> 8) & 0xff);
-      return l;
-    };
-    std::vector<Line> columns(size_t(area.w));
-    int firstTexel = int(lastX), lastTexel = 0;
-    for (int x = 0; x < area.w; ++x) {
-      Line& c = columns[size_t(x)];
-      c = line(m.u0 + m.ux * (area.x + x), m.width, m.uPixels, m.uFull, int(lastX));
-      if (c.cover == 0) continue;
-      firstTexel = std::min(firstTexel, c.lower), lastTexel = std::max(lastTexel, c.upper);
-    }
-    if (firstTexel > lastTexel) return;
-    // The drawn columns are one run.
-    int firstColumn = 0, lastColumn = area.w - 1;
-    while (columns[size_t(firstColumn)].cover == 0) ++firstColumn;
-    while (columns[size_t(lastColumn)].cover == 0) --lastColumn;
-    const RowModulation rowModulation{alpha16, modulation.r, modulation.g, modulation.b};
-    // A picture of one colour: the columns fully inside it, [fullFrom, fullTo).
-    const bool solid = smooth && isSolid(source);
-    const Line* fullFrom = columns.data() + firstColumn;
-    const Line* fullTo = columns.data() + lastColumn + 1;
-    while (fullFrom < fullTo && fullFrom->cover < 256) ++fullFrom;
-    while (fullTo > fullFrom && fullTo[-1].cover < 256) --fullTo;
-    const uint32_t solidPixel = premultiplied(source.pixels[0]);
-    const uint32_t solidTexel = white ? modulatedTexel<true>(solidPixel, 256, rowModulation)
-                                      : modulatedTexel<false>(solidPixel, 256, rowModulation);
-    // The two source rows around a target row, mixed once per texel.
-    std::vector<uint32_t> mixedRow(size_t(lastTexel - firstTexel + 1));
-    UprightSpans spans(source, firstTexel, lastTexel, columns.data() + firstColumn,
-                       columns.data() + lastColumn + 1);
-    for (int y = area.y; y < area.y + area.h; ++y) {
-      const Line r = line(m.v0 + m.vy * y, m.height, m.vPixels, m.vFull, int(lastY));
-      if (r.cover == 0) continue;
-      const uint32_t* top = source.pixels + ptrdiff_t(r.lower) * pitch;
-      const uint32_t* bottom = source.pixels + ptrdiff_t(r.upper) * pitch;
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
-                                              ptrdiff_t(y) * target->pitch) +
-                  area.x;
-      const uint32_t* texels = mixedRow.data() - firstTexel;
-      if (smooth) {
-        // Only what the two rows show is mixed and drawn: the columns
-        // either side sample transparent texels and leave their pixels.
-        const Span shown = spans.ofRows(r.lower, r.upper);
-        if (shown.from > shown.to) continue;
-        const int mixFrom = std::max(shown.from - 1, firstTexel);
-        const int mixTo = std::min(shown.to + 1, lastTexel);
-        mixRows<kPremultiplied>(top + mixFrom, bottom + mixFrom,
-                                mixedRow.data() + (mixFrom - firstTexel), mixTo - mixFrom + 1,
-                                r.weight);
-        const auto [from, to] = spans.columnsSampling(shown);
-        auto blendColumns = [&](const Line* a, const Line* b) {
-          if (a >= b) return;
-          (white ? blendUprightRow<true>
-                 : blendUprightRow<false>)(texels, a, row + (a - columns.data()), int(b - a),
-                                           r.cover, rowModulation);
-        };
-        if (!solid || r.cover != 256 || fullFrom >= fullTo) {
-          blendColumns(from, to);
-          continue;
-        }
-        // One colour all over (an overlay stretched across the window):
-        // inside its edges every pixel blends the same texel, as a veil.
-        const Line* inFrom = std::clamp(fullFrom, from, to);
-        const Line* inTo = std::clamp(fullTo, inFrom, to);
-        blendColumns(from, inFrom);
-        veilRow(row + (inFrom - columns.data()), int(inTo - inFrom), solidTexel,
-                255 - (solidTexel >> 24));
-        blendColumns(inTo, to);
-        continue;
-      }
-      for (int k = firstTexel; k <= lastTexel; ++k) {
-        mixedRow[size_t(k - firstTexel)] = premultiplied(top[k]);
-      }
-      for (int x = 0; x < area.w; ++x) {
-        const Line& c = columns[size_t(x)];
-        if (c.cover == 0) continue;
-        uint32_t s = texels[c.lower];  // nearest: a column samples one texel
-        if ((s >> 24) == 0) continue;
-        const int cover = c.cover == 256 && r.cover == 256 ? 256 : (c.cover * r.cover) >> 8;
-        if (cover < 256 || !white || modulation.a != 255) s = modulated(s, cover);
-        if ((s >> 24) == 0) continue;
-        row[x] = over(s, row[x]);
-      }
-    }
-    return;
-  }
-
-  // A pixel whose samples need neither clamping nor edge smoothing.
-  auto inner = [&](int64_t uRow, int64_t vRow, int x) {
-    return uint64_t(uRow + m.ux * x - uInner) < uInnerSpan &&
-           uint64_t(vRow + m.vx * x - vInner) < vInnerSpan;
-  };
-  // Such pixels of a row form one run; it is estimated, pulled in a couple
-  // of pixels and taken only when both its ends are checked inside, so its
-  // pixels are exactly inner ones (the rest go the careful way).
-  // The run's positions, one step past its end included, must fit 32 bits.
-  constexpr int64_t kFits = int64_t(1) << 31;
-  const bool fits32 = m.width + std::abs(m.ux) < kFits && m.height + std::abs(m.vx) < kFits &&
-                      int64_t(pitch) * source.height < kFits;
-  auto innerRun = [&](int64_t uRow, int64_t vRow, int x0, int x1) -> std::pair<int, int> {
-    if (!fits32 || uInnerSpan == 0 || vInnerSpan == 0) return {x1, x1};
-    double from = x0, to = x1;
-    narrow(double(uRow) / kOne, double(m.ux) / kOne, double(uInner) / kOne,
-           double(uInner + int64_t(uInnerSpan)) / kOne, from, to);
-    narrow(double(vRow) / kOne, double(m.vx) / kOne, double(vInner) / kOne,
-           double(vInner + int64_t(vInnerSpan)) / kOne, from, to);
-    const int a = int(std::max<double>(from + 2, x0)), b = int(std::min<double>(to - 2, x1));
-    if (a >= b || !inner(uRow, vRow, a) || !inner(uRow, vRow, b - 1)) return {x1, x1};
-    return {a, b};
-  };
-  InnerFade innerFade{};
-  {
-    const uint32_t alphaK = alpha16;  // a whole pixel's cover
-    innerFade.evenly = alphaK >= 65535 ? 256 : (alphaK + 128) >> 8;
-    innerFade.r = colourFactor(modulation.r, alphaK);
-    innerFade.g = colourFactor(modulation.g, alphaK);
-    innerFade.b = colourFactor(modulation.b, alphaK);
-    innerFade.alpha = alphaK;
-  }
-  for (int y = area.y; y < area.y + area.h; ++y) {
-    const int64_t uRow = m.u0 + m.uy * y, vRow = m.v0 + m.vy * y;
-    double from = area.x, to = area.x + area.w;
-    const double sw = double(source.width), sh = double(source.height);
-    narrow(double(uRow) / kOne, double(m.ux) / kOne, -uMargin - 0.01, sw + uMargin + 0.01, from,
-           to);
-    narrow(double(vRow) / kOne, double(m.vx) / kOne, -vMargin - 0.01, sh + vMargin + 0.01, from,
-           to);
-    const int x0 = int(std::max<double>(from, area.x));
-    const int x1 = int(std::min<double>(to, area.x + area.w));
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
-                                            ptrdiff_t(y) * target->pitch);
-    // Where every sample lies inside the picture, one run without tests.
-    auto [runFrom, runTo] = smooth ? innerRun(uRow, vRow, x0, x1) : std::pair{x1, x1};
-    if (runFrom < runTo) {
-      const int32_t u = int32_t(uRow + m.ux * runFrom), v = int32_t(vRow + m.vx * runFrom);
-      uint32_t* at = row + runFrom;
-      const int n = runTo - runFrom;
-      if (white) {
-        blendInnerRun<kPremultiplied, true>(source.pixels, pitch, u, v, int32_t(m.ux),
-                                            int32_t(m.vx), at, n, innerFade);
-      } else {
-        blendInnerRun<kPremultiplied, false>(source.pixels, pitch, u, v, int32_t(m.ux),
-                                             int32_t(m.vx), at, n, innerFade);
-      }
-    }
-    int64_t u = uRow + m.ux * x0, v = vRow + m.vx * x0;
-    for (int x = x0; x < x1; ++x, u += m.ux, v += m.vx) {
-      if (x == runFrom && runFrom < runTo) {
-        u += m.ux * (runTo - x) - m.ux, v += m.vx * (runTo - x) - m.vx;
-        x = runTo - 1;
-        continue;
-      }
-      uint32_t s;
-      if (!smooth) {
-        if (u < 0 || v < 0 || u >= m.width || v >= m.height) continue;
-        s = texel(u >> kFrac, v >> kFrac);
-        if (modulation.a != 255 || !white) s = modulated(s, 256);
-      } else {
-        const int64_t fu = u - kHalf, fv = v - kHalf;
-        const int64_t ix = fu >> kFrac, iy = fv >> kFrac;
-        const uint32_t wx = uint32_t((fu >> 8) & 0xff), wy = uint32_t((fv >> 8) & 0xff);
-        if (uint64_t(u - uInner) < uInnerSpan && uint64_t(v - vInner) < vInnerSpan) {
-          const uint32_t* p = source.pixels + iy * pitch + ix;
-          const uint32_t p00 = premultiplied(p[0]), p10 = premultiplied(p[1]);
-          const uint32_t p01 = premultiplied(p[pitch]), p11 = premultiplied(p[pitch + 1]);
-          if (((p00 | p10 | p01 | p11) >> 24) == 0) continue;
-          s = modulated(bilinear(p00, p10, p01, p11, wx, wy), 256);
-        } else {
-          const int cu = coverage(std::min(u, m.width - u), m.uPixels, m.uFull);
-          const int cv = coverage(std::min(v, m.height - v), m.vPixels, m.vFull);
-          if (cu == 0 || cv == 0) continue;
-          const uint32_t p00 = texel(ix, iy), p10 = texel(ix + 1, iy);
-          const uint32_t p01 = texel(ix, iy + 1), p11 = texel(ix + 1, iy + 1);
-          if (((p00 | p10 | p01 | p11) >> 24) == 0) continue;
-          s = modulated(bilinear(p00, p10, p01, p11, wx, wy), (cu * cv) >> 8);
-        }
-      }
-      if ((s >> 24) == 0) continue;
-      row[x] = over(s, row[x]);
-    }
+    blender.upright();
+  } else {
+    blender.turned();
   }
 }
 
