@@ -309,6 +309,7 @@ class Blender {
         smooth_(smooth),
         white_(modulation.r == 255 && modulation.g == 255 && modulation.b == 255),
         alpha16_(modulation.a * 257u),
+        rowModulation_{alpha16_, modulation.r, modulation.g, modulation.b},
         uMargin_(uMargin),
         vMargin_(vMargin),
         lastX_(source.width - 1),
@@ -331,10 +332,8 @@ class Blender {
   static uint32_t colourFactor(uint8_t c, uint32_t alphaK) { return (c * 257u * alphaK) >> 16; }
   // The opacity of a pixel with `cover` (0..256) of it inside the picture.
   uint32_t modulated(uint32_t s, int cover) const {
-    const uint32_t alphaK = (alpha16_ * uint32_t(cover)) >> 8;
-    if (white_) return alphaK >= 65535 ? s : fadedEvenly(s, (alphaK + 128) >> 8);
-    return faded(s, colourFactor(modulation_.r, alphaK), colourFactor(modulation_.g, alphaK),
-                 colourFactor(modulation_.b, alphaK), alphaK);
+    return white_ ? modulatedTexel<true>(s, cover, rowModulation_)
+                  : modulatedTexel<false>(s, cover, rowModulation_);
   }
   uint32_t texel(int64_t x, int64_t y) const {
     x = std::clamp<int64_t>(x, 0, lastX_), y = std::clamp<int64_t>(y, 0, lastY_);
@@ -362,6 +361,7 @@ class Blender {
   const BlitModulation modulation_;
   const bool smooth_, white_;
   const uint32_t alpha16_;
+  const RowModulation rowModulation_;
   const double uMargin_,
       vMargin_;  // smoothed edges reach this far beyond the outline
   const int64_t lastX_, lastY_;
@@ -406,7 +406,7 @@ void Blender<kPremultiplied>::upright() {
   int firstColumn = 0, lastColumn = area.w - 1;
   while (columns[size_t(firstColumn)].cover == 0) ++firstColumn;
   while (columns[size_t(lastColumn)].cover == 0) --lastColumn;
-  const RowModulation rowModulation{alpha16_, modulation_.r, modulation_.g, modulation_.b};
+  const RowModulation& rowModulation = rowModulation_;
   // A picture of one colour: the columns fully inside it, [fullFrom, fullTo).
   const bool solid = smooth_ && isSolid(source_);
   const Line* fullFrom = columns.data() + firstColumn;
