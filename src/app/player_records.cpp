@@ -34,8 +34,8 @@ std::optional<int64_t> PlayerRecords::read(std::string_view key) const {
 
 bool PlayerRecords::recordIfBeaten(const RecordKind& kind, int64_t value) {
   const auto best = read(kind.key);
-  const bool beaten = kind.better == Better::Higher ? value > best.value_or(0)
-                                                    : !best || value < *best;
+  const bool beaten =
+      kind.better == Better::Higher ? value > best.value_or(0) : !best || value < *best;
   if (beaten) write(kind.key, value);
   return beaten;
 }

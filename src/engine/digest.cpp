@@ -20,7 +20,9 @@ std::string toHex(const uint8_t* bytes, size_t n) {
   return out;
 }
 
-const uint8_t* bytesOf(std::string_view s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+const uint8_t* bytesOf(std::string_view s) {
+  return reinterpret_cast<const uint8_t*>(s.data());
+}
 
 }  // namespace
 

@@ -27,7 +27,8 @@ struct CampaignBoard {
   int levelCount = 1;           // levels in the table; the last one has this number
 
   // `params` is null or an object with `level`, `current_screen`, `time_left`,
-  // `livescount`, `elapsed_seconds` and `level_errors`; a level outside the table is clamped into it.
+  // `livescount`, `elapsed_seconds` and `level_errors`; a level outside the table is clamped into
+  // it.
   static CampaignBoard from(const nlohmann::json& params);
   bool isLastLevel() const { return level >= levelCount; }
   bool isLastBoard() const { return current_screen >= screens; }
