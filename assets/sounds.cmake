@@ -4,9 +4,6 @@
 if(NOT BRIND_ASSETS)
   return()
 endif()
-if(NOT TARGET synth)
-  message(FATAL_ERROR "the sounds need the synthesiser of tools/synth")
-endif()
 find_program(BRIND_LAME lame REQUIRED)
 
 set(BRIND_SOUND_NAMES

@@ -1,8 +1,5 @@
 # words.db is built from the readable sources in assets/words/ by the wordsdb
 # tool, measured with the tile face; a bad line or a failed check stops the build.
-if(NOT TARGET wordsdb OR NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/words/categories.txt)
-  return()
-endif()
 file(GLOB word_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/words/*.txt)
 set(words_db ${BRIND_RESOURCE_DIR}/words.db)
 set(words_font ${CMAKE_CURRENT_SOURCE_DIR}/fonts/Neucha-Regular.ttf)

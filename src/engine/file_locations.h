@@ -70,7 +70,7 @@ std::filesystem::path configDirFor(const LocationOverrides& overrides,
 
 // The resources that belong to the binary at `executable`: <prefix>/share/brindlewick
 // for an installed game (<prefix>/bin/brindlewick), else the build's resources
-// folder (build/<preset>/resources beside build/<preset>/src/app, or a resources
+// folder (build/<preset>/resources beside build/<preset>/src/main, or a resources
 // folder beside the binary's own). The first of them that exists; <folder of the
 // executable>/../resources when none does.
 std::filesystem::path findResourceDir(const std::filesystem::path& executable);

@@ -179,7 +179,7 @@ GameRun runGame(const std::vector<std::string>& args, const std::string& input,
   brind_test::TempDir io;
   std::ofstream(io / "in.txt") << input;
   std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + environment + " " +
-                        quoted(std::string(BRIND_BINARY_DIR) + "/src/app/brindlewick");
+                        quoted(std::string(BRIND_BINARY_DIR) + "/src/main/brindlewick");
   for (const auto& arg : args) command += " " + quoted(arg);
   command += " < " + quoted((io / "in.txt").string()) + " > " + quoted((io / "out.txt").string()) +
              " 2> " + quoted((io / "err.txt").string());

@@ -154,7 +154,7 @@ TEST(RedrawCheck, AScriptedSessionDrawsTheSamePixelsAsWholeRedraws) {
   fs::create_directories(dir);
   const fs::path errors = dir / "stderr.txt";
   {
-    DriverSession session({std::string(BRIND_BINARY_DIR) + "/src/app/brindlewick", "--driver",
+    DriverSession session({std::string(BRIND_BINARY_DIR) + "/src/main/brindlewick", "--driver",
                            "--check-redraw", "--resources", BRIND_RESOURCE_DIR, "--data-dir",
                            (dir / "data").string(), "--seed", "5", "--epoch", "1700000000"},
                           errors);

@@ -1,6 +1,6 @@
 #include "app/support/game_fixture.h"
 
-#include "app/placeholder_menu.h"
+#include "app/support/stand_in_menu.h"
 #include "engine/display.h"
 
 namespace brind_test {
@@ -55,7 +55,7 @@ LaunchedGame::~LaunchedGame() {
 
 app::SceneRegistry menuAndGame() {
   app::SceneRegistry scenes;
-  app::registerPlaceholderMenu(scenes);
+  registerStandInMenu(scenes);
   scenes.addBuilder("game", [](app::AppContext& ctx, const nlohmann::json&) {
     auto screen = engine::newGroup();
     engine::newRect(screen.get(), ctx.center_x, ctx.center_y, 100, 100)->name = "board";

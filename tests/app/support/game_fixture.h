@@ -52,7 +52,7 @@ struct LaunchedGame {
   app::AppContext& ctx() { return game->context(); }
 };
 
-// The placeholder menu and a "game" scene that shows one rectangle.
+// The stand-in menu and a "game" scene that shows one rectangle.
 app::SceneRegistry menuAndGame();
 
 }  // namespace brind_test

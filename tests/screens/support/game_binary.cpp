@@ -66,7 +66,7 @@ std::vector<json> play(const Install& install, int run, const std::string& comma
   const fs::path out = install.io() / ("out" + std::to_string(run));
   std::ofstream(in) << commands << "quit\n";
   std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
-                        quoted(std::string(BRIND_BINARY_DIR) + "/src/app/brindlewick");
+                        quoted(std::string(BRIND_BINARY_DIR) + "/src/main/brindlewick");
   std::vector<std::string> all = {"--headless",  "--driver",
                                   "--resources", install.resources().string(),
                                   "--data-dir",  install.data(run).string(),

@@ -16,7 +16,7 @@ using nlohmann::json;
 
 GameSession::GameSession(const Launch& launch) : errorFile_(launch.data / "game.log") {
   std::filesystem::create_directories(launch.data);
-  std::vector<std::string> args{std::string(BRIND_BINARY_DIR) + "/src/app/brindlewick",
+  std::vector<std::string> args{std::string(BRIND_BINARY_DIR) + "/src/main/brindlewick",
                                 "--driver",
                                 "--data-dir",
                                 launch.data.string(),

@@ -10,64 +10,27 @@
 
 #include "app/command_line.h"
 #include "app/l10n.h"
-#include "app/placeholder_menu.h"
 #include "app/startup.h"
 #include "engine/device_info.h"
 #include "engine/file_locations.h"
 #include "engine/platform.h"
 #include "engine/window_state_file.h"
-
-// Each area with screens offers scene_registration.h with its registerScenes;
-// an area that is not built yet has no header and registers nothing.
-#if __has_include("boards/scene_registration.h")
-#include "boards/scene_registration.h"
-#define BRIND_BOARD_SCENES 1
-#endif
-#if __has_include("screens/scene_registration.h")
-#include "screens/scene_registration.h"
-#define BRIND_SCREEN_SCENES 1
-#endif
-#if __has_include("menu/scene_registration.h")
 #include "menu/notification_popup.h"
 #include "menu/scene_registration.h"
-#define BRIND_MENU_SCENES 1
-#endif
-// The online services fill their start-up hooks once they are built.
-#if __has_include("online/marquell.h")
 #include "online/marquell.h"
-#define BRIND_AD_ROTATION 1
-#endif
-#if __has_include("online/online_services.h")
 #include "online/online_services.h"
-#define BRIND_ONLINE_SERVICES 1
-#endif
+#include "screens/scene_registration.h"
 
 namespace {
 
-#ifdef BRIND_MENU_SCENES
 // The menu is registered before start-up builds the online services; main
 // fills this in once they exist, and the notification popup reads it then.
-using OnlineServicesSlot = menu::OnlineServicesSlot;
-#else
-using OnlineServicesSlot = std::shared_ptr<int>;  // nothing reads it
-#endif
-
-app::SceneRegistry allScenes([[maybe_unused]] const OnlineServicesSlot& onlineServices) {
+app::SceneRegistry allScenes(const menu::OnlineServicesSlot& onlineServices) {
   app::SceneRegistry registry;
-#ifndef BRIND_MENU_SCENES
-  app::registerPlaceholderMenu(registry);  // until the menu area exists
-#endif
-#ifdef BRIND_BOARD_SCENES
-  boards::registerScenes(registry);
-#endif
-#ifdef BRIND_SCREEN_SCENES
   screens::registerScenes(registry);
-#endif
-#ifdef BRIND_MENU_SCENES
   menu::MenuHooks menuHooks;
   menuHooks.allowNotifications = menu::notificationHook(onlineServices);
   menu::registerScenes(registry, std::move(menuHooks));
-#endif
   return registry;
 }
 
@@ -102,7 +65,7 @@ int main(int argc, char** argv) {
     std::cerr << "brindlewick: " << options.error << '\n' << app::usage(program);
     return 2;
   }
-  auto onlineServices = std::make_shared<OnlineServicesSlot::element_type>();
+  auto onlineServices = std::make_shared<menu::OnlineServicesSlot::element_type>();
   app::SceneRegistry scenes = allScenes(onlineServices);
   if (options.scene && !scenes.has(*options.scene)) {
     std::cerr << "brindlewick: --scene: no scene \"" << *options.scene
@@ -142,15 +105,10 @@ int main(int argc, char** argv) {
     if (options.scene) startup.firstScene = *options.scene;
     startup.firstSceneParams = options.params;
     startup.style = options.style;
-#ifdef BRIND_AD_ROTATION
     online::installAdRotation(startup.hooks);
-#endif
-#ifdef BRIND_ONLINE_SERVICES
-    [[maybe_unused]] auto services = online::installOnlineServices(startup.hooks);
-#ifdef BRIND_MENU_SCENES
+    // Owned here for the whole run; the menu's slot only looks at them.
+    const auto services = online::installOnlineServices(startup.hooks);
     *onlineServices = services;
-#endif
-#endif
 
     app::Application game(runner.engine(), std::move(scenes), std::move(startup));
     try {

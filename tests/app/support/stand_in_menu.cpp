@@ -1,11 +1,13 @@
-#include "app/placeholder_menu.h"
+#include "app/support/stand_in_menu.h"
 
 #include "app/integrity_hash.h"
 #include "tinkerloom/display_extensions.h"
 
-namespace app {
+namespace brind_test {
 
 namespace {
+
+using app::AppContext;
 
 // Every background picture is 1365.5 × 768, cut at the sides on narrower screens.
 constexpr double kBackgroundWidth = 1365.5;
@@ -13,9 +15,8 @@ constexpr double kTitleSize = 72;
 constexpr double kStartSize = 48;
 constexpr double kStartBelowCentre = 110;
 
-// Until the real menu exists, the player still needs a way into the campaign:
-// the next level after the verified progress (the campaign keeps a level
-// past its table's end on the last one).
+// The way into the campaign: the next level after the verified progress (the
+// campaign keeps a level past its table's end on the last one).
 void addStartButton(AppContext& ctx, engine::Group& screen) {
   auto start = tinkerloom::newText(&screen, ctx.text("start_game"), ctx.center_x,
                                    ctx.center_y + kStartBelowCentre, ctx.NEUCHA, kStartSize);
@@ -24,13 +25,13 @@ void addStartButton(AppContext& ctx, engine::Group& screen) {
   tinkerloom::addShadow(*start, 2, 2, ctx.NEUCHA, 0, 0, 0, 0.6);
   start->addTouchListener([&ctx](engine::TouchEvent& event) {
     if (event.phase != engine::TouchEvent::Phase::Ended) return true;
-    const int64_t progress = ctx.hashes ? readLevel(*ctx.settings, *ctx.hashes) : 0;
+    const int64_t progress = ctx.hashes ? app::readLevel(*ctx.settings, *ctx.hashes) : 0;
     ctx.changeScene(nlohmann::json{{"level", progress + 1}}, "game");
     return true;
   });
 }
 
-std::shared_ptr<engine::Group> newPlaceholderMenu(AppContext& ctx, const nlohmann::json&) {
+std::shared_ptr<engine::Group> newStandInMenu(AppContext& ctx, const nlohmann::json&) {
   auto screen = tinkerloom::newGroup();
   auto background =
       tinkerloom::newImageRect(screen.get(), ctx.image("bg1", ".jpg"), kBackgroundWidth, ctx.H_);
@@ -47,8 +48,8 @@ std::shared_ptr<engine::Group> newPlaceholderMenu(AppContext& ctx, const nlohman
 
 }  // namespace
 
-void registerPlaceholderMenu(SceneRegistry& registry) {
-  registry.addBuilder("menu", newPlaceholderMenu);
+void registerStandInMenu(app::SceneRegistry& registry) {
+  registry.addBuilder("menu", newStandInMenu);
 }
 
-}  // namespace app
+}  // namespace brind_test
