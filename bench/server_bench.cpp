@@ -1,11 +1,18 @@
 // The maker's server under load on loopback: a bounded burst of signed
 // requests from a pool of client threads, for checkUser and checkCode on
 // SQLite and on a throw-away PostgreSQL cluster, against a bare handler of the
-// same HTTP library answering "1" in the same run. Each run reports requests
+// same HTTP layer answering "1" in the same run. Each run reports requests
 // per second and the 50th and 99th percentile latency; at the end, each
 // endpoint's throughput as a share of the bare handler's (the figure to watch).
+// Last, the health check's latency while 1,000 connections trickle a request
+// header a byte at a time.
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +30,7 @@
 #include "online/request_signing.h"
 #include "server/database.h"
 #include "server/game_services.h"
+#include "server/http_server.h"
 #include "server/migrations.h"
 #include "server/store.h"
 #include "server/support/postgres_cluster.h"
@@ -45,25 +53,18 @@ app::ServiceKeys keys() {
 // One HTTP server on a free loopback port, stopped with the object.
 class Listener {
  public:
-  explicit Listener(const std::function<void(httplib::Server&)>& setUp) {
-    http_.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
-    http_.set_tcp_nodelay(true);
-    http_.set_keep_alive_max_count(100);  // as the server sets it
-    setUp(http_);
-    port_ = http_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { http_.listen_after_bind(); });
-    while (!http_.is_running()) std::this_thread::yield();
-  }
-  ~Listener() {
-    http_.stop();
-    thread_.join();
+  explicit Listener(server::HttpHandler handler, server::HttpLimits limits = {}) {
+    limits.workers = kServerThreads;
+    http_ = std::make_unique<server::HttpServer>(limits, std::move(handler));
+    port_ = http_->listen("127.0.0.1", 0);
+    http_->start();
   }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  int port() const { return port_; }
 
  private:
-  httplib::Server http_;
+  std::unique_ptr<server::HttpServer> http_;
   int port_ = 0;
-  std::thread thread_;
 };
 
 // The real endpoints over one database.
@@ -78,8 +79,11 @@ struct ServerUnderTest {
     settings.requestsPerSecond = 0;  // one client address sends everything
     settings.accessLog = false;
     services = std::make_unique<server::GameServices>(store, settings);
-    listener =
-        std::make_unique<Listener>([this](httplib::Server& http) { services->install(http); });
+    server::HttpLimits limits;
+    limits.connectionsPerAddress = 0;  // every client, slow or not, is on loopback
+    limits.connections = 5000;
+    listener = std::make_unique<Listener>(
+        [this](const server::HttpRequest& request) { return services->handle(request); }, limits);
   }
   server::ConnectionPool pool;
   server::Store store;
@@ -119,11 +123,7 @@ ServerUnderTest* serverOn(const std::string& backend) {
 }
 
 const Listener& bareHandler() {
-  static Listener bare([](httplib::Server& http) {
-    http.Post("/brindlewick/gateway.php", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content("1", "text/plain");
-    });
-  });
+  static Listener bare([](const server::HttpRequest&) { return server::Reply{200, "1"}; });
   return bare;
 }
 
@@ -230,6 +230,80 @@ void BM_Endpoint(benchmark::State& state, const std::string& name, const std::st
   burst(state, name, server->listener->url(), make);
 }
 
+// Connections that each send a request header a byte at a time, as long as
+// the object lives (and the server keeps them).
+class SlowClients {
+ public:
+  SlowClients(int port, int count) {
+    for (int i = 0; i < count; ++i) {
+      const int fd = socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_port = htons(static_cast<uint16_t>(port));
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (fd >= 0) close(fd);
+        break;
+      }
+      sockets_.push_back(fd);
+    }
+    trickler_ = std::thread([this] {
+      static constexpr std::string_view kHeader =
+          "POST /brindlewick/gateway.php HTTP/1.1\r\nX-Slow: ";
+      for (size_t byte = 0; !done_; ++byte) {
+        const char c = byte < kHeader.size() ? kHeader[byte] : 'a';
+        for (const int fd : sockets_) (void)send(fd, &c, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        for (int wait = 0; wait < 10 && !done_; ++wait) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+      }
+    });
+  }
+  ~SlowClients() {
+    done_ = true;
+    trickler_.join();
+    for (const int fd : sockets_) close(fd);
+  }
+  size_t held() const { return sockets_.size(); }
+
+ private:
+  std::vector<int> sockets_;
+  std::atomic<bool> done_{false};
+  std::thread trickler_;
+};
+
+// /health on the real server, each probe on a connection of its own, while
+// 1,000 slow connections are held.
+void BM_HealthWithSlowConnections(benchmark::State& state) {
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+  ServerUnderTest* server = serverOn("SQLite");
+  const SlowClients slow(server->listener->port(), 1000);
+  std::vector<double> latencies;
+  int failures = 0;
+  for (auto _ : state) {
+    for (int probe = 0; probe < 200; ++probe) {
+      httplib::Client client(server->listener->url());
+      client.set_connection_timeout(15);
+      client.set_read_timeout(15);
+      const auto sent = std::chrono::steady_clock::now();
+      const auto reply = client.Get("/health");
+      latencies.push_back(
+          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - sent)
+              .count());
+      if (!reply || reply->body != "ok") ++failures;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  std::sort(latencies.begin(), latencies.end());
+  state.counters["slow_connections"] = static_cast<double>(slow.held());
+  state.counters["p50_us"] = latencies[latencies.size() / 2];
+  state.counters["p99_us"] = latencies[latencies.size() * 99 / 100];
+  state.counters["failures"] = failures;
+}
+
 // Prints each endpoint's requests per second as a share of the bare handler's.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -267,6 +341,8 @@ BENCHMARK_CAPTURE(BM_Endpoint, checkCode_PostgreSQL, "checkCode PostgreSQL", "Po
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+BENCHMARK(BM_HealthWithSlowConnections)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

@@ -1,6 +1,7 @@
 #include "server/command_line.h"
 
 #include <charconv>
+#include <chrono>
 
 #include "server/admin.h"
 
@@ -13,6 +14,14 @@ bool number(const std::string& text, T& value) {
   return !text.empty() && error == std::errc() && end == text.data() + text.size();
 }
 
+// Seconds with a fraction, at least a millisecond and at most a day.
+bool duration(const std::string& text, std::chrono::milliseconds& value) {
+  double seconds = 0;
+  if (!number(text, seconds) || !(seconds >= 0.001 && seconds <= 86400)) return false;
+  value = std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
+  return true;
+}
+
 // Applies one server option; false when `name` is none.
 bool serverOption(CommandLine& cl, const std::string& name, const std::string& value) {
   bool ok = true;
@@ -21,13 +30,21 @@ bool serverOption(CommandLine& cl, const std::string& name, const std::string& v
   } else if (name == "--port") {
     ok = number(value, cl.port) && cl.port >= 0 && cl.port <= 65535;
   } else if (name == "--max-body") {
-    ok = number(value, cl.maxBodyBytes) && cl.maxBodyBytes >= 1024;
+    ok = number(value, cl.http.bodyBytes) && cl.http.bodyBytes >= 1024;
+  } else if (name == "--request-timeout") {
+    ok = duration(value, cl.http.requestDeadline);
+  } else if (name == "--idle-timeout") {
+    ok = duration(value, cl.http.idleTimeout);
+  } else if (name == "--max-connections") {
+    ok = number(value, cl.http.connections) && cl.http.connections >= 1;
+  } else if (name == "--max-connections-per-address") {
+    ok = number(value, cl.http.connectionsPerAddress);
   } else if (name == "--rate") {
     ok = number(value, cl.requestsPerSecond) && cl.requestsPerSecond >= 0;
   } else if (name == "--burst") {
     ok = number(value, cl.requestBurst) && cl.requestBurst >= 1;
   } else if (name == "--threads") {
-    ok = number(value, cl.threads) && cl.threads >= 0 && cl.threads <= 1024;
+    ok = number(value, cl.http.workers) && cl.http.workers >= 0 && cl.http.workers <= 1024;
   } else if (name == "--services") {
     cl.servicesFile = value;
   } else {
@@ -98,11 +115,19 @@ Server options:
                        sqlite:DIR/brindlewick.db; or BRINDLEWICK_DATABASE)
   --services FILE      the service settings the game ships (default: the
                        game's config/services.ini beside this binary)
-  --max-body BYTES     largest request body (default 2097152)
+  --max-body BYTES     largest request body (default 2097152); a larger declared
+                       length is refused at once
+  --request-timeout S  time for a whole request from its first byte (default 10)
+  --idle-timeout S     how long a kept-alive connection may wait for its next
+                       request (default 30)
+  --max-connections N  open connections in all (default 10000); past it the
+                       longest idle one is closed, or the new one refused
+  --max-connections-per-address N
+                       the same per client address (default 256; 0: none)
   --rate N, --burst N  requests per second and burst per client address
                        (default 20 and 60; --rate 0 switches the limit off)
   --behind-proxy       take the client's address from X-Real-IP
-  --threads N          request threads (default: one per core)
+  --threads N          request workers (default: one per core)
   --quiet              no access log
 
 Commands:

@@ -3,7 +3,8 @@
 //   brindlewick-server [serve] [--listen ADDRESS] [--port N] [--data DIR]
 //                      [--database ADDRESS] [--services FILE] [--max-body BYTES]
 //                      [--rate PER_SECOND] [--burst N] [--behind-proxy] [--threads N]
-//                      [--quiet]
+//                      [--request-timeout S] [--idle-timeout S] [--max-connections N]
+//                      [--max-connections-per-address N] [--quiet]
 //   brindlewick-server migrate | ADMIN-COMMAND ... [--data DIR] [--database ADDRESS]
 // The database address may also come from BRINDLEWICK_DATABASE, which keeps a
 // PostgreSQL password out of the process list.
@@ -11,6 +12,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "server/http_server.h"
 
 namespace server {
 
@@ -22,11 +25,10 @@ struct CommandLine {
   std::filesystem::path dataDir = "server-data";
   std::string database;                // empty: sqlite:<data>/brindlewick.db
   std::filesystem::path servicesFile;  // empty: the game's, beside the binary
-  size_t maxBodyBytes = 2 * 1024 * 1024;
   double requestsPerSecond = 20;
   double requestBurst = 60;
   bool behindProxy = false;
-  int threads = 0;  // 0: the library's default
+  HttpLimits http;  // the body limit, the deadlines, the connection caps, the workers
   bool quiet = false;
   bool help = false;
   std::string error;

@@ -1,7 +1,5 @@
 #include "server/game_services.h"
 
-#include <httplib.h>
-
 #include <charconv>
 #include <chrono>
 #include <fstream>
@@ -240,97 +238,37 @@ Reply GameServices::health() {
 
 // ---- HTTP
 
-namespace {
-
-void send(httplib::Response& res, const Reply& reply) {
-  res.status = reply.status;
-  res.set_content(reply.body, reply.contentType.c_str());
-}
-
-// Reads the body through the handler so that the size limit is ours and a
-// form of any length reaches the form reader.
-std::optional<std::string> readBody(const httplib::ContentReader& reader, size_t limit) {
-  std::string body;
-  bool tooLong = false;
-  reader([&](const char* data, size_t length) {
-    if (body.size() + length > limit) {
-      tooLong = true;
-      return false;
-    }
-    body.append(data, length);
-    return true;
-  });
-  if (tooLong) return std::nullopt;
-  return body;
-}
-
-using FormHandler = std::function<Reply(const FormBody&)>;
-
-}  // namespace
-
-void GameServices::install(httplib::Server& http) {
-  const size_t limit = settings_.maxBodyBytes;
-  http.set_payload_max_length(limit);
-  http.set_read_timeout(10, 0);
-  // Replies are small: sent at once rather than held back for more.
-  http.set_tcp_nodelay(true);
-  // A game launch sends a handful of requests and a proxy in front keeps its
-  // connections open: both reuse a connection for more than the library's 5.
-  http.set_keep_alive_max_count(100);
-  http.set_write_timeout(10, 0);
-
-  http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    if (req.path == "/health") return httplib::Server::HandlerResponse::Unhandled;
-    std::string address = req.remote_addr;
-    if (settings_.behindProxy && req.has_header("X-Real-IP")) {
-      address = req.get_header_value("X-Real-IP");
-    }
-    if (limiter_.allow(address)) return httplib::Server::HandlerResponse::Unhandled;
-    send(res, refused(429));
-    return httplib::Server::HandlerResponse::Handled;
-  });
-
-  const auto formRoute = [&http, limit](const char* path, FormHandler handler) {
-    http.Post(path, [handler, limit](const httplib::Request&, httplib::Response& res,
-                                     const httplib::ContentReader& reader) {
-      const auto body = readBody(reader, limit);
-      if (!body) return send(res, refused(413));
-      send(res, handler(FormBody(*body)));
-    });
-  };
-  formRoute("/brindlewick/gateway.php", [this](const FormBody& f) { return gateway(f); });
-  formRoute("/quorrin/gateway.php", [this](const FormBody& f) { return errorGateway(f); });
-  formRoute("/marquell.php", [this](const FormBody&) { return adConfiguration(); });
-  formRoute("/vostrel/redeem_gateway.php", [this](const FormBody& f) { return redemption(f); });
-  http.Post("/quorrin/uploader_error.php", [this, limit](const httplib::Request& req,
-                                                         httplib::Response& res,
-                                                         const httplib::ContentReader& reader) {
-    const auto body = readBody(reader, limit);
-    if (!body) return send(res, refused(413));
-    send(res, screenshot(req.get_header_value("id"), req.get_header_value("action"), *body));
-  });
-  http.Get("/health",
-           [this](const httplib::Request&, httplib::Response& res) { send(res, health()); });
-
-  http.set_exception_handler(
-      [](const httplib::Request& req, httplib::Response& res, std::exception_ptr failure) {
-        std::string why = "unknown failure";
-        try {
-          std::rethrow_exception(failure);
-        } catch (const std::exception& e) {
-          why = e.what();
-        } catch (...) {
-        }
-        std::cerr << "error: " << req.path << ": " << why << std::endl;
-        send(res, refused(500));
-      });
+Reply GameServices::handle(const HttpRequest& request) {
+  Reply reply = route(request);
   // Method, path, status and size only: bodies and headers carry tokens and
   // signatures, and stay out of the log.
-  if (!settings_.accessLog) return;
-  http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-    std::clog << req.remote_addr << ' ' << req.method << ' ' << req.path << ' ' << res.status << ' '
-              << res.body.size() << '\n';
-  });
+  if (settings_.accessLog) {
+    std::clog << request.peer << ' ' << request.method << ' ' << request.path << ' ' << reply.status
+              << ' ' << reply.body.size() << '\n';
+  }
+  return reply;
+}
+
+Reply GameServices::route(const HttpRequest& request) {
+  if (request.path == "/health") {
+    return request.method == "GET" ? health() : refused(405);
+  }
+  std::string address = request.peer;
+  if (settings_.behindProxy) {
+    const std::string forwarded = request.header("X-Real-IP");
+    if (!forwarded.empty()) address = forwarded;
+  }
+  if (!limiter_.allow(address)) return refused(429);
+  if (request.method != "POST") return refused(404);
+  const std::string& path = request.path;
+  if (path == "/brindlewick/gateway.php") return gateway(FormBody(request.body));
+  if (path == "/quorrin/gateway.php") return errorGateway(FormBody(request.body));
+  if (path == "/marquell.php") return adConfiguration();
+  if (path == "/vostrel/redeem_gateway.php") return redemption(FormBody(request.body));
+  if (path == "/quorrin/uploader_error.php") {
+    return screenshot(request.header("id"), request.header("action"), request.body);
+  }
+  return refused(404);
 }
 
 }  // namespace server

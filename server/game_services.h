@@ -16,25 +16,15 @@
 
 #include "app/service_config.h"
 #include "server/form_body.h"
+#include "server/http_server.h"
 #include "server/rate_limiter.h"
 #include "server/store.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace server {
-
-struct Reply {
-  int status = 200;
-  std::string body;
-  std::string contentType = "text/plain; charset=utf-8";
-};
 
 struct ServiceSettings {
   app::ServiceKeys keys;
   std::filesystem::path screenshotDir;
-  size_t maxBodyBytes = 2 * 1024 * 1024;
   double requestsPerSecond = 20;  // per client address; 0 switches the limit off
   double requestBurst = 60;
   // Behind a reverse proxy every request comes from the proxy: the client's
@@ -58,9 +48,9 @@ class GameServices {
   Reply redemption(const FormBody& form);
   Reply health();
 
-  // Puts every endpoint, the body limit, the rate limit and the access log on
-  // `http`.
-  void install(httplib::Server& http);
+  // One request as the HTTP layer hands it over: the rate limit, the route
+  // and the access log.
+  Reply handle(const HttpRequest& request);
 
  private:
   Reply getNewID(const FormBody& form);
@@ -70,6 +60,7 @@ class GameServices {
   Reply notificationSchedule(const FormBody& form);
   Reply errorStatus();
   Reply errorReport(const FormBody& form);
+  Reply route(const HttpRequest& request);
 
   Store& store_;
   ServiceSettings settings_;

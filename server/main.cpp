@@ -1,7 +1,7 @@
 // brindlewick-server: the maker's side of every online service of the game,
 // and the admin commands, on one binary.
-#include <httplib.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -27,9 +27,9 @@ std::filesystem::path defaultServicesFile(const char* argv0) {
   return "config/services.ini";
 }
 
-// SIGINT and SIGTERM stop the server between requests; they are taken by a
-// thread of their own, so nothing runs inside a signal handler.
-std::thread stopOnSignal(httplib::Server& http) {
+// SIGINT and SIGTERM stop the server; they are taken by a thread of their
+// own, so nothing runs inside a signal handler.
+std::thread stopOnSignal(server::HttpServer& http) {
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);
@@ -42,33 +42,48 @@ std::thread stopOnSignal(httplib::Server& http) {
   });
 }
 
+// Every held connection is a descriptor: take as many as the system allows,
+// and keep the connection cap below that.
+size_t raiseDescriptorLimit(size_t wanted) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return wanted;
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+  getrlimit(RLIMIT_NOFILE, &limit);
+  constexpr rlim_t kSpare = 64;  // the database, the log, the listening socket
+  if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > wanted + kSpare) return wanted;
+  return limit.rlim_cur > kSpare ? limit.rlim_cur - kSpare : 1;
+}
+
 int serve(const server::CommandLine& cl, server::Store& store, const char* argv0) {
   const auto servicesFile = cl.servicesFile.empty() ? defaultServicesFile(argv0) : cl.servicesFile;
   server::ServiceSettings settings;
   settings.keys = app::ServiceConfig::load(servicesFile).keys();
   settings.screenshotDir = cl.dataDir / "screenshots";
-  settings.maxBodyBytes = cl.maxBodyBytes;
   settings.requestsPerSecond = cl.requestsPerSecond;
   settings.requestBurst = cl.requestBurst;
   settings.behindProxy = cl.behindProxy;
   settings.accessLog = !cl.quiet;
   server::GameServices services(store, settings);
 
-  httplib::Server http;
-  if (cl.threads > 0) {
-    const int threads = cl.threads;
-    http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-  }
-  services.install(http);
-  const int port = cl.port == 0 ? http.bind_to_any_port(cl.listen)
-                                : (http.bind_to_port(cl.listen, cl.port) ? cl.port : -1);
-  if (port < 0) {
-    std::cerr << "brindlewick-server: cannot listen on " << cl.listen << ':' << cl.port << '\n';
+  server::HttpLimits limits = cl.http;
+  limits.connections = raiseDescriptorLimit(limits.connections);
+  // Behind a proxy every connection comes from the proxy, which bounds its
+  // own connections per client.
+  if (cl.behindProxy) limits.connectionsPerAddress = 0;
+  server::HttpServer http(
+      limits, [&services](const server::HttpRequest& request) { return services.handle(request); });
+  int port = 0;
+  try {
+    port = http.listen(cl.listen, cl.port);
+  } catch (const std::exception& e) {
+    std::cerr << "brindlewick-server: cannot listen on " << cl.listen << ':' << cl.port << ": "
+              << e.what() << '\n';
     return 1;
   }
   std::thread signals = stopOnSignal(http);
   std::cout << "listening on http://" << cl.listen << ':' << port << std::endl;
-  http.listen_after_bind();
+  http.run();
   signals.join();
   return 0;
 }

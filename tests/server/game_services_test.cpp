@@ -205,24 +205,25 @@ TEST_F(ServicesTest, TheAdvertisementSequenceIsAJsonArray) {
 
 TEST_F(ServicesTest, OversizedBodiesAndFloodsAreRefused) {
   server::ServiceSettings settings;
-  settings.maxBodyBytes = 4096;
   settings.requestsPerSecond = 0.001;
   settings.requestBurst = 3;
   settings.behindProxy = true;
-  start(settings);
+  server::HttpLimits limits;
+  limits.bodyBytes = 4096;
+  start(settings, limits);
   const httplib::Headers from{{"X-Real-IP", "198.51.100.7"}};
   const auto big = post(
       kErrors,
       {{"action", "logError"}, {"json", R"({"errorMessage":")" + std::string(5000, 'x') + "\"}"}},
       from);
   ASSERT_TRUE(big);
-  // The library turns a body it will not read into 400 before any handler.
-  EXPECT_TRUE(big->status == 413 || big->status == 400) << big->status;
+  EXPECT_EQ(big->status, 413);
   EXPECT_TRUE(store_->recentErrorReports(5).empty());
-  EXPECT_EQ(post(kGateway, {{"action", "checkUser"}, {"userid", "1"}}, from)->status, 200);
-  EXPECT_EQ(post(kGateway, {{"action", "checkUser"}, {"userid", "1"}}, from)->status, 200);
-  EXPECT_EQ(post(kGateway, {{"action", "checkUser"}, {"userid", "1"}}, from)->status, 429)
-      << "the oversized post counted too";
+  for (int allowed = 0; allowed < 3; ++allowed) {
+    EXPECT_EQ(post(kGateway, {{"action", "checkUser"}, {"userid", "1"}}, from)->status, 200)
+        << "the oversized post never reached the handler, nor its limit";
+  }
+  EXPECT_EQ(post(kGateway, {{"action", "checkUser"}, {"userid", "1"}}, from)->status, 429);
   EXPECT_EQ(
       post(kGateway, {{"action", "checkUser"}, {"userid", "1"}}, {{"X-Real-IP", "198.51.100.8"}})
           ->status,

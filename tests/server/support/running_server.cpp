@@ -86,6 +86,14 @@ std::string RunningServer::log() const {
   return readAll(data_ / "server.log");
 }
 
+long RunningServer::statusKb(const std::string& field) const {
+  std::ifstream status("/proc/" + std::to_string(process_->pid()) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with(field + ":")) return std::stol(line.substr(field.size() + 1));
+  }
+  return -1;
+}
+
 void RunningServer::kill9() {
   process_->signal(SIGKILL);
   process_->wait();

@@ -27,6 +27,9 @@ class RunningServer {
   ~RunningServer();
 
   const std::string& url() const { return url_; }
+  int port() const { return port_; }
+  // A line of the server's /proc status, such as "VmHWM", in kB; -1 if absent.
+  long statusKb(const std::string& field) const;
   // An admin command on the same data: "create-code", "ABC", "--uses", "1"...
   CommandRun admin(std::vector<std::string> args) const;
   // The server's standard error so far (its access log).

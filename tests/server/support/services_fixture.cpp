@@ -14,7 +14,7 @@ app::ServiceKeys shippedKeys() {
       .keys();
 }
 
-void ServicesTest::start(server::ServiceSettings settings) {
+void ServicesTest::start(server::ServiceSettings settings, server::HttpLimits limits) {
   stop();
   if (!pool_) {
     pool_ = std::make_unique<server::ConnectionPool>(
@@ -26,19 +26,16 @@ void ServicesTest::start(server::ServiceSettings settings) {
   settings.screenshotDir = dir_ / "screenshots";
   settings.accessLog = false;
   services_ = std::make_unique<server::GameServices>(*store_, settings);
-  http_ = std::make_unique<httplib::Server>();
-  services_->install(*http_);
-  const int port = http_->bind_to_any_port("127.0.0.1");
-  ASSERT_GT(port, 0);
-  thread_ = std::thread([this] { http_->listen_after_bind(); });
-  client_ = std::make_unique<httplib::Client>("http://127.0.0.1:" + std::to_string(port));
+  limits.workers = 4;
+  http_ = std::make_unique<server::HttpServer>(
+      limits, [this](const server::HttpRequest& request) { return services_->handle(request); });
+  port_ = http_->listen("127.0.0.1", 0);
+  http_->start();
+  client_ = std::make_unique<httplib::Client>("http://127.0.0.1:" + std::to_string(port_));
 }
 
 void ServicesTest::stop() {
-  if (!http_) return;
-  while (!http_->is_running()) std::this_thread::yield();
-  http_->stop();
-  thread_.join();
+  client_.reset();
   http_.reset();
 }
 

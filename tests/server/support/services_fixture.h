@@ -6,12 +6,12 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "app/service_config.h"
 #include "app/support/temp_dir.h"
 #include "engine/form_encoding.h"
 #include "server/game_services.h"
+#include "server/http_server.h"
 
 namespace server_test {
 
@@ -22,7 +22,7 @@ class ServicesTest : public testing::Test {
   void SetUp() override { start({}); }
   void TearDown() override { stop(); }
   // Restarts the endpoints with these settings (keys and folder filled in).
-  void start(server::ServiceSettings settings);
+  void start(server::ServiceSettings settings, server::HttpLimits limits = {});
   void stop();
 
   httplib::Result post(const std::string& path, const engine::FormFields& fields,
@@ -36,8 +36,8 @@ class ServicesTest : public testing::Test {
   std::unique_ptr<server::ConnectionPool> pool_;
   std::unique_ptr<server::Store> store_;
   std::unique_ptr<server::GameServices> services_;
-  std::unique_ptr<httplib::Server> http_;
-  std::thread thread_;
+  std::unique_ptr<server::HttpServer> http_;
+  int port_ = 0;
   std::unique_ptr<httplib::Client> client_;
 };
 
