@@ -18,16 +18,6 @@ void showInterBanner(const AppContext& ctx);
 double calculateAdaptivePosition(const AppContext& ctx, double min, double max);
 double calculateAdaptivePosition(double width, double min, double max);
 
-// A copy one level deep. JSON values have no shared inner tables, so a copy of
-// an object or array is already independent; any other value is returned as is.
-inline nlohmann::json shallowcopy(const nlohmann::json& value) {
-  return value;
-}
-template <typename T>
-std::vector<T> shallowcopy(const std::vector<T>& values) {
-  return values;
-}
-
 // A hook for usage statistics; it has no effect.
 void sendStatistics(std::string_view provider, std::string_view eventType, bool isClick = false,
                     std::string_view destination = {});

@@ -26,8 +26,8 @@ long long waste(const PixelRect& a, const PixelRect& b) {
   return a.united(b).area() - a.area() - b.area() + a.intersection(b).area();
 }
 
-// Joining costs some pixels; keeping two costs a pass over the tree and a
-// round of draw calls, worth about this many pixels.
+// Joining costs some pixels; keeping two costs another pass over the frame's
+// drawn objects and a round of draw calls, worth about this many pixels.
 constexpr long long kPassPixels = 64 * 64;
 
 }  // namespace

@@ -60,7 +60,6 @@ class Random {
   void seed(uint64_t seed) { gen_.seed(seed); }
   double uniform();                       // [0, 1)
   int64_t between(int64_t m, int64_t n);  // m..n inclusive
-  int64_t upTo(int64_t n) { return between(1, n); }
 
  private:
   std::mt19937_64 gen_;

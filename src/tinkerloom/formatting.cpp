@@ -41,8 +41,4 @@ std::vector<int> decToBits(int64_t value) {
   return bits;
 }
 
-nlohmann::json deepcopy(const nlohmann::json& value) {
-  return value;  // a json value owns all of its members
-}
-
 }  // namespace tinkerloom

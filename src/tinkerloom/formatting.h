@@ -40,8 +40,4 @@ const T& randomizePhrase(engine::Random& random, const std::vector<T>& phrases) 
   return phrases[static_cast<size_t>(random.between(0, static_cast<int64_t>(phrases.size()) - 1))];
 }
 
-// A copy that shares nothing with the source: nested records and lists are
-// copied member by member, so changing the copy never shows in the source.
-nlohmann::json deepcopy(const nlohmann::json& value);
-
 }  // namespace tinkerloom

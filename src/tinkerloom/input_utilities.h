@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "engine/engine.h"
-#include "engine/http_client.h"
 
 namespace tinkerloom {
 
@@ -66,11 +65,5 @@ class SwipeTracker {
 // keeps its scale. Returns the window's width and height.
 std::pair<double, double> emulateScreen(engine::Engine& engine, double width, double height,
                                         const std::shared_ptr<engine::Group>& group);
-
-// Handlers that do nothing.
-inline bool dummy(engine::TouchEvent&) {
-  return false;
-}
-inline void dummy_listener(const engine::HttpResponse&) {}
 
 }  // namespace tinkerloom
