@@ -72,7 +72,8 @@ struct ServerUnderTest {
   explicit ServerUnderTest(const std::string& address)
       : pool(server::connectionFactory(address), 64), store(pool) {
     server::migrate(*pool.acquire());
-    for (int i = 0; i < kPlayers; ++i) store.addPlayer("bench #" + std::to_string(i), "device");
+    for (int i = 0; i < kPlayers; ++i)
+      store.addPlayer("bench #" + std::to_string(i), "device-" + std::to_string(i));
     store.addPromoCode({"LOAD", 1, 1'000'000'000, 0, std::nullopt, 0});
     server::ServiceSettings settings;
     settings.keys = keys();

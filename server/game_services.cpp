@@ -124,28 +124,40 @@ Reply GameServices::playerInfo(const FormBody& form) {
   return known ? text("1") : refused(404);
 }
 
-Reply GameServices::pushToken(const FormBody& form) {
-  const std::string userid = form.value("userid");
-  const std::string token = form.value("onesignal_id");
-  if (!signatureMatches(settings_.keys, form.value("deviceID"), userid + token,
-                        form.value("hash"))) {
+// A signature proves who sent the device id, not whose player it names: a
+// player's own records change only for the device that registered it.
+Reply GameServices::signedByOwner(const FormBody& form, const std::string& signedText,
+                                  std::optional<int64_t>& id) {
+  const std::string device = form.value("deviceID");
+  if (!signatureMatches(settings_.keys, device, signedText, form.value("hash"))) {
     return refused(403);
   }
-  const auto id = positiveId(userid);
-  if (!id || token.empty() || token.size() > kLongestToken) return refused(400);
+  id = positiveId(form.value("userid"));
+  if (!id) return refused(400);
+  const auto player = store_.player(*id);
+  if (!player) return refused(404);
+  if (!sameText(player->deviceId, clip(device, kLongestName))) return refused(403);
+  return text("1");
+}
+
+Reply GameServices::pushToken(const FormBody& form) {
+  const std::string token = form.value("onesignal_id");
+  std::optional<int64_t> id;
+  if (Reply check = signedByOwner(form, form.value("userid") + token, id); check.status != 200) {
+    return check;
+  }
+  if (token.empty() || token.size() > kLongestToken) return refused(400);
   return store_.setPushToken(*id, token) ? text("1") : refused(404);
 }
 
 Reply GameServices::notificationSchedule(const FormBody& form) {
-  const std::string userid = form.value("userid");
   const std::string json = form.value("notification");
-  if (!signatureMatches(settings_.keys, form.value("deviceID"), userid + json,
-                        form.value("hash"))) {
-    return refused(403);
+  std::optional<int64_t> id;
+  if (Reply check = signedByOwner(form, form.value("userid") + json, id); check.status != 200) {
+    return check;
   }
-  const auto id = positiveId(userid);
   const auto schedule = scheduleOf(json);
-  if (!id || !schedule) return refused(400);
+  if (!schedule) return refused(400);
   return store_.scheduleNotifications(*id, *schedule) ? text("1") : refused(404);
 }
 

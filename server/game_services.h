@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "app/service_config.h"
@@ -58,6 +59,10 @@ class GameServices {
   Reply playerInfo(const FormBody& form);
   Reply pushToken(const FormBody& form);
   Reply notificationSchedule(const FormBody& form);
+  // 200 with the player's id when the hash signs `signedText` for the device
+  // sent and that device registered the player; the refusal otherwise.
+  Reply signedByOwner(const FormBody& form, const std::string& signedText,
+                      std::optional<int64_t>& id);
   Reply errorStatus();
   Reply errorReport(const FormBody& form);
   Reply route(const HttpRequest& request);

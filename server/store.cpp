@@ -51,10 +51,29 @@ bool Store::healthy() {
 int64_t Store::addPlayer(const std::string& name, const std::string& deviceId) {
   auto db = pool_.acquire();
   const int64_t now = clock_();
-  const Rows rows = db->run(
-      "INSERT INTO players (device_id, name, created, seen) VALUES (?, ?, ?, ?) RETURNING id",
-      {deviceId, name, now, now});
-  return integerColumn(rows.at(0), 0);
+  int64_t id = 0;
+  db->transaction([&] {
+    // Two first launches of one device racing each other register it once:
+    // SQLite's write lock from the start orders them, on PostgreSQL a lock on
+    // the device's name does.
+    if (db->dialect() == Dialect::PostgreSQL) {
+      db->run("SELECT pg_advisory_xact_lock(7142002, hashtext(?))", {deviceId});
+    }
+    // The first player of the device: a replayed registration, or one from
+    // before devices were registered once, names no other.
+    const Rows known =
+        db->run("SELECT id FROM players WHERE device_id = ? ORDER BY id LIMIT 1", {deviceId});
+    if (!known.empty()) {
+      id = integerColumn(known[0], 0);
+      return true;
+    }
+    const Rows rows = db->run(
+        "INSERT INTO players (device_id, name, created, seen) VALUES (?, ?, ?, ?) RETURNING id",
+        {deviceId, name, now, now});
+    id = integerColumn(rows.at(0), 0);
+    return true;
+  });
+  return id;
 }
 
 bool Store::hasPlayer(int64_t id) {

@@ -61,6 +61,7 @@ class Store {
   bool healthy();
 
   // Players
+  // The device's player: a new one, or the one it registered before.
   int64_t addPlayer(const std::string& name, const std::string& deviceId);
   bool hasPlayer(int64_t id);
   bool setPlayerInfo(int64_t id, const std::string& country, int64_t system);

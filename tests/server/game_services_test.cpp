@@ -55,9 +55,11 @@ TEST_F(ServicesTest, RegistrationAnswersWhatTheGameReads) {
 
 struct SignedCase {
   const char* name;
-  // The request with its hash: `signWith` gives the hash for (device, text).
+  // The request from `device` with its hash: `signWith` gives the hash for
+  // (device, text).
   std::function<std::pair<std::string, engine::FormFields>(
-      const std::string& id, const std::function<std::string(std::string, std::string)>& signWith)>
+      const std::string& id, const std::string& device,
+      const std::function<std::string(std::string, std::string)>& signWith)>
       request;
   // Whether the request's change is in the store.
   std::function<bool(server::Store&, int64_t id)> changed;
@@ -67,32 +69,32 @@ TEST_F(ServicesTest, SignedRequestsChangeNothingWithoutTheRightHash) {
   const std::string schedule = R"([{"pt":1,"t":86400},{"pt":1,"t":172800},{"pt":2,"t":604800}])";
   const SignedCase cases[] = {
       {"setPushNotificationID",
-       [](const std::string& id, const auto& signWith) {
+       [](const std::string& id, const std::string& device, const auto& signWith) {
          const std::string token = "fcm-token-0123456789";
          return std::pair{std::string(kGateway),
                           engine::FormFields{{"action", "setPushNotificationID"},
                                              {"userid", id},
                                              {"onesignal_id", token},
-                                             {"hash", signWith(kDevice, id + token)},
-                                             {"deviceID", kDevice}}};
+                                             {"hash", signWith(device, id + token)},
+                                             {"deviceID", device}}};
        },
        [](server::Store& s, int64_t id) { return !s.player(id)->pushToken.empty(); }},
       {"addMultipleUserNotifications",
-       [schedule](const std::string& id, const auto& signWith) {
+       [schedule](const std::string& id, const std::string& device, const auto& signWith) {
          return std::pair{std::string(kGateway),
                           engine::FormFields{{"action", "addMultipleUserNotifications"},
                                              {"userid", id},
                                              {"notification", schedule},
-                                             {"hash", signWith(kDevice, id + schedule)},
-                                             {"deviceID", kDevice}}};
+                                             {"hash", signWith(device, id + schedule)},
+                                             {"deviceID", device}}};
        },
        [](server::Store& s, int64_t id) { return s.notifications(id).size() == 3; }},
       {"checkCode",
-       [](const std::string&, const auto& signWith) {
+       [](const std::string&, const std::string& device, const auto& signWith) {
          return std::pair{std::string(kRedeem),
                           engine::FormFields{{"action", "checkCode"},
-                                             {"hash", signWith(kDevice, "GIFT1700000000")},
-                                             {"deviceID", kDevice},
+                                             {"hash", signWith(device, "GIFT1700000000")},
+                                             {"deviceID", device},
                                              {"t", "1700000000"},
                                              {"app", ""},
                                              {"code", "GIFT"}}};
@@ -120,10 +122,12 @@ TEST_F(ServicesTest, SignedRequestsChangeNothingWithoutTheRightHash) {
       {"the game's", [this](std::string d, std::string text) { return sign(d, text); }, 200},
   };
   ASSERT_TRUE(store_->addPromoCode({"GIFT", 100, 10, 0, std::nullopt, 0}));
+  int devices = 0;
   for (const SignedCase& c : cases) {
     for (const Signer& s : signers) {
-      const int64_t id = store_->addPlayer("p", kDevice);
-      const auto [path, fields] = c.request(std::to_string(id), s.sign);
+      const std::string device = kDevice + std::to_string(devices++);
+      const int64_t id = store_->addPlayer("p", device);
+      const auto [path, fields] = c.request(std::to_string(id), device, s.sign);
       const auto result = post(path, fields);
       ASSERT_TRUE(result) << c.name;
       EXPECT_EQ(result->status, s.status) << c.name << " signed " << s.name;
@@ -133,6 +137,55 @@ TEST_F(ServicesTest, SignedRequestsChangeNothingWithoutTheRightHash) {
       }
     }
   }
+}
+
+// A hash made correctly for one's own device does not open another player's
+// records: the device signed must be the one that registered the player.
+TEST_F(ServicesTest, APlayersRecordsChangeOnlyForItsOwnDevice) {
+  const std::string victimDevice = "victim-device-0001";
+  const std::string attackerDevice = "attacker-device-01";
+  const std::string victim =
+      reply(kGateway, {{"action", "getNewID"}, {"playerName", "v"}, {"deviceID", victimDevice}});
+  const std::string attacker =
+      reply(kGateway, {{"action", "getNewID"}, {"playerName", "a"}, {"deviceID", attackerDevice}});
+  ASSERT_NE(victim, attacker);
+  const std::string token = "fcm-forged-0123456789";
+  const std::string schedule = R"([{"pt":1,"t":60}])";
+  const struct {
+    const char* name;
+    std::string userid, device;
+    int status;
+  } cases[] = {
+      {"another player's id, the sender's own device", victim, attackerDevice, 403},
+      {"an unknown player", "999999", attackerDevice, 404},
+      {"the player's own device", victim, victimDevice, 200},
+  };
+  for (const auto& c : cases) {
+    const auto push = post(kGateway, {{"action", "setPushNotificationID"},
+                                      {"userid", c.userid},
+                                      {"onesignal_id", token},
+                                      {"hash", sign(c.device, c.userid + token)},
+                                      {"deviceID", c.device}});
+    EXPECT_EQ(push->status, c.status) << c.name;
+    const auto reminders = post(kGateway, {{"action", "addMultipleUserNotifications"},
+                                           {"userid", c.userid},
+                                           {"notification", schedule},
+                                           {"hash", sign(c.device, c.userid + schedule)},
+                                           {"deviceID", c.device}});
+    EXPECT_EQ(reminders->status, c.status) << c.name;
+    if (c.status == 403) {
+      EXPECT_EQ(store_->player(std::stoll(victim))->pushToken, "") << c.name;
+      EXPECT_TRUE(store_->notifications(std::stoll(victim)).empty()) << c.name;
+    }
+  }
+  EXPECT_EQ(store_->player(std::stoll(victim))->pushToken, token);
+  EXPECT_EQ(store_->player(std::stoll(attacker))->pushToken, "");
+
+  // A replayed registration finds the device's player instead of making one.
+  EXPECT_EQ(reply(kGateway,
+                  {{"action", "getNewID"}, {"playerName", "again"}, {"deviceID", victimDevice}}),
+            victim);
+  EXPECT_EQ(store_->players().size(), 2u);
 }
 
 TEST_F(ServicesTest, ACodeIsRedeemedOncePerDeviceAndReadAsItsOwnField) {

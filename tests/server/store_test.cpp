@@ -45,6 +45,18 @@ TEST_P(StoreTest, PlayersKeepTheirDeviceCountryAndToken) {
   EXPECT_EQ(store_->players().size(), 2u);
 }
 
+TEST_P(StoreTest, ADeviceRegistersOnePlayerAlsoWhenItsRegistrationsRace) {
+  std::vector<int64_t> ids(8, 0);
+  std::vector<std::thread> racers;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    racers.emplace_back([&, i] { ids[i] = store_->addPlayer("p", "one-device"); });
+  }
+  for (auto& t : racers) t.join();
+  for (const int64_t id : ids) EXPECT_EQ(id, ids[0]);
+  EXPECT_EQ(store_->players().size(), 1u);
+  EXPECT_NE(store_->addPlayer("p", "another-device"), ids[0]);
+}
+
 TEST_P(StoreTest, ANewScheduleReplacesThePendingOne) {
   const int64_t id = store_->addPlayer("p", "d");
   ASSERT_TRUE(store_->scheduleNotifications(id, {{1, 86400}, {1, 172800}, {2, 604800}}));
