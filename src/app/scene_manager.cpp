@@ -1,10 +1,10 @@
 #include "app/scene_manager.h"
 
 #include <algorithm>
-#include <iostream>
 #include <utility>
 
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "tinkerloom/display_extensions.h"
 
 namespace app {
@@ -280,7 +280,7 @@ void SceneManager::fail(const std::string& message) {
   if (ctx_.engine && ctx_.engine->ui) {
     ctx_.engine->ui->showAlert(kAlertTitle, message, {"OK"}, [](int) {});
   } else {
-    std::cerr << kAlertTitle << ": " << message << '\n';
+    engine::log::error("%s: %s", kAlertTitle, message.c_str());
   }
   throw SceneError(message);
 }

@@ -9,6 +9,7 @@
 #include <set>
 #include <system_error>
 
+#include "engine/log.h"
 #include "engine/saturating.h"
 
 namespace app {
@@ -461,14 +462,15 @@ void SettingsStore::flush() {
     });
   } catch (const sqlite::Error& e) {
     if (!failing_) {
-      std::cerr << "savedata.db: cannot write now (" << e.what()
-                << "); the game goes on and writes it at the next chance\n";
+      engine::log::warning(
+          "savedata.db: cannot write now (%s); the game goes on and writes it at the next chance",
+          e.what());
     }
     failing_ = true;
     return;
   }
   pending_.clear();
-  if (failing_) std::cerr << "savedata.db: the writes that had waited are in\n";
+  if (failing_) engine::log::info("savedata.db: the writes that had waited are in");
   failing_ = false;
 }
 

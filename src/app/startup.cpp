@@ -1,12 +1,14 @@
 #include "app/startup.h"
 
-#include <iostream>
+#include <sstream>
+#include <string>
 #include <utility>
 
 #include "app/device_identity.h"
 #include "app/global_operations.h"
 #include "app/intro.h"
 #include "app/l10n.h"
+#include "engine/log.h"
 #include "tinkerloom/display_extensions.h"
 
 namespace app {
@@ -37,7 +39,9 @@ sqlite::Connection openWordList(const std::filesystem::path& wordsDb) {
                               "SELECT id, word_ru, word_en FROM words LIMIT 1"}) {
       sqlite::Statement(db.get(), probe).step();
     }
-    checkWordList(db.get(), wordsDb, std::cerr);
+    std::stringstream report;
+    checkWordList(db.get(), wordsDb, report);
+    for (std::string line; std::getline(report, line);) engine::log::warning("%s", line.c_str());
     return db;
   } catch (const sqlite::Error&) {
     throw WordStoreError(wordsDb);
@@ -144,12 +148,12 @@ void Application::openStores() {
   try {
     settings_.emplace(SettingsStore::open(options_.documentsDir, engine_.wallSeconds()));
   } catch (const SettingsStoreError& e) {
-    std::cerr << e.path().string() << ": " << e.detail() << '\n';
+    engine::log::error("%s: %s", e.path().c_str(), e.detail().c_str());
     throw StartupError(e.what());
   }
   if (settings_->setAside()) {
-    std::cerr << "savedata.db was damaged and is kept as " << settings_->setAside()->string()
-              << '\n';
+    engine::log::warning("savedata.db was damaged and is kept as %s",
+                         settings_->setAside()->c_str());
   }
   words_.emplace();
   ctx_.settings = &*settings_;

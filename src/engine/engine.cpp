@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "engine/log.h"
+
 namespace engine {
 
 namespace {
@@ -150,8 +152,7 @@ Engine::Engine(ClockMode mode, int pixelWidth, int pixelHeight)
   timers_.setGuard([this](const std::function<void()>& fn) { guarded(fn); });
   transitions_.setGuard([this](const std::function<void()>& fn) { guarded(fn); });
   fatalHandler_ = [this](const UnhandledError& error) {
-    std::fprintf(stderr, "Runtime error: %s\n%s\n", error.message.c_str(),
-                 error.stackTrace.c_str());
+    log::error("Runtime error: %s\n%s", error.message.c_str(), error.stackTrace.c_str());
     // The platform alert blocks until it is dismissed; then the game stops.
     if (ui) ui->showAlert("Runtime error", error.message, {"OK"}, [](int) {});
     std::exit(1);

@@ -13,6 +13,7 @@
 #include "app/startup.h"
 #include "engine/device_info.h"
 #include "engine/file_locations.h"
+#include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/window_state_file.h"
 #include "menu/notification_popup.h"
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
       folders.emplace(options.locations);
     } catch (const std::filesystem::filesystem_error& e) {
       // The data folder cannot be made (a file stands in its place, its parent is read-only).
-      std::cerr << "brindlewick: " << e.what() << '\n';
+      engine::log::error("brindlewick: %s", e.what());
       const app::SettingsStoreError cannotSave(e.path1(), e.what());
       runner.ui().showAlert(app::Application::kAlertTitle, cannotSave.what(), {"OK"}, [](int) {});
       return 1;
@@ -119,7 +120,7 @@ int main(int argc, char** argv) {
     }
     return runner.run([&game] { return game.appState(); });
   } catch (const std::exception& e) {
-    std::cerr << "brindlewick: " << e.what() << '\n';
+    engine::log::error("brindlewick: %s", e.what());
     return 1;
   }
 }

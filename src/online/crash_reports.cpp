@@ -1,12 +1,13 @@
 #include "online/crash_reports.h"
 
-#include <iostream>
 #include <utility>
+
+#include "engine/log.h"
 
 namespace online {
 
 void CrashReports::recordError(std::string message, int code, std::vector<CrashFrame> frames) {
-  std::cerr << "crash report recorded: " << message << '\n';
+  engine::log::info("crash report recorded: %s", message.c_str());
   recorded_.push_back({std::move(message), code, std::move(frames)});
 }
 

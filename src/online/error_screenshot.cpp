@@ -1,12 +1,13 @@
 #include "online/error_screenshot.h"
 
+#include "engine/log.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
 #include <ctime>
-#include <iostream>
 #include <memory>
 
 namespace online {
@@ -56,7 +57,7 @@ engine::CapturedImage scaledCapture(const engine::CapturedImage& image, double s
   if (!from || !to) return {};
   // Linear filtering: a shrunk screenshot should stay readable.
   if (SDL_SoftStretchLinear(from.get(), nullptr, to.get(), nullptr) != 0) {
-    std::cerr << "screenshot: cannot scale the capture: " << SDL_GetError() << '\n';
+    engine::log::warning("screenshot: cannot scale the capture: %s", SDL_GetError());
     return {};
   }
   return scaled;
@@ -69,7 +70,7 @@ bool saveJpeg(const engine::CapturedImage& image, const std::filesystem::path& f
   if (!surface) return false;
   const int percent = int(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
   if (IMG_SaveJPG(surface.get(), file.c_str(), percent) != 0) {
-    std::cerr << "screenshot: cannot save " << file << ": " << IMG_GetError() << '\n';
+    engine::log::warning("screenshot: cannot save %s: %s", file.c_str(), IMG_GetError());
     return false;
   }
   return true;

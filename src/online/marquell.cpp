@@ -1,7 +1,6 @@
 #include "online/marquell.h"
 
 #include <cmath>
-#include <iostream>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +8,7 @@
 #include "app/app_context.h"
 #include "app/service_config.h"
 #include "app/startup.h"
+#include "engine/log.h"
 #include "engine/saturating.h"
 #include "online/number_text.h"
 
@@ -47,7 +47,7 @@ sqlite::Connection openDatabase(const std::filesystem::path& file) {
     if (e.code() != SQLITE_NOTADB && e.code() != SQLITE_CORRUPT && e.code() != SQLITE_ERROR) {
       throw;
     }
-    std::cerr << "marquell.db was unreadable and starts afresh: " << e.what() << '\n';
+    engine::log::warning("marquell.db was unreadable and starts afresh: %s", e.what());
   }
   std::error_code ignored;
   // Its log goes with it: a log left beside a fresh file would be read into it.
@@ -134,7 +134,7 @@ void Marquell::write(std::string_view key, const app::SettingValue& value) {
   try {
     writeRow(key, value);
   } catch (const sqlite::Error& e) {
-    std::cerr << "marquell.db: " << key << " not written (" << e.what() << ")\n";
+    engine::log::warning("marquell.db: %s not written (%s)", std::string(key).c_str(), e.what());
   }
 }
 
@@ -277,7 +277,7 @@ void installAdRotation(app::StartupHooks& hooks) {
       options.connections = marquell_settings::connections(config);
       *rotation = std::make_unique<Marquell>(*ctx.engine, std::move(options));
     } catch (const std::exception& e) {
-      std::cerr << "advertisement rotation off for this launch: " << e.what() << '\n';
+      engine::log::warning("advertisement rotation off for this launch: %s", e.what());
     }
   };
   hooks.initAdRotation = [rotation](app::AppContext&) {

@@ -1,6 +1,7 @@
 #include "tinkerloom/cached_requests.h"
 
-#include <iostream>
+#include "engine/log.h"
+
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -136,7 +137,7 @@ CachedRequestResult CachedRequests::cachedRequest(const std::string& url, const 
     answer = freshAnswer(db(), key, wallSeconds_(), ttl);
   } catch (const SqlError& e) {
     // A cache that cannot be read is a miss: the server still answers.
-    std::cerr << "request cache: " << e.what() << '\n';
+    engine::log::warning("request cache: %s", e.what());
   }
   if (answer) {
     engine::HttpResponse hit;
@@ -153,7 +154,7 @@ CachedRequestResult CachedRequests::cachedRequest(const std::string& url, const 
       try {
         storeAnswer(store->db, key, response, clock());
       } catch (const SqlError& e) {
-        std::cerr << "request cache: " << e.what() << '\n';
+        engine::log::warning("request cache: %s", e.what());
       }
     }
     if (listener) listener(response);
