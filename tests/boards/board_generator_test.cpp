@@ -284,6 +284,10 @@ struct LanguageCase {
   const char* lang;
   bool shortCategoryMayShow;
 };
+// How the case is named in the test list and in a failure's message.
+void PrintTo(const LanguageCase& c, std::ostream* os) {
+  *os << c.lang;
+}
 
 class BoardLanguage : public testing::TestWithParam<LanguageCase> {};
 

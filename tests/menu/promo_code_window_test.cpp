@@ -347,8 +347,12 @@ TEST_F(PromoCodeWindowTest, AMissingApplicationIdentifierIsSentEmpty) {
 }
 
 struct ReplyCase {
-  std::string locale, reply, caption, mark;
+  std::string name, locale, reply, caption, mark;
 };
+// How the case is named in the test list and in a failure's message.
+void PrintTo(const ReplyCase& c, std::ostream* os) {
+  *os << c.name;
+}
 // The result faces' captions: the accepted one lower and in olive, the refused one in red.
 constexpr double kAcceptedY = 81, kRefusedY = 58;
 
@@ -376,11 +380,14 @@ TEST_P(PromoCodeReplyTest, TheReplyTurnsTheCouponToItsResultFace) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, PromoCodeReplyTest,
-    testing::Values(ReplyCase{"en", "1", "PROMO CODE REDEEMED!", "success-icon"},
-                    ReplyCase{"en", "0", "WRONG PROMO CODE", "unsuccess-icon"},
-                    ReplyCase{"en", "", "WRONG PROMO CODE", "unsuccess-icon"},
-                    ReplyCase{"ru", "1", "ПРОМОКОД УСПЕШНО ПОГАШЕН!", "success-icon"},
-                    ReplyCase{"ru", "<html>error</html>", "НЕВЕРНЫЙ ПРОМОКОД", "unsuccess-icon"}));
+    testing::Values(ReplyCase{"EnglishAccepted", "en", "1", "PROMO CODE REDEEMED!", "success-icon"},
+                    ReplyCase{"EnglishRefused", "en", "0", "WRONG PROMO CODE", "unsuccess-icon"},
+                    ReplyCase{"EnglishEmpty", "en", "", "WRONG PROMO CODE", "unsuccess-icon"},
+                    ReplyCase{"RussianAccepted", "ru", "1", "ПРОМОКОД УСПЕШНО ПОГАШЕН!",
+                              "success-icon"},
+                    ReplyCase{"RussianPage", "ru", "<html>error</html>", "НЕВЕРНЫЙ ПРОМОКОД",
+                              "unsuccess-icon"}),
+    testing::PrintToStringParamName());
 
 TEST_F(PromoCodeWindowTest, ANetworkFailureLeavesTheFormAsItWas) {
   serverUrl = online_test::refusingUrl();

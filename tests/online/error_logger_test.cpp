@@ -135,6 +135,10 @@ struct StatusCase {
   engine::Platform platform;
   bool reporting, screenshots;
 };
+// How the case is named in the test list and in a failure's message.
+void PrintTo(const StatusCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class StatusTest : public ErrorLoggerTest, public testing::WithParamInterface<StatusCase> {};
 
@@ -295,6 +299,10 @@ struct ScreenCase {
   int pixelWidth, pixelHeight;
   int savedWidth, savedHeight;
 };
+// How the case is named in the test list and in a failure's message.
+void PrintTo(const ScreenCase& c, std::ostream* os) {
+  *os << c.pixelWidth << 'x' << c.pixelHeight;
+}
 
 class ScreenshotTest : public ErrorLoggerTest, public testing::WithParamInterface<ScreenCase> {};
 
@@ -334,13 +342,18 @@ INSTANTIATE_TEST_SUITE_P(Screens, ScreenshotTest,
                          testing::Values(ScreenCase{1366, 768, 1024, 576},  // 16:9, shrunk
                                          ScreenCase{2732, 1536, 2048,
                                                     1151},  // 2x: 1366 units, 1536 × 1024/1366
-                                         ScreenCase{1024, 768, 1024, 768}));  // 4:3 keeps its size
+                                         ScreenCase{1024, 768, 1024, 768}),  // 4:3 keeps its size
+                         testing::PrintToStringParamName());
 
 struct NoUploadCase {
   const char* name;
   const char* status;
   std::optional<std::string> reportReply;  // nothing: the reply breaks off
 };
+// How the case is named in the test list and in a failure's message.
+void PrintTo(const NoUploadCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class NoUploadTest : public ErrorLoggerTest, public testing::WithParamInterface<NoUploadCase> {};
 

@@ -167,10 +167,15 @@ TEST_F(GatewayTest, AFirstLaunchIsRegisteredThenTellsItsCountryThenUploadsTheTok
 }
 
 struct CheckUserCase {
+  const char* name;
   const char* reply;
   Actions actions;
   int64_t userId;
 };
+// How the case is named in the test list and in a failure's message.
+void PrintTo(const CheckUserCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CheckUserTest : public GatewayTest, public testing::WithParamInterface<CheckUserCase> {};
 
@@ -195,10 +200,12 @@ TEST_P(CheckUserTest, TheReplyDecidesWhatFollowsForAStoredPlayer) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, CheckUserTest,
     testing::Values(
-        CheckUserCase{"1", {"checkUser", "getInfoAboutPlayer", "setPushNotificationID"}, 57},
-        CheckUserCase{"0", {"checkUser", "getNewID"}, 0},  // forgotten: registered again
-        CheckUserCase{"Internal error", {"checkUser", "getNewID"}, 0},  // unreadable counts as 0
-        CheckUserCase{" 812\n", {"checkUser"}, 812}));                  // replaced; nothing more
+        CheckUserCase{
+            "Known", "1", {"checkUser", "getInfoAboutPlayer", "setPushNotificationID"}, 57},
+        CheckUserCase{"Forgotten", "0", {"checkUser", "getNewID"}, 0},  // registered again
+        CheckUserCase{"Unreadable", "Internal error", {"checkUser", "getNewID"}, 0},  // as 0
+        CheckUserCase{"Replaced", " 812\n", {"checkUser"}, 812}),  // nothing more
+    testing::PrintToStringParamName());
 
 class NewIdReplyTest : public GatewayTest, public testing::WithParamInterface<const char*> {};
 
@@ -260,6 +267,10 @@ struct TokenCase {
   std::optional<std::string> token;
   bool valid;
 };
+// How the case is named in the test list and in a failure's message.
+void PrintTo(const TokenCase& c, std::ostream* os) {
+  *os << c.token.value_or("None");
+}
 
 class PushTokenTest : public GatewayTest, public testing::WithParamInterface<TokenCase> {};
 
@@ -280,7 +291,8 @@ TEST_P(PushTokenTest, OnlyATokenOfTenCharactersOrMoreIsStoredAndSent) {
 INSTANTIATE_TEST_SUITE_P(Tokens, PushTokenTest,
                          testing::Values(TokenCase{std::nullopt, false},
                                          TokenCase{"unknown", false}, TokenCase{"abcdefghi", false},
-                                         TokenCase{"abcdefghij", true}));
+                                         TokenCase{"abcdefghij", true}),
+                         testing::PrintToStringParamName());
 
 TEST_F(GatewayTest, AnUnregisteredPlayersTokenIsStoredButNotSent) {
   launch(0);

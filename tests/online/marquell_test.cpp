@@ -209,6 +209,10 @@ struct PeriodCase {
   int64_t later;  // seconds after the first show
   bool choosesAgain;
 };
+// How the case is named in the test list and in a failure's message.
+void PrintTo(const PeriodCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class PeriodTest : public RotationTest, public testing::WithParamInterface<PeriodCase> {};
 
@@ -312,6 +316,10 @@ struct ForcedCase {
   const char* forced;
   std::optional<std::string> chosen;
 };
+// How the case is named in the test list and in a failure's message.
+void PrintTo(const ForcedCase& c, std::ostream* os) {
+  *os << c.forced;
+}
 
 class ForcedTest : public RotationTest, public testing::WithParamInterface<ForcedCase> {};
 
@@ -328,7 +336,8 @@ INSTANTIATE_TEST_SUITE_P(Forced, ForcedTest,
                                          ForcedCase{"applovin_video", "applovin_video"},
                                          ForcedCase{"appodeal_rewarded", "appodeal_rewarded"},
                                          ForcedCase{"appodeal", "appodeal_video"},
-                                         ForcedCase{"chartboost", "appodeal_video"}));
+                                         ForcedCase{"chartboost", "appodeal_video"}),
+                         testing::PrintToStringParamName());
 
 TEST_F(RotationTest, AForcedFirstShowStoresTheFirstPlaceButNotTheTime) {
   launch();
@@ -352,10 +361,15 @@ TEST_F(RotationTest, TheLayerIsRememberedWhenGiven) {
 }
 
 struct StartCase {
+  const char* name;
   const char* sequence;
   engine::Platform platform;
   Requests started;
 };
+// How the case is named in the test list and in a failure's message.
+void PrintTo(const StartCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class NetworkStartTest : public RotationTest, public testing::WithParamInterface<StartCase> {};
 
@@ -371,12 +385,20 @@ TEST_P(NetworkStartTest, InitStartsTheNetworkOnceWithThePlatformsKey) {
 INSTANTIATE_TEST_SUITE_P(
     Starts, NetworkStartTest,
     testing::Values(
-        StartCase{R"(["300","appodeal"])", engine::Platform::Android, {{"start", "android-key"}}},
-        StartCase{R"(["300","appodeal"])", engine::Platform::IOS, {{"start", "ios-key"}}},
-        StartCase{R"(["300","dummy","appodeal_video","appodeal_random"])",
+        StartCase{"Android",
+                  R"(["300","appodeal"])",
+                  engine::Platform::Android,
+                  {{"start", "android-key"}}},
+        StartCase{"IOS", R"(["300","appodeal"])", engine::Platform::IOS, {{"start", "ios-key"}}},
+        StartCase{"WindowsTakesTheIOSKey",
+                  R"(["300","dummy","appodeal_video","appodeal_random"])",
                   engine::Platform::Windows,
                   {{"start", "ios-key"}}},
-        StartCase{R"(["300","appodeal_rewarded","chartboost"])", engine::Platform::Android, {}}));
+        StartCase{"NoNetworkToStart",
+                  R"(["300","appodeal_rewarded","chartboost"])",
+                  engine::Platform::Android,
+                  {}}),
+    testing::PrintToStringParamName());
 
 TEST_F(RotationTest, ARewardedVideoAsksNothingOfANetworkNeverStarted) {
   storeSequence(R"(["300","appodeal_rewarded"])");

@@ -23,6 +23,10 @@ struct PlatformCase {
   engine::Platform platform;
   bool push, crashReports;
 };
+// How the case is named in the test list and in a failure's message.
+void PrintTo(const PlatformCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 // The real start-up with the online hooks filled, against the loopback server.
 class OnlineStartupTest : public testing::TestWithParam<PlatformCase> {

@@ -20,6 +20,10 @@ struct Sound {
   const char* name;
   bool music;
 };
+// How the case is named in the test list and in a failure's message.
+void PrintTo(const Sound& sound, std::ostream* os) {
+  *os << sound.name;
+}
 
 const Sound kSounds[] = {{"click", false},        {"error", false},  {"fanfare_2", false},
                          {"glass1", false},       {"glass2", false}, {"touch", false},

@@ -6,7 +6,11 @@
 namespace server_test {
 
 std::string backendName(const testing::TestParamInfo<Backend>& info) {
-  return info.param == Backend::SQLite ? "SQLite" : "PostgreSQL";
+  return testing::PrintToString(info.param);
+}
+
+void PrintTo(Backend backend, std::ostream* os) {
+  *os << (backend == Backend::SQLite ? "SQLite" : "PostgreSQL");
 }
 
 std::string freshDatabase(Backend backend, const brind_test::TempDir& dir) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "app/support/temp_dir.h"
@@ -14,6 +15,8 @@ namespace server_test {
 
 enum class Backend { SQLite, PostgreSQL };
 std::string backendName(const testing::TestParamInfo<Backend>& info);
+// "SQLite" or "PostgreSQL" where a test prints its parameter.
+void PrintTo(Backend backend, std::ostream* os);
 
 // The address of a fresh database of `backend`; skips the test when
 // PostgreSQL is not installed.
