@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/sdl_video.h"
-#include "engine/surface_effects.h"
+#include "engine/sdl/surface_effects.h"
+#include "engine/sdl/video.h"
 
 namespace fs = std::filesystem;
 using namespace engine;

@@ -22,7 +22,7 @@
 #include "app/startup.h"
 #include "engine/display.h"
 #include "engine/file_locations.h"
-#include "engine/platform.h"
+#include "engine/runner/platform_runner.h"
 #include "menu/notification_popup.h"
 #include "menu/scene_registration.h"
 #include "online/marquell.h"

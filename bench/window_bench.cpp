@@ -19,7 +19,7 @@
 #include <functional>
 #include <optional>
 
-#include "engine/sdl_window.h"
+#include "engine/sdl/window.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "engine/device_info.h"
 #include "engine/file_locations.h"
-#include "engine/platform.h"
+#include "engine/runner/platform_runner.h"
 
 namespace app {
 

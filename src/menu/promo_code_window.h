@@ -20,7 +20,7 @@
 #include "app/service_config.h"
 #include "engine/display.h"
 #include "engine/form_encoding.h"
-#include "engine/http_client.h"
+#include "engine/net/http_client.h"
 #include "engine/services.h"
 #include "tinkerloom/display_extensions.h"
 

@@ -21,7 +21,7 @@
 
 #include "app/app_context.h"
 #include "engine/engine.h"
-#include "engine/http_client.h"
+#include "engine/net/http_client.h"
 #include "online/crash_reports.h"
 
 namespace online {

@@ -15,7 +15,7 @@
 
 #include "app/app_context.h"
 #include "app/service_config.h"
-#include "engine/http_client.h"
+#include "engine/net/http_client.h"
 #include "online/push_service.h"
 
 namespace online {

@@ -23,7 +23,7 @@
 #include "app/sqlite_util.h"
 #include "engine/device_info.h"
 #include "engine/engine.h"
-#include "engine/http_client.h"
+#include "engine/net/http_client.h"
 #include "online/ad_networks.h"
 #include "online/marquell_settings.h"
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/http_client.h"
+#include "engine/net/http_client.h"
 
 namespace tinkerloom {
 

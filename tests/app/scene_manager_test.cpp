@@ -9,7 +9,7 @@
 #include "app/settings_store.h"
 #include "app/support/temp_dir.h"
 #include "engine/engine.h"
-#include "engine/native_ui.h"
+#include "engine/sdl/native_ui.h"
 #include "tinkerloom/display_extensions.h"
 
 namespace {

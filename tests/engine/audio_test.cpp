@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/sdl_audio.h"
-#include "engine/silent_audio.h"
+#include "engine/headless/silent_audio.h"
+#include "engine/sdl/audio.h"
 
 namespace {
 

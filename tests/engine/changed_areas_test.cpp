@@ -15,8 +15,8 @@
 
 #include "engine/damage_tracker.h"
 #include "engine/engine.h"
-#include "engine/sdl_video.h"
-#include "engine/surface_effects.h"
+#include "engine/sdl/surface_effects.h"
+#include "engine/sdl/video.h"
 
 namespace fs = std::filesystem;
 using namespace engine;

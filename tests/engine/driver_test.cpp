@@ -1,4 +1,4 @@
-#include "engine/driver.h"
+#include "engine/headless/driver.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "engine/native_ui.h"
+#include "engine/sdl/native_ui.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/platform.h"
+#include "engine/runner/platform_runner.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,9 +14,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/native_ui.h"
-#include "engine/sdl_video.h"
-#include "engine/silent_audio.h"
+#include "engine/headless/silent_audio.h"
+#include "engine/sdl/native_ui.h"
+#include "engine/sdl/video.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/sdl_video.h"
+#include "engine/sdl/video.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/window_placement.h"
+#include "engine/sdl/window_placement.h"
 
 namespace fs = std::filesystem;
 using namespace engine;

@@ -1,4 +1,4 @@
-#include "engine/text_renderer.h"
+#include "engine/sdl/text_renderer.h"
 
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/image_cache.h"
+#include "engine/sdl/image_cache.h"
 
 using namespace engine;
 

@@ -1,7 +1,7 @@
 // Turned and scaled pictures drawn straight onto a surface: drawn in clipped
 // pieces they match one drawing whole, they stay inside their outline, and
 // they keep their colours.
-#include "engine/transformed_blit.h"
+#include "engine/sdl/transformed_blit.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <numbers>
 #include <vector>
 
-#include "engine/surface_effects.h"
+#include "engine/sdl/surface_effects.h"
 
 using namespace engine;
 

@@ -1,4 +1,4 @@
-#include "engine/window_placement.h"
+#include "engine/sdl/window_placement.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/window_state_file.h"
+#include "engine/sdl/window_state_file.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/sdl_window.h"
+#include "engine/sdl/window.h"
 
 using namespace engine;
 

@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "engine/display.h"
-#include "engine/driver.h"
 #include "engine/engine.h"
+#include "engine/headless/driver.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/display.h"
-#include "engine/font_faces.h"
-#include "engine/text_renderer.h"
+#include "engine/sdl/font_faces.h"
+#include "engine/sdl/text_renderer.h"
 #include "tinkerloom/text_layout.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "boards/support/board_context.h"
 #include "engine/device_info.h"
-#include "engine/native_ui.h"
+#include "engine/sdl/native_ui.h"
 #include "online/request_signing.h"
 #include "online/support/loopback_server.h"
 #include "tinkerloom/text_layout.h"

@@ -14,7 +14,7 @@
 #include "app/support/word_fixture.h"
 #include "engine/device_info.h"
 #include "engine/engine.h"
-#include "engine/native_ui.h"
+#include "engine/sdl/native_ui.h"
 
 namespace brind_test {
 

@@ -1,4 +1,4 @@
-#include "engine/driver.h"
+#include "engine/headless/driver.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/silent_audio.h"
+#include "engine/headless/silent_audio.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

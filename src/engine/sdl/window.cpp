@@ -1,4 +1,4 @@
-#include "engine/sdl_window.h"
+#include "engine/sdl/window.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/window_state_file.h"
+#include "engine/sdl/window_state_file.h"
 
 namespace engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/sdl_video.h"
+#include "engine/sdl/video.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "engine/damage_tracker.h"
-#include "engine/image_cache.h"
-#include "engine/sdl_window.h"
-#include "engine/surface_effects.h"
-#include "engine/text_renderer.h"
-#include "engine/transformed_blit.h"
+#include "engine/sdl/image_cache.h"
+#include "engine/sdl/surface_effects.h"
+#include "engine/sdl/text_renderer.h"
+#include "engine/sdl/transformed_blit.h"
+#include "engine/sdl/window.h"
 
 namespace engine {
 namespace {

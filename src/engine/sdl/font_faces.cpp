@@ -1,4 +1,4 @@
-#include "engine/font_faces.h"
+#include "engine/sdl/font_faces.h"
 
 #include <SDL_ttf.h>
 

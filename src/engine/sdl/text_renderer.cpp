@@ -1,4 +1,4 @@
-#include "engine/text_renderer.h"
+#include "engine/sdl/text_renderer.h"
 
 #include <SDL_ttf.h>
 

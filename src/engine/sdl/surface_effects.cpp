@@ -1,4 +1,4 @@
-#include "engine/surface_effects.h"
+#include "engine/sdl/surface_effects.h"
 
 #include <algorithm>
 #include <cmath>

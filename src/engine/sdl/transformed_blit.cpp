@@ -1,4 +1,4 @@
-#include "engine/transformed_blit.h"
+#include "engine/sdl/transformed_blit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/platform.h"
+#include "engine/runner/platform_runner.h"
 
 #include <SDL.h>
 
@@ -13,14 +13,14 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "engine/driver.h"
 #include "engine/file_locations.h"
-#include "engine/native_ui.h"
-#include "engine/redraw_check.h"
+#include "engine/headless/driver.h"
+#include "engine/headless/redraw_check.h"
+#include "engine/headless/silent_audio.h"
 #include "engine/saturating.h"
-#include "engine/sdl_audio.h"
-#include "engine/sdl_video.h"
-#include "engine/silent_audio.h"
+#include "engine/sdl/audio.h"
+#include "engine/sdl/native_ui.h"
+#include "engine/sdl/video.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "engine/window_placement.h"
+#include "engine/sdl/window_placement.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
-#include "engine/redraw_check.h"
+#include "engine/headless/redraw_check.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/sdl_video.h"
+#include "engine/sdl/video.h"
 
 namespace engine {
 

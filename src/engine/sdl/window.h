@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/window_placement.h"
+#include "engine/sdl/window_placement.h"
 
 struct SDL_Window;
 struct SDL_WindowEvent;

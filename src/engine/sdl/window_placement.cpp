@@ -1,4 +1,4 @@
-#include "engine/window_placement.h"
+#include "engine/sdl/window_placement.h"
 
 #include <algorithm>
 

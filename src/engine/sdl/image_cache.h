@@ -17,8 +17,8 @@
 
 #include <SDL.h>
 
-#include "engine/surface_effects.h"
-#include "engine/transformed_blit.h"
+#include "engine/sdl/surface_effects.h"
+#include "engine/sdl/transformed_blit.h"
 
 namespace engine {
 

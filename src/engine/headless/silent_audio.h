@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/sdl_audio.h"
+#include "engine/sdl/audio.h"
 #include "engine/services.h"
 
 namespace engine {

@@ -1,4 +1,4 @@
-#include "engine/image_cache.h"
+#include "engine/sdl/image_cache.h"
 
 #include <SDL_image.h>
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/display.h"
-#include "engine/font_faces.h"
-#include "engine/surface_effects.h"
+#include "engine/sdl/font_faces.h"
+#include "engine/sdl/surface_effects.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/window_state_file.h"
+#include "engine/sdl/window_state_file.h"
 
 #include <cstdio>
 #include <fstream>

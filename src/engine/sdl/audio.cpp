@@ -1,4 +1,4 @@
-#include "engine/sdl_audio.h"
+#include "engine/sdl/audio.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
