@@ -5,6 +5,8 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "engine/utf8.h"
+
 namespace engine {
 
 namespace {
@@ -70,12 +72,6 @@ ImageSizer& installedSizer() {
   return sizer;
 }
 
-// Counts UTF-8 characters, not bytes, so Cyrillic words are estimated fairly.
-size_t characterCount(std::string_view s) {
-  return static_cast<size_t>(std::count_if(
-      s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 std::vector<std::string_view> splitLines(std::string_view s) {
   std::vector<std::string_view> lines;
   size_t start = 0;
@@ -95,7 +91,7 @@ size_t wrappedLineCount(std::string_view paragraph, double wrapWidth, double per
   while (start <= paragraph.size()) {
     size_t end = paragraph.find(' ', start);
     if (end == std::string_view::npos) end = paragraph.size();
-    double word = characterCount(paragraph.substr(start, end - start)) * perChar;
+    double word = utf8::length(paragraph.substr(start, end - start)) * perChar;
     double needed = lineWidth > 0 ? lineWidth + perChar + word : word;
     if (lineWidth > 0 && needed > wrapWidth) {
       ++lines;
@@ -577,7 +573,7 @@ TextSize estimateTextSize(const Text& text) {
       lines += wrappedLineCount(line, text.wrapWidth(), perChar);
     } else {
       ++lines;
-      widest = std::max(widest, characterCount(line) * perChar);
+      widest = std::max(widest, utf8::length(line) * perChar);
     }
   }
   double width = text.wrapWidth() > 0 ? text.wrapWidth() : widest;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/key_router.h"
+#include "engine/utf8.h"
 #include "online/request_signing.h"
 #include "tinkerloom/effects.h"
 #include "tinkerloom/text_layout.h"
@@ -51,45 +52,6 @@ const Table& table(const std::string& lang) {
       {"wrong_promocode", "WRONG PROMO CODE"},
   };
   return lang == "ru" ? ru : en;
-}
-
-// Decodes one UTF-8 sequence at `i`; a malformed byte decodes as itself.
-char32_t decodeAt(std::string_view s, std::size_t& i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char lead = byte(i);
-  std::size_t extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-  if (lead < 0xC0 || i + extra >= s.size()) {
-    ++i;
-    return lead;
-  }
-  char32_t cp = lead & (0x3F >> extra);
-  for (std::size_t k = 1; k <= extra; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) {
-      ++i;
-      return lead;
-    }
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  i += extra + 1;
-  return cp;
-}
-
-void encode(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 char32_t upper(char32_t cp) {
@@ -153,25 +115,17 @@ const std::string& promoText(const std::string& lang, const std::string& key) {
   return it != texts.end() ? it->second : key;
 }
 
-std::size_t utf8Length(std::string_view text) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < text.size(); ++count) decodeAt(text, i);
-  return count;
-}
-
 std::string utf8Upper(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t start = i;
-    const char32_t cp = decodeAt(text, i);
-    const char32_t up = upper(cp);
-    if (up == cp) {
-      out.append(text.substr(start, i - start));  // malformed bytes pass unchanged
+  engine::utf8::forEachCharacter(text, [&](std::string_view bytes, std::optional<char32_t> cp) {
+    const char32_t up = cp ? upper(*cp) : 0;
+    if (cp && up != *cp) {
+      engine::utf8::append(out, up);
     } else {
-      encode(up, out);
+      out.append(bytes);  // malformed bytes pass unchanged
     }
-  }
+  });
   return out;
 }
 
@@ -285,7 +239,7 @@ void RedeemCodes::onFieldEvent(const engine::TextFieldEvent& event) {
     tinkerloom::setHexColor(*entry_, kTypingColor);
   }
   const std::string& typed = field_->text();
-  if (utf8Length(typed) <= kMaxCodeLength) {
+  if (engine::utf8::length(typed) <= kMaxCodeLength) {
     tinkerloom::setText(*entry_, utf8Upper(typed));
   } else {
     field_->setText(entry_->text());  // the sixth character is refused

@@ -31,8 +31,6 @@ std::string promoLanguage(std::string_view localeLanguage);
 // The window's own text table; an unknown key reads as itself.
 const std::string& promoText(const std::string& lang, const std::string& key);
 
-// Length in characters of UTF-8 text (malformed bytes count one each).
-std::size_t utf8Length(std::string_view text);
 // Latin, Latin-1 and Cyrillic letters in capitals; everything else unchanged.
 std::string utf8Upper(std::string_view text);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/utf8.h"
+
 namespace tinkerloom {
 namespace {
 
@@ -205,11 +207,7 @@ std::vector<std::string> splitText(std::string_view string,
 }
 
 int chsize(std::optional<unsigned char> byte) {
-  if (!byte) return 0;
-  if (*byte >= 0xF0) return 4;
-  if (*byte >= 0xE0) return 3;
-  if (*byte >= 0xC0) return 2;
-  return 1;
+  return byte ? engine::utf8::sequenceLength(*byte) : 0;
 }
 
 std::string utf8sub(std::string_view string, long first, long count) {
@@ -225,6 +223,9 @@ std::string utf8sub(std::string_view string, long first, long count) {
   return std::string(string.substr(start, std::min(end, string.size()) - start));
 }
 
+// Not engine::utf8::length: this library's count has always been the bytes
+// outside 0x80-0xC1 (0xC0 and 0xC1 only ever begin an overlong form), and code
+// written against the library counts on it; the two agree on well-formed text.
 size_t utf8len(std::string_view string) {
   return static_cast<size_t>(std::count_if(string.begin(), string.end(), [](char c) {
     const auto byte = static_cast<unsigned char>(c);

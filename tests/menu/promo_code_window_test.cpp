@@ -15,6 +15,7 @@
 #include "boards/support/board_context.h"
 #include "engine/device_info.h"
 #include "engine/sdl/native_ui.h"
+#include "engine/utf8.h"
 #include "online/request_signing.h"
 #include "online/support/loopback_server.h"
 #include "tinkerloom/text_layout.h"
@@ -50,7 +51,7 @@ TEST(PromoCodeText, CountsAndCapitalisesUtf8Characters) {
                                    {"", "", 0}};
   for (const auto& c : cases) {
     EXPECT_EQ(menu::utf8Upper(c.text), c.upper) << c.text;
-    EXPECT_EQ(menu::utf8Length(c.text), c.length) << c.text;
+    EXPECT_EQ(engine::utf8::length(c.text), c.length) << c.text;
   }
 }
 

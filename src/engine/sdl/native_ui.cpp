@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "engine/engine.h"
+#include "engine/utf8.h"
 
 namespace engine {
 
@@ -20,14 +21,6 @@ const Color kTextColor{0.1, 0.1, 0.1, 1};
 const Color kPlaceholderColor{0.6, 0.6, 0.6, 1};
 const Color kBoxColor{1, 1, 1, 1};
 const Color kBorderColor{0.55, 0.55, 0.55, 1};
-
-// Backspace takes away one character, not one byte of it.
-void dropLastCharacter(std::string& text) {
-  if (text.empty()) return;
-  size_t i = text.size() - 1;
-  while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) --i;
-  text.erase(i);
-}
 
 }  // namespace
 
@@ -178,7 +171,7 @@ class OverlayTextField : public TextField, public std::enable_shared_from_this<O
     if (!key.down) return key.name == "backspace" || key.name == "enter";
     if (key.name == "backspace") {
       if (text_.empty()) return true;
-      dropLastCharacter(text_);
+      text_.erase(utf8::lastCharacterStart(text_));  // a character, not a byte of it
       emit(TextFieldEvent::Phase::Editing);
       return true;
     }
