@@ -11,6 +11,7 @@
 #include "boards/level_config.h"
 #include "boards/sprite_sheets.h"
 #include "engine/saturating.h"
+#include "screens/parameter_record.h"
 
 namespace screens {
 
@@ -21,27 +22,6 @@ namespace sheets = boards::sheets;
 constexpr double kLivesOffset = 45;  // from the indicator panel's centre
 constexpr double kBoardsOffset = 88;
 constexpr int kIconSteps = 5;  // life-1..life-5, screen-x1..screen-x5
-
-// A number of the record as a whole number, held at the ends of int64_t when
-// it lies beyond them (an edited record); nothing when it is not a number.
-std::optional<int64_t> wholeNumber(const nlohmann::json& params, const char* key) {
-  if (!params.is_object()) return std::nullopt;
-  const auto found = params.find(key);
-  if (found == params.end() || !found->is_number()) return std::nullopt;
-  if (found->is_number_unsigned()) return engine::saturatingCast<int64_t>(found->get<uint64_t>());
-  if (found->is_number_integer()) return found->get<int64_t>();
-  const double value = found->get<double>();
-  if (std::isnan(value)) return std::nullopt;
-  // 2^63 is the first double past int64_t.
-  if (value >= 9223372036854775808.0) return INT64_MAX;
-  if (value < -9223372036854775808.0) return INT64_MIN;
-  return static_cast<int64_t>(value);
-}
-
-int number(const nlohmann::json& params, const char* key, int absent) {
-  const auto value = wholeNumber(params, key);
-  return value ? engine::saturatingCast<int>(*value) : absent;
-}
 
 // A sprite of the icon sheet that can show `prefix`1 to `prefix`5.
 std::shared_ptr<engine::Sprite> addCountIcon(app::AppContext& ctx, engine::Group& bar,
@@ -69,20 +49,18 @@ void showCount(engine::Sprite& icon, const std::string& prefix, int count) {
 }  // namespace
 
 CampaignBoard CampaignBoard::from(const nlohmann::json& params) {
+  const ParameterRecord record(params);
   const auto& table = boards::level_config::init();
   CampaignBoard board;
   board.levelCount = table.size();
-  board.level = std::clamp(number(params, "level", 1), 1, table.size());
+  board.level = std::clamp(record.smallNumber("level").value_or(1), 1, table.size());
   const auto& level = table[board.level];
   board.screens = level.screens;
-  board.current_screen = std::max(number(params, "current_screen", 1), 1);
-  board.time = number(params, "time_left", level.time);
-  board.livescount = number(params, "livescount", level.lives);
-  board.elapsed_seconds = wholeNumber(params, "elapsed_seconds").value_or(0);
-  if (params.is_object() && params.contains("level_errors") &&
-      params["level_errors"].is_number_integer()) {
-    board.level_errors = std::max<int64_t>(params["level_errors"].get<int64_t>(), 0);
-  }
+  board.current_screen = std::max(record.smallNumber("current_screen").value_or(1), 1);
+  board.time = record.smallNumber("time_left").value_or(level.time);
+  board.livescount = record.smallNumber("livescount").value_or(level.lives);
+  board.elapsed_seconds = record.wholeNumber("elapsed_seconds").value_or(0);
+  board.level_errors = std::max<int64_t>(record.wholeNumber("level_errors").value_or(0), 0);
   return board;
 }
 

@@ -9,6 +9,7 @@
 #include "boards/sprite_sheets.h"
 #include "engine/saturating.h"
 #include "screens/duel_screens.h"
+#include "screens/parameter_record.h"
 
 namespace screens {
 
@@ -19,34 +20,24 @@ namespace sheets = boards::sheets;
 constexpr double kPointsIconOffset = 25;  // from the indicator panel's centre
 constexpr double kScoreOffset = 75;
 
-std::optional<int64_t> wholeNumber(const nlohmann::json& params, const char* key) {
-  const auto found = params.find(key);
-  if (found == params.end() || !found->is_number_integer()) return std::nullopt;
-  if (found->is_number_unsigned()) return engine::saturatingCast<int64_t>(found->get<uint64_t>());
-  return found->get<int64_t>();
-}
-
 }  // namespace
 
 DuelRecord DuelRecord::from(const nlohmann::json& params) {
+  const ParameterRecord fields(params);
   DuelRecord record;
-  if (!params.is_object()) return record;
   // An unknown status or player cannot continue a duel; it starts at a
   // hand-over screen, where nothing can go wrong.
-  const auto status = wholeNumber(params, "status").value_or(1);
+  const auto status = fields.wholeNumber("status").value_or(1);
   if (status >= 1 && status <= 3) record.status = static_cast<DuelStatus>(status);
-  if (wholeNumber(params, "player").value_or(1) == 2) record.player = 2;
-  record.current_screen = std::max<int64_t>(wholeNumber(params, "current_screen").value_or(1), 1);
-  record.current_score = wholeNumber(params, "current_score").value_or(0);
-  record.player1_score = wholeNumber(params, "player1_score").value_or(0);
-  record.player2_score = wholeNumber(params, "player2_score").value_or(0);
-  if (const auto found = params.find("generated_words");
-      found != params.end() && found->is_array()) {
-    record.generated_words = *found;
-  }
+  if (fields.wholeNumber("player").value_or(1) == 2) record.player = 2;
+  record.current_screen = std::max<int64_t>(fields.wholeNumber("current_screen").value_or(1), 1);
+  record.current_score = fields.wholeNumber("current_score").value_or(0);
+  record.player1_score = fields.wholeNumber("player1_score").value_or(0);
+  record.player2_score = fields.wholeNumber("player2_score").value_or(0);
+  if (const auto* words = fields.array("generated_words")) record.generated_words = *words;
   // A carried time is at least a second (below that the turn was over).
-  if (const auto seconds = wholeNumber(params, "time_left"); seconds && *seconds >= 1) {
-    record.time_left = static_cast<int>(std::min<int64_t>(*seconds, INT_MAX));
+  if (const auto seconds = fields.smallNumber("time_left"); seconds && *seconds >= 1) {
+    record.time_left = *seconds;
   }
   return record;
 }

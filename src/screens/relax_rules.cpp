@@ -8,6 +8,7 @@
 #include "app/player_records.h"
 #include "boards/sprite_sheets.h"
 #include "engine/saturating.h"
+#include "screens/parameter_record.h"
 #include "tinkerloom/display_extensions.h"
 
 namespace screens {
@@ -15,14 +16,6 @@ namespace screens {
 namespace {
 
 constexpr double kScoreOffset = 55;  // from the indicator panel's centre
-
-std::optional<int64_t> wholeNumber(const nlohmann::json& params, const char* key) {
-  if (!params.is_object()) return std::nullopt;
-  const auto found = params.find(key);
-  if (found == params.end() || !found->is_number_integer()) return std::nullopt;
-  if (found->is_number_unsigned()) return engine::saturatingCast<int64_t>(found->get<uint64_t>());
-  return found->get<int64_t>();
-}
 
 }  // namespace
 
@@ -60,10 +53,11 @@ void SpeedScore::wrongPair() {
 }
 
 RelaxBoard RelaxBoard::from(const nlohmann::json& params) {
+  const ParameterRecord record(params);
   RelaxBoard board;
-  board.current_screen = std::max<int64_t>(wholeNumber(params, "current_screen").value_or(1), 1);
-  board.current_score = wholeNumber(params, "current_score").value_or(0);
-  board.elapsed_seconds = std::max<int64_t>(wholeNumber(params, "elapsed_seconds").value_or(0), 0);
+  board.current_screen = std::max<int64_t>(record.wholeNumber("current_screen").value_or(1), 1);
+  board.current_score = record.wholeNumber("current_score").value_or(0);
+  board.elapsed_seconds = std::max<int64_t>(record.wholeNumber("elapsed_seconds").value_or(0), 0);
   return board;
 }
 

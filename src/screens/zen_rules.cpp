@@ -5,6 +5,7 @@
 #include "app/player_records.h"
 #include "boards/sprite_sheets.h"
 #include "engine/saturating.h"
+#include "screens/parameter_record.h"
 
 namespace screens {
 
@@ -20,15 +21,11 @@ constexpr double kScoreOffset = 75;
 ZenBoard ZenBoard::from(const nlohmann::json& params) {
   ZenBoard board;
   board.relax = RelaxBoard::from(params);
-  if (params.is_object()) {
-    const auto found = params.find("time_left");
-    // A carried time is always at least a second (below that the game was
-    // over); anything else cannot continue a game and starts the clock afresh.
-    if (found != params.end() && found->is_number_integer()) {
-      const auto seconds = found->get<int64_t>();
-      if (seconds >= 1 && seconds <= INT32_MAX) board.time_left = static_cast<int>(seconds);
-    }
-  }
+  // A carried time is always at least a second (below that the game was
+  // over); anything else cannot continue a game and starts the clock afresh.
+  const auto seconds = ParameterRecord(params).wholeNumber("time_left");
+  if (seconds && *seconds >= 1 && *seconds <= INT32_MAX)
+    board.time_left = static_cast<int>(*seconds);
   return board;
 }
 
