@@ -256,45 +256,49 @@ double* DisplayObject::numericProperty(std::string_view n) {
 }
 
 int DisplayObject::addTouchListener(TouchListener listener) {
-  int id = nextListenerId_++;
-  touchListeners_.emplace_back(id, std::make_shared<TouchListener>(std::move(listener)));
-  return id;
+  return touchListeners_.add(std::move(listener));
 }
 
 int DisplayObject::addTapListener(TapListener listener) {
-  int id = nextListenerId_++;
-  tapListeners_.emplace_back(id, std::make_shared<TapListener>(std::move(listener)));
-  return id;
+  return tapListeners_.add(std::move(listener));
 }
 
 void DisplayObject::removeTouchListener(int id) {
-  std::erase_if(touchListeners_, [id](const auto& entry) { return entry.first == id; });
+  touchListeners_.remove(id);
 }
 
 void DisplayObject::removeTapListener(int id) {
-  std::erase_if(tapListeners_, [id](const auto& entry) { return entry.first == id; });
+  tapListeners_.remove(id);
 }
 
-// Listeners may add or remove listeners while they run, so each dispatch works
-// on a copy of the list.
-bool DisplayObject::dispatchTouch(TouchEvent& event) {
-  auto listeners = touchListeners_;
+namespace {
+
+// Every listener of the walk sees the event; true when any consumed it.
+template <typename Listeners, typename Event>
+bool offerToAll(const Listeners& listeners, Event& event) {
   bool consumed = false;
-  for (auto& [id, listener] : listeners) consumed = (*listener)(event) || consumed;
+  listeners.walk(
+      [&](auto& listener) {
+        consumed = listener(event) || consumed;
+        return false;
+      },
+      Listeners::Removed::StillCalled);
   return consumed;
+}
+
+}  // namespace
+
+bool DisplayObject::dispatchTouch(TouchEvent& event) {
+  return offerToAll(touchListeners_, event);
 }
 
 bool DisplayObject::dispatchTap(TapEvent& event) {
-  auto listeners = tapListeners_;
-  bool consumed = false;
-  for (auto& [id, listener] : listeners) consumed = (*listener)(event) || consumed;
-  return consumed;
+  return offerToAll(tapListeners_, event);
 }
 
 bool DisplayObject::dispatchToFirstTouchListener(TouchEvent& event) {
-  if (touchListeners_.empty()) return false;
-  auto first = touchListeners_.front().second;
-  return (*first)(event);
+  const auto first = touchListeners_.first();
+  return first && (*first)(event);
 }
 
 // ---- Group

@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/listener_list.h"
+
 namespace engine {
 
 enum class Kind {
@@ -184,11 +186,8 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   Kind kind_;
   Group* parent_ = nullptr;
   bool removed_ = false;
-  int nextListenerId_ = 1;
-  // Shared so that a dispatch working on a copy of the list still calls the
-  // very listener objects, with whatever state they keep.
-  std::vector<std::pair<int, std::shared_ptr<TouchListener>>> touchListeners_;
-  std::vector<std::pair<int, std::shared_ptr<TapListener>>> tapListeners_;
+  ListenerList<bool(TouchEvent&)> touchListeners_;
+  ListenerList<bool(TapEvent&)> tapListeners_;
 };
 
 using ObjectPtr = std::shared_ptr<DisplayObject>;

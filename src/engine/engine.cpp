@@ -61,12 +61,6 @@ void collectPlayingSprites(const Group& group, std::vector<std::shared_ptr<Sprit
   }
 }
 
-template <typename Listeners>
-bool stillRegistered(const Listeners& listeners, int id) {
-  return std::any_of(listeners.begin(), listeners.end(),
-                     [id](const auto& entry) { return entry.first == id; });
-}
-
 }  // namespace
 
 // ---- Content area
@@ -203,12 +197,10 @@ void Engine::stepFrame() {
     transitions_.step(now_);
     advanceSprites(now_ - lastSpriteStep_);
     lastSpriteStep_ = now_;
-    auto listeners = enterFrame_;
-    for (auto& [id, listener] : listeners) {
-      // Captured by name: clang 14 cannot capture a structured binding.
-      if (stillRegistered(enterFrame_, id))
-        guarded([&, &listener = listener] { (*listener)(now_); });
-    }
+    enterFrame_.walk([&](auto& listener) {
+      guarded([&] { listener(now_); });
+      return false;
+    });
   }
   if (renderer && renderEveryFrame) guarded([&] { renderer->render(*stage_); });
 }
@@ -245,13 +237,11 @@ TweenHandle Engine::to(const ObjectPtr& object, TweenTargets targets, TweenOptio
 }
 
 int Engine::addEnterFrameListener(std::function<void(double now)> listener) {
-  int id = nextListenerId_++;
-  enterFrame_.emplace_back(id, std::make_shared<std::function<void(double)>>(std::move(listener)));
-  return id;
+  return enterFrame_.add(std::move(listener));
 }
 
 void Engine::removeEnterFrameListener(int id) {
-  std::erase_if(enterFrame_, [id](const auto& e) { return e.first == id; });
+  enterFrame_.remove(id);
 }
 
 // ---- Input
@@ -301,46 +291,35 @@ void Engine::injectText(const std::string& text) {
 }
 
 int Engine::addRuntimeTouchListener(TouchListener listener) {
-  int id = nextListenerId_++;
-  runtimeTouch_.emplace_back(id, std::make_shared<TouchListener>(std::move(listener)));
-  return id;
+  return runtimeTouch_.add(std::move(listener));
 }
 
 void Engine::removeRuntimeTouchListener(int id) {
-  std::erase_if(runtimeTouch_, [id](const auto& e) { return e.first == id; });
+  runtimeTouch_.remove(id);
 }
 
 int Engine::addTouchObserver(std::function<void(const TouchEvent&)> observer) {
-  int id = nextListenerId_++;
-  touchObservers_.emplace_back(
-      id, std::make_shared<std::function<void(const TouchEvent&)>>(std::move(observer)));
-  return id;
+  return touchObservers_.add(std::move(observer));
 }
 
 void Engine::removeTouchObserver(int id) {
-  std::erase_if(touchObservers_, [id](const auto& e) { return e.first == id; });
+  touchObservers_.remove(id);
 }
 
 int Engine::addKeyListener(std::function<bool(const KeyEvent&)> listener) {
-  int id = nextListenerId_++;
-  keyListeners_.emplace_back(
-      id, std::make_shared<std::function<bool(const KeyEvent&)>>(std::move(listener)));
-  return id;
+  return keyListeners_.add(std::move(listener));
 }
 
 void Engine::removeKeyListener(int id) {
-  std::erase_if(keyListeners_, [id](const auto& e) { return e.first == id; });
+  keyListeners_.remove(id);
 }
 
 int Engine::addPointerMoveListener(std::function<void(double x, double y)> listener) {
-  int id = nextListenerId_++;
-  pointerMove_.emplace_back(
-      id, std::make_shared<std::function<void(double, double)>>(std::move(listener)));
-  return id;
+  return pointerMove_.add(std::move(listener));
 }
 
 void Engine::removePointerMoveListener(int id) {
-  std::erase_if(pointerMove_, [id](const auto& e) { return e.first == id; });
+  pointerMove_.remove(id);
 }
 
 void Engine::tapNow(double x, double y, int id) {
@@ -397,25 +376,23 @@ void Engine::handleInput() {
         dispatchTouch(event.touch);
         break;
       case InputEvent::Type::Key: {
-        auto listeners = keyListeners_;
-        for (auto& [id, listener] : listeners) {
-          bool consumed = false;
-          if (!runGuarded([&, &listener = listener] { consumed = (*listener)(event.key); }) ||
-              consumed)
-            break;
-        }
+        // The first listener that takes the key, or throws on it, ends its way.
+        keyListeners_.walk(
+            [&](auto& listener) {
+              bool consumed = false;
+              return !runGuarded([&] { consumed = listener(event.key); }) || consumed;
+            },
+            decltype(keyListeners_)::Removed::StillCalled);
         break;
       }
       case InputEvent::Type::Text:
         if (textSink_) guarded([&] { textSink_(event.text); });
         break;
       case InputEvent::Type::Pointer: {
-        auto listeners = pointerMove_;
-        for (auto& [id, listener] : listeners) {
-          if (stillRegistered(pointerMove_, id)) {
-            guarded([&, &listener = listener] { (*listener)(event.touch.x, event.touch.y); });
-          }
-        }
+        pointerMove_.walk([&](auto& listener) {
+          guarded([&] { listener(event.touch.x, event.touch.y); });
+          return false;
+        });
         break;
       }
     }
@@ -444,12 +421,12 @@ void Engine::dispatchTouch(TouchEvent event) {
   event.xStart = track.xStart;
   event.yStart = track.yStart;
 
-  {
-    auto observers = touchObservers_;
-    for (auto& [id, observer] : observers) {
-      runGuarded([&, &observer = observer] { (*observer)(event); });
-    }
-  }
+  touchObservers_.walk(
+      [&](auto& observer) {
+        runGuarded([&] { observer(event); });
+        return false;
+      },
+      decltype(touchObservers_)::Removed::StillCalled);
 
   if (DisplayObject* focused = focusFor(event.id)) {
     auto keep = focused->shared_from_this();
@@ -463,11 +440,12 @@ void Engine::dispatchTouch(TouchEvent event) {
     }
     if (!consumed) {
       event.target = nullptr;
-      auto listeners = runtimeTouch_;
-      for (auto& [id, listener] : listeners) {
-        bool taken = false;
-        if (!runGuarded([&, &listener = listener] { taken = (*listener)(event); }) || taken) break;
-      }
+      runtimeTouch_.walk(
+          [&](auto& listener) {
+            bool taken = false;
+            return !runGuarded([&] { taken = listener(event); }) || taken;
+          },
+          decltype(runtimeTouch_)::Removed::StillCalled);
     }
   }
 
@@ -566,22 +544,18 @@ void Engine::resume() {
 }
 
 void Engine::tellSuspension() {
-  auto listeners = suspendListeners_;
-  for (auto& [id, listener] : listeners) {
-    if (stillRegistered(suspendListeners_, id))
-      guarded([&, &listener = listener] { (*listener)(suspended_); });
-  }
+  suspendListeners_.walk([&](auto& listener) {
+    guarded([&] { listener(suspended_); });
+    return false;
+  });
 }
 
 int Engine::addSuspendListener(std::function<void(bool suspended)> listener) {
-  int id = nextListenerId_++;
-  suspendListeners_.emplace_back(id,
-                                 std::make_shared<std::function<void(bool)>>(std::move(listener)));
-  return id;
+  return suspendListeners_.add(std::move(listener));
 }
 
 void Engine::removeSuspendListener(int id) {
-  std::erase_if(suspendListeners_, [id](const auto& e) { return e.first == id; });
+  suspendListeners_.remove(id);
 }
 
 // ---- Holding

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/display.h"
+#include "engine/listener_list.h"
 #include "engine/services.h"
 #include "engine/timers.h"
 #include "engine/transitions.h"
@@ -228,16 +229,12 @@ class Engine {
   int64_t realStartNs_ = 0;
   // Declared before the timers and tweens: what those hold when the engine
   // goes (whole screens, at exit) may still unregister its listeners.
-  int nextListenerId_ = 1;
-  // Shared, like an object's listeners, so that copies of a list made for one
-  // dispatch call the stored listeners themselves.
-  std::vector<std::pair<int, std::shared_ptr<std::function<void(double)>>>> enterFrame_;
-  std::vector<std::pair<int, std::shared_ptr<TouchListener>>> runtimeTouch_;
-  std::vector<std::pair<int, std::shared_ptr<std::function<void(const TouchEvent&)>>>>
-      touchObservers_;
-  std::vector<std::pair<int, std::shared_ptr<std::function<bool(const KeyEvent&)>>>> keyListeners_;
-  std::vector<std::pair<int, std::shared_ptr<std::function<void(double, double)>>>> pointerMove_;
-  std::vector<std::pair<int, std::shared_ptr<std::function<void(bool)>>>> suspendListeners_;
+  ListenerList<void(double)> enterFrame_;
+  ListenerList<bool(TouchEvent&)> runtimeTouch_;
+  ListenerList<void(const TouchEvent&)> touchObservers_;
+  ListenerList<bool(const KeyEvent&)> keyListeners_;
+  ListenerList<void(double, double)> pointerMove_;
+  ListenerList<void(bool)> suspendListeners_;
   Timers timers_;
   Transitions transitions_;
   Random random_;

@@ -1,7 +1,6 @@
 #include "online/push_service.h"
 
-#include <algorithm>
-#include <memory>
+#include <utility>
 
 namespace online {
 
@@ -10,24 +9,18 @@ void PushService::registerForPushNotifications(bool /*useFcm*/) {
 }
 
 int PushService::addListener(Listener listener) {
-  const int id = nextId_++;
-  listeners_.emplace_back(id, std::make_shared<Listener>(std::move(listener)));
-  return id;
+  return listeners_.add(std::move(listener));
 }
 
 void PushService::removeListener(int id) {
-  std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
+  listeners_.remove(id);
 }
 
 void PushService::deliver(const NotificationEvent& event) {
-  // A copy, so that a listener removing itself (or another) does not disturb
-  // the walk; a listener removed earlier in this walk is skipped.
-  const auto present = listeners_;
-  for (const auto& [id, listener] : present) {
-    const bool stillThere = std::any_of(listeners_.begin(), listeners_.end(),
-                                        [id = id](const auto& entry) { return entry.first == id; });
-    if (stillThere) (*listener)(event);
-  }
+  listeners_.walk([&](const Listener& listener) {
+    listener(event);
+    return false;
+  });
 }
 
 }  // namespace online

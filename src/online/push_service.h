@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/listener_list.h"
+
 namespace online {
 
 struct NotificationEvent {
@@ -45,8 +47,7 @@ class PushService {
  private:
   std::optional<std::string> token_;
   int registrations_ = 0;
-  int nextId_ = 1;
-  std::vector<std::pair<int, std::shared_ptr<Listener>>> listeners_;
+  engine::ListenerList<void(const NotificationEvent&)> listeners_;
 };
 
 }  // namespace online
