@@ -6,6 +6,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -99,7 +100,11 @@ int createCode(Store& store, const std::vector<std::string>& args, std::ostream&
   }
   if (p.options.contains("--expires")) {
     promo.expires = parseExpiry(p.options.at("--expires"));
-    if (!promo.expires) return usageError(err, "--expires: YYYY-MM-DD or Unix seconds");
+    if (!promo.expires) {
+      return usageError(err,
+                        "--expires: an ISO 8601 date or date-time from the year 1970 to 9999, "
+                        "such as 2027-01-31 or 2027-01-31T18:00:00+03:00 (UTC without a zone)");
+    }
   }
   if (!store.addPromoCode(promo)) {
     err << "brindlewick-server: the code " << promo.code << " exists already\n";
@@ -112,7 +117,7 @@ int createCode(Store& store, const std::vector<std::string>& args, std::ostream&
 int listCodes(Store& store, std::ostream& out) {
   out << "code\tvalue\tuses\tredeemed\texpires\n";
   for (const auto& c : store.promoCodes()) {
-    out << c.code << '\t' << c.value << '\t' << c.total << '\t' << c.redeemed << '\t'
+    out << printable(c.code) << '\t' << c.value << '\t' << c.total << '\t' << c.redeemed << '\t'
         << (c.expires ? date(*c.expires) : "never") << '\n';
   }
   return 0;
@@ -180,8 +185,9 @@ int listReports(Store& store, const std::vector<std::string>& args, std::ostream
     const auto report = nlohmann::json::parse(r.report, nullptr, false);
     std::string message = report.is_object() ? report.value("errorMessage", "") : "";
     if (const auto nl = message.find('\n'); nl != std::string::npos) message.resize(nl);
-    out << r.id << '\t' << date(r.created) << '\t' << r.gameName << '\t'
-        << (r.screenshot.empty() ? "-" : r.screenshot) << '\t' << message << '\n';
+    out << r.id << '\t' << date(r.created) << '\t' << printable(r.gameName) << '\t'
+        << (r.screenshot.empty() ? "-" : printable(r.screenshot)) << '\t' << printable(message)
+        << '\n';
   }
   return 0;
 }
@@ -200,8 +206,11 @@ int exportPlayers(Store& store, std::ostream& out) {
 }  // namespace
 
 std::string csvField(const std::string& value) {
-  // A leading = + - @ would run as a formula in a spreadsheet.
-  const bool formula = !value.empty() && std::string("=+-@").find(value[0]) != std::string::npos;
+  // A cell whose first character after any spaces is one of these is run as
+  // a formula by some spreadsheet; a leading apostrophe makes it text.
+  const size_t first = value.find_first_not_of(' ');
+  const bool formula = first != std::string::npos &&
+                       std::string_view("=+-@\t\r").find(value[first]) != std::string_view::npos;
   if (!formula && value.find_first_of(",\"\r\n") == std::string::npos) return value;
   std::string quoted = "\"";
   if (formula) quoted += '\'';
@@ -209,11 +218,120 @@ std::string csvField(const std::string& value) {
   return quoted + "\"";
 }
 
+std::string printable(const std::string& text) {
+  std::string shown;
+  const auto escaped = [&shown](unsigned char byte) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    shown += "\\x";
+    shown += kHex[byte >> 4];
+    shown += kHex[byte & 0xF];
+  };
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\\') {
+      shown += "\\\\";
+    } else if (c == '\n') {
+      shown += "\\n";
+    } else if (c == '\t') {
+      shown += "\\t";
+    } else if (c < 0x20 || c == 0x7F) {
+      escaped(c);
+    } else if (c < 0x80) {
+      shown += static_cast<char>(c);
+    } else {
+      // A whole UTF-8 character is shown as it is, unless it is one of the
+      // C1 controls (U+0080 to U+009F), which terminals obey too.
+      const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+      bool whole = length > 0 && c < 0xF5 && i + length <= text.size();
+      for (size_t k = 1; whole && k < length; ++k) {
+        whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+      }
+      const bool control = whole && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+      if (!whole || control) {
+        for (size_t k = 0; k < (whole ? length : 1); ++k) {
+          escaped(static_cast<unsigned char>(text[i + k]));
+        }
+        i += whole ? length : 1;
+        continue;
+      }
+      shown.append(text, i, length);
+      i += length;
+      continue;
+    }
+    ++i;
+  }
+  return shown;
+}
+
+namespace {
+
+// Exactly `count` digits at `at`, as a number; nothing otherwise.
+std::optional<int> digits(const std::string& text, size_t at, size_t count) {
+  if (at + count > text.size()) return std::nullopt;
+  int value = 0;
+  for (size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
+int64_t daysFromCivil(int64_t year, unsigned month, unsigned day) {
+  year -= month <= 2;
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const unsigned yearOfEra = static_cast<unsigned>(year - era * 400);
+  const unsigned dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + static_cast<int64_t>(dayOfEra) - 719468;
+}
+
+unsigned daysInMonth(int year, int month) {
+  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// "+HH:MM", "-HH:MM" or "Z" at `at`, to the end: the offset east of UTC in seconds.
+std::optional<int64_t> zoneOffset(const std::string& text, size_t at) {
+  if (at == text.size()) return 0;  // no zone: UTC, as every date here
+  if (text[at] == 'Z' && at + 1 == text.size()) return 0;
+  if ((text[at] != '+' && text[at] != '-') || text.size() != at + 6 || text[at + 3] != ':') {
+    return std::nullopt;
+  }
+  const auto hours = digits(text, at + 1, 2), minutes = digits(text, at + 4, 2);
+  if (!hours || !minutes || *hours > 23 || *minutes > 59) return std::nullopt;
+  const int64_t offset = *hours * 3600 + *minutes * 60;
+  return text[at] == '-' ? -offset : offset;
+}
+
+}  // namespace
+
 std::optional<int64_t> parseExpiry(const std::string& text) {
-  if (const auto seconds = wholeNumber(text)) return *seconds;
-  std::tm day{};
-  if (text.size() != 10 || !strptime(text.c_str(), "%Y-%m-%d", &day)) return std::nullopt;
-  return static_cast<int64_t>(timegm(&day));
+  const auto year = digits(text, 0, 4), month = digits(text, 5, 2), day = digits(text, 8, 2);
+  if (!year || !month || !day || text[4] != '-' || text[7] != '-') return std::nullopt;
+  if (*year < 1970 || *month < 1 || *month > 12 || *day < 1 ||
+      static_cast<unsigned>(*day) > daysInMonth(*year, *month)) {
+    return std::nullopt;
+  }
+  int64_t seconds =
+      daysFromCivil(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day)) * 86400;
+  if (text.size() == 10) return seconds;
+  if (text[10] != 'T') return std::nullopt;
+  const auto hour = digits(text, 11, 2), minute = digits(text, 14, 2);
+  if (!hour || !minute || text.size() < 16 || text[13] != ':' || *hour > 23 || *minute > 59) {
+    return std::nullopt;
+  }
+  seconds += *hour * 3600 + *minute * 60;
+  size_t zoneAt = 16;
+  if (text.size() > 16 && text[16] == ':') {
+    const auto second = digits(text, 17, 2);
+    if (!second || *second > 59) return std::nullopt;
+    seconds += *second;
+    zoneAt = 19;
+  }
+  const auto offset = zoneOffset(text, zoneAt);
+  if (!offset || seconds - *offset < 0) return std::nullopt;
+  return seconds - *offset;
 }
 
 bool isAdminCommand(const std::string& name) {

@@ -16,9 +16,15 @@ int runAdminCommand(Store& store, const std::vector<std::string>& args, std::ost
                     std::ostream& err);
 bool isAdminCommand(const std::string& name);
 
-// A field of a CSV line, quoted when it must be.
+// A field of a CSV line, quoted when it must be, and made text when a
+// spreadsheet would take it for a formula.
 std::string csvField(const std::string& value);
-// "2027-01-31" (midnight UTC) or Unix seconds; nothing when malformed.
+// `text` safe to print on a terminal: control characters, bytes that are no
+// UTF-8 and the backslash shown as escapes ("\x1b", "\n", "\\").
+std::string printable(const std::string& text);
+// An ISO 8601 date ("2027-01-31", midnight UTC) or date-time
+// ("2027-01-31T18:00", "...:30", "...Z", "...+03:00"; UTC without a zone), in
+// the years 1970 to 9999, as Unix seconds; nothing for anything else.
 std::optional<int64_t> parseExpiry(const std::string& text);
 
 }  // namespace server

@@ -131,7 +131,8 @@ Server options:
   --quiet              no access log
 
 Commands:
-  create-code CODE --uses N [--value N] [--expires YYYY-MM-DD|UNIX_SECONDS]
+  create-code CODE --uses N [--value N] [--expires DATE]
+                                         DATE: 2027-01-31 or 2027-01-31T18:00[:SS][Z|+03:00]
   list-codes
   set-ads PERIOD_SECONDS NETWORK...      e.g. set-ads 300 appodeal appodeal_video
   set-error-reporting on|off [--screenshots on|off]

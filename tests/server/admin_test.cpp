@@ -1,7 +1,10 @@
 // The maker's commands on the server binary's store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "app/support/temp_dir.h"
 #include "server/admin.h"
@@ -92,6 +95,93 @@ TEST_F(AdminTest, RecentReportsShowTheirFirstLineAndScreenshot) {
   EXPECT_NE(out.find("\tnew one\n"), std::string::npos) << out;
   EXPECT_EQ(out.find("old"), std::string::npos) << "newest first, as many as asked";
   EXPECT_NE(std::get<1>(run({"list-reports"})).find("/data/screenshots/1.jpg"), std::string::npos);
+}
+
+// Anyone can send a report: what it holds must not drive the admin's terminal
+// nor break the listing's rows and columns.
+TEST_F(AdminTest, ListingsShowControlCharactersEscaped) {
+  const struct {
+    std::string sent, shown;
+  } cases[] = {
+      {"\x1b[2Jcleared", "\\x1b[2Jcleared"},
+      {"bell\x07 and del\x7f", "bell\\x07 and del\\x7f"},
+      {"col\tumn\rreturn", "col\\tumn\\x0dreturn"},
+      {"c1 \xc2\x9b"
+       "31m",
+       "c1 \\xc2\\x9b31m"},
+      {"broken \xff\xc3 utf-8", "broken \\xff\\xc3 utf-8"},
+      {"back\\slash", "back\\\\slash"},
+      {"Ошибка ✓ 𝄞", "Ошибка ✓ 𝄞"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(server::printable(c.sent), c.shown) << c.shown;
+
+  nlohmann::json report = {{"errorMessage",
+                            "\x1b]0;owned\x07"
+                            "boom"}};
+  store_.addErrorReport("Game\x1b[31m", report.dump());
+  store_.addErrorReport("Game", R"({"errorMessage":"line one\nline two"})");
+  const auto [code, out, err] = run({"list-reports"});
+  EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+  EXPECT_NE(out.find("Game\\x1b[31m\t-\t\\x1b]0;owned\\x07boom\n"), std::string::npos) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3) << "one line per report: " << out;
+}
+
+TEST(CsvFieldTest, CellsASpreadsheetWouldRunBecomeText) {
+  const struct {
+    const char* value;
+    const char* cell;
+  } cases[] = {
+      {"plain", "plain"},
+      {"=1+2", "\"'=1+2\""},
+      {"+1", "\"'+1\""},
+      {"-1", "\"'-1\""},
+      {"@SUM(A1)", "\"'@SUM(A1)\""},
+      {"\t=1", "\"'\t=1\""},
+      {"\r=1", "\"'\r=1\""},
+      {"   =1", "\"'   =1\""},
+      {" \t-1", "\"' \t-1\""},
+      {"a=b", "a=b"},
+      {"   ", "   "},
+      {"a, \"b\"", "\"a, \"\"b\"\"\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(server::csvField(c.value), c.cell) << c.value;
+}
+
+TEST(ExpiryTest, OnlyIsoDatesAndDateTimesFrom1970To9999) {
+  const struct {
+    const char* text;
+    std::optional<int64_t> seconds;
+  } cases[] = {
+      {"2027-01-31", 1801353600},
+      {"1970-01-01", 0},
+      {"9999-12-31", 253402214400},
+      {"2024-02-29", 1709164800},
+      {"2027-01-31T18:00", 1801353600 + 18 * 3600},
+      {"2027-01-31T18:00:30", 1801353600 + 18 * 3600 + 30},
+      {"2027-01-31T18:00:30Z", 1801353600 + 18 * 3600 + 30},
+      {"2027-01-31T18:00+03:00", 1801353600 + 15 * 3600},
+      {"2027-01-31T18:00:00-01:30", 1801353600 + 19 * 3600 + 1800},
+      {"2024-01-1x", std::nullopt},
+      {"2024-01-1", std::nullopt},
+      {"2023-02-29", std::nullopt},
+      {"2024-13-01", std::nullopt},
+      {"2024-00-10", std::nullopt},
+      {"1969-12-31", std::nullopt},
+      {"1970-01-01T00:30+01:00", std::nullopt},
+      {"10000-01-01", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+      {"1801353600", std::nullopt},
+      {"-1", std::nullopt},
+      {"2027-01-31 18:00", std::nullopt},
+      {"2027-01-31T24:00", std::nullopt},
+      {"2027-01-31T18:60", std::nullopt},
+      {"2027-01-31T18:00:60", std::nullopt},
+      {"2027-01-31T18:00+3", std::nullopt},
+      {"2027-01-31T18:00Zjunk", std::nullopt},
+      {"2027-01-31junk", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(server::parseExpiry(c.text), c.seconds) << c.text;
 }
 
 TEST(ServerCommandLine, ServesOnLoopbackUnlessToldOtherwise) {
