@@ -21,12 +21,16 @@ std::optional<int64_t> optionalInteger(const Row& row, size_t column) {
 }
 
 Player playerOf(const Row& r) {
-  return {integerColumn(r, 0),   text(r[1]), text(r[2]),         text(r[3]),
-          optionalInteger(r, 4), text(r[5]), integerColumn(r, 6)};
+  return {integerColumn(r, 0),   text(r[1]), text(r[2]),          text(r[3]),
+          optionalInteger(r, 4), text(r[5]), integerColumn(r, 6), optionalInteger(r, 7)};
 }
 
 constexpr const char* kPlayerColumns =
-    "SELECT id, device_id, name, country, system, push_token, created FROM players";
+    "SELECT id, device_id, name, country, system, push_token, created, seen FROM players";
+
+// "Last seen" is kept to the minute: written on every check, it would make
+// each check of a known player wait for the database's write lock.
+constexpr int64_t kSeenPrecision = 60;
 
 }  // namespace
 
@@ -78,7 +82,15 @@ int64_t Store::addPlayer(const std::string& name, const std::string& deviceId) {
 
 bool Store::hasPlayer(int64_t id) {
   auto db = pool_.acquire();
-  return !db->run("UPDATE players SET seen = ? WHERE id = ? RETURNING id", {clock_(), id}).empty();
+  const Rows rows = db->run("SELECT seen FROM players WHERE id = ?", {id});
+  if (rows.empty()) return false;
+  const int64_t now = clock_();
+  if (const auto seen = optionalInteger(rows[0], 0); !seen || now - *seen >= kSeenPrecision) {
+    // Of checks racing past the minute, one writes; the others match nothing.
+    db->run("UPDATE players SET seen = ? WHERE id = ? AND (seen IS NULL OR seen <= ?)",
+            {now, id, now - kSeenPrecision});
+  }
+  return true;
 }
 
 bool Store::setPlayerInfo(int64_t id, const std::string& country, int64_t system) {

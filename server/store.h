@@ -23,6 +23,7 @@ struct Player {
   std::optional<int64_t> system;
   std::string pushToken;
   int64_t created = 0;
+  std::optional<int64_t> seen;  // the last check or update, to the minute
 };
 
 struct ScheduledNotification {
@@ -63,6 +64,7 @@ class Store {
   // Players
   // The device's player: a new one, or the one it registered before.
   int64_t addPlayer(const std::string& name, const std::string& deviceId);
+  // Whether the player exists; notes that it was seen, at most once a minute.
   bool hasPlayer(int64_t id);
   bool setPlayerInfo(int64_t id, const std::string& country, int64_t system);
   bool setPushToken(int64_t id, const std::string& token);

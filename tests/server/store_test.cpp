@@ -57,6 +57,21 @@ TEST_P(StoreTest, ADeviceRegistersOnePlayerAlsoWhenItsRegistrationsRace) {
   EXPECT_NE(store_->addPlayer("p", "another-device"), ids[0]);
 }
 
+// A check of a known player is a read: "last seen" moves once a minute.
+TEST_P(StoreTest, APlayerIsSeenToTheMinute) {
+  const int64_t id = store_->addPlayer("p", "seen-device");
+  const int64_t registered = now_;
+  const struct {
+    int64_t after;  // seconds since registration
+    int64_t seen;   // since registration, as stored after the check
+  } checks[] = {{1, 0}, {59, 0}, {60, 60}, {119, 60}, {120, 120}, {500, 500}};
+  for (const auto& c : checks) {
+    now_ = registered + c.after;
+    ASSERT_TRUE(store_->hasPlayer(id));
+    EXPECT_EQ(store_->player(id)->seen, registered + c.seen) << c.after;
+  }
+}
+
 TEST_P(StoreTest, ANewScheduleReplacesThePendingOne) {
   const int64_t id = store_->addPlayer("p", "d");
   ASSERT_TRUE(store_->scheduleNotifications(id, {{1, 86400}, {1, 172800}, {2, 604800}}));
