@@ -45,7 +45,7 @@ bool serverOption(CommandLine& cl, const std::string& name, const std::string& v
     ok = number(value, cl.requestBurst) && cl.requestBurst >= 1;
   } else if (name == "--threads") {
     ok = number(value, cl.http.workers) && cl.http.workers >= 0 && cl.http.workers <= 1024;
-  } else if (name == "--services") {
+  } else if (name == "--config" || name == "--services") {
     cl.servicesFile = value;
   } else {
     return false;
@@ -113,8 +113,10 @@ Server options:
   --data DIR           screenshots and the SQLite file (default ./server-data)
   --database ADDRESS   sqlite:PATH or postgresql://USER@HOST/DB (default
                        sqlite:DIR/brindlewick.db; or BRINDLEWICK_DATABASE)
-  --services FILE      the service settings the game ships (default: the
-                       game's config/services.ini beside this binary)
+  --config FILE        the service settings the game ships (default: the
+                       game's config/services.ini beside this binary, in the
+                       build or in <prefix>/share/brindlewick, else
+                       /etc/brindlewick/services.ini); --services is the same
   --max-body BYTES     largest request body (default 2097152); a larger declared
                        length is refused at once
   --request-timeout S  time for a whole request from its first byte (default 10)

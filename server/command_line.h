@@ -1,7 +1,7 @@
 #pragma once
 // The options of brindlewick-server:
 //   brindlewick-server [serve] [--listen ADDRESS] [--port N] [--data DIR]
-//                      [--database ADDRESS] [--services FILE] [--max-body BYTES]
+//                      [--database ADDRESS] [--config FILE] [--max-body BYTES]
 //                      [--rate PER_SECOND] [--burst N] [--behind-proxy] [--threads N]
 //                      [--request-timeout S] [--idle-timeout S] [--max-connections N]
 //                      [--max-connections-per-address N] [--quiet]
@@ -24,7 +24,7 @@ struct CommandLine {
   int port = 8080;  // 0 picks a free port
   std::filesystem::path dataDir = "server-data";
   std::string database;                // empty: sqlite:<data>/brindlewick.db
-  std::filesystem::path servicesFile;  // empty: the game's, beside the binary
+  std::filesystem::path servicesFile;  // --config; empty: looked for (settings_location.h)
   double requestsPerSecond = 20;
   double requestBurst = 60;
   bool behindProxy = false;

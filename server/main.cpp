@@ -12,19 +12,14 @@
 #include "server/command_line.h"
 #include "server/game_services.h"
 #include "server/migrations.h"
+#include "server/settings_location.h"
 
 namespace {
 
-std::filesystem::path defaultServicesFile(const char* argv0) {
+std::filesystem::path runningBinary(const char* argv0) {
   std::error_code ignored;
   auto self = std::filesystem::read_symlink("/proc/self/exe", ignored);
-  if (self.empty()) self = std::filesystem::absolute(argv0, ignored);
-  // The build lays the game's resources out in build/<preset>/resources.
-  for (const char* relative : {"../resources", "../../resources"}) {
-    auto file = self.parent_path() / relative / "config" / "services.ini";
-    if (std::filesystem::exists(file, ignored)) return std::filesystem::weakly_canonical(file);
-  }
-  return "config/services.ini";
+  return self.empty() ? std::filesystem::absolute(argv0, ignored) : self;
 }
 
 // SIGINT and SIGTERM stop the server; they are taken by a thread of their
@@ -55,10 +50,7 @@ size_t raiseDescriptorLimit(size_t wanted) {
   return limit.rlim_cur > kSpare ? limit.rlim_cur - kSpare : 1;
 }
 
-int serve(const server::CommandLine& cl, server::Store& store, const char* argv0) {
-  const auto servicesFile = cl.servicesFile.empty() ? defaultServicesFile(argv0) : cl.servicesFile;
-  server::ServiceSettings settings;
-  settings.keys = app::ServiceConfig::load(servicesFile).keys();
+int serve(const server::CommandLine& cl, server::Store& store, server::ServiceSettings settings) {
   settings.screenshotDir = cl.dataDir / "screenshots";
   settings.requestsPerSecond = cl.requestsPerSecond;
   settings.requestBurst = cl.requestBurst;
@@ -102,6 +94,22 @@ int main(int argc, char** argv) {
     std::cerr << "brindlewick-server: " << cl.error << '\n' << server::usage();
     return 2;
   }
+  server::ServiceSettings settings;
+  if (cl.command == "serve") {
+    // Before anything is opened or migrated: a server that cannot check a
+    // signature must not start.
+    const auto found = server::findServicesFile(cl.servicesFile, runningBinary(argv[0]));
+    if (const auto* why = std::get_if<std::string>(&found)) {
+      std::cerr << "brindlewick-server: " << *why << '\n';
+      return 1;
+    }
+    try {
+      settings.keys = app::ServiceConfig::load(std::get<std::filesystem::path>(found)).keys();
+    } catch (const std::exception& e) {
+      std::cerr << "brindlewick-server: " << e.what() << '\n';
+      return 1;
+    }
+  }
   try {
     std::filesystem::create_directories(cl.dataDir);
     const std::string address = cl.databaseAddress();
@@ -116,7 +124,7 @@ int main(int argc, char** argv) {
     }
     server::Store store(pool);
     if (cl.command == "migrate") return 0;
-    if (cl.command == "serve") return serve(cl, store, argv[0]);
+    if (cl.command == "serve") return serve(cl, store, std::move(settings));
     return server::runAdminCommand(store, cl.commandArgs, std::cout, std::cerr);
   } catch (const std::exception& e) {
     std::cerr << "brindlewick-server: " << e.what() << '\n';
