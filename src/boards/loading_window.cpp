@@ -4,6 +4,7 @@
 
 #include "boards/popup_layer.h"
 #include "tinkerloom/display_extensions.h"
+#include "widgets/modal_backdrop.h"
 
 namespace boards {
 
@@ -18,8 +19,7 @@ void addVeil(app::AppContext& ctx, engine::Group& layer) {
   auto veil = tinkerloom::newRect(&layer, ctx.center_x, ctx.center_y, ctx.W_, ctx.H_);
   tinkerloom::setColor(*veil, 0, 0, 0);
   veil->alpha = 0.4;
-  veil->addTouchListener([](engine::TouchEvent&) { return true; });
-  veil->addTapListener([](engine::TapEvent&) { return true; });
+  widgets::swallowTouches(*veil, widgets::Swallow::TouchesAndTaps);
 }
 
 }  // namespace

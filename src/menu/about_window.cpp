@@ -4,8 +4,8 @@
 
 #include "menu/menu_scene.h"
 #include "menu/settings_window.h"
-#include "screens/result_window.h"
 #include "tinkerloom/display_extensions.h"
+#include "widgets/title_shadows.h"
 
 namespace menu {
 
@@ -52,7 +52,7 @@ std::shared_ptr<tinkerloom::Text> inkLine(MenuScene& scene, const std::string& t
 void showAbout(MenuScene& scene) {
   const auto& ctx = scene.context();
   drawWindowFrame(scene, {"big-window", 928, 715, 407, 305});
-  screens::shadowWindowTitle(
+  widgets::shadowWindowTitle(
       *inkLine(scene, ctx.text("creators"), kTitleSize, -kTitleAbove, "creators"));
   for (const auto& credit : kCredits) inkLine(scene, credit.text, credit.size, credit.dy, "credit");
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "menu/menu_scene.h"
-#include "screens/result_window.h"
+#include "widgets/title_shadows.h"
 
 namespace menu {
 
@@ -84,7 +84,7 @@ void buildGameTypeChoice(MenuScene& scene) {
                                    kTitleBelowTop, ctx.NEUCHA, kTitleSize);
   title->name = "choose_game_type";
   tinkerloom::setColor(*title, 255, 255, 255);
-  screens::shadowSkyHeading(*title);
+  widgets::shadowSkyHeading(*title);
 
   std::weak_ptr<MenuScene> weak = scene.weak_from_this();
   for (const auto& mode : gameModes()) {

@@ -10,8 +10,8 @@
 #include "menu/game_type_choice.h"
 #include "menu/level_pages.h"
 #include "menu/menu_scene.h"
-#include "screens/result_window.h"
 #include "tinkerloom/display_extensions.h"
+#include "widgets/title_shadows.h"
 
 namespace menu {
 
@@ -64,7 +64,7 @@ LevelChoice::LevelChoice(MenuScene& scene) : scene_(scene) {
                                    ctx.NEUCHA, kTitleSize);
   title->name = "choose_level";
   tinkerloom::setColor(*title, 255, 255, 255);
-  screens::shadowSkyHeading(*title);
+  widgets::shadowSkyHeading(*title);
 
   engine::ScrollViewOptions options;
   options.left = kViewLeft;

@@ -12,6 +12,7 @@
 #include "menu/game_type_choice.h"
 #include "menu/level_choice.h"
 #include "tinkerloom/display_extensions.h"
+#include "widgets/modal_backdrop.h"
 
 namespace menu {
 
@@ -179,12 +180,7 @@ void MenuScene::drawBackground() {
 void MenuScene::showRatePrompt() {
   rate_layer_ = tinkerloom::newGroup(root_.get());
   rate_layer_->name = "rate_layer";
-  auto overlay =
-      tinkerloom::newImageRect(rate_layer_.get(), "images/overlay.png", ctx_.W_, ctx_.H_);
-  overlay->x = ctx_.center_x;
-  overlay->y = ctx_.center_y;
-  overlay->name = "rate-overlay";
-  overlay->addTouchListener([](engine::TouchEvent&) { return true; });
+  widgets::addOverlay(ctx_, *rate_layer_, "rate-overlay", widgets::Swallow::Touches);
 
   auto window =
       tinkerloom::newImageRect(rate_layer_.get(), ctx_.image("rate"), kRateWidth, kRateHeight);

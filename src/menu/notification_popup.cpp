@@ -10,6 +10,7 @@
 #include "tinkerloom/display_extensions.h"
 #include "tinkerloom/effects.h"
 #include "tinkerloom/text_layout.h"
+#include "widgets/modal_backdrop.h"
 
 namespace menu {
 
@@ -48,7 +49,7 @@ void addBackdrop(const app::AppContext& ctx, engine::Group& popup) {
   backdrop->name = "notification-backdrop";
   tinkerloom::setHexColor(*backdrop, "011419");
   backdrop->alpha = 0.7;
-  backdrop->addTouchListener([](engine::TouchEvent&) { return true; });
+  widgets::swallowTouches(*backdrop, widgets::Swallow::Touches);
 }
 
 void addPanel(const app::AppContext& ctx, engine::Group& popup) {

@@ -12,6 +12,7 @@
 #include "online/request_signing.h"
 #include "tinkerloom/effects.h"
 #include "tinkerloom/text_layout.h"
+#include "widgets/modal_backdrop.h"
 
 namespace menu {
 
@@ -68,15 +69,6 @@ bool onStage(const engine::DisplayObject* object, const engine::Group& stage) {
     object = object->parent();
   }
   return object == &stage;
-}
-
-// An invisible rectangle that takes every touch that reaches it.
-std::shared_ptr<engine::Rect> touchShield(engine::Group* parent, double w, double h) {
-  auto shield = tinkerloom::newRect(parent, 0, 0, w, h);
-  shield->isVisible = false;
-  shield->isHitTestable = true;
-  shield->addTouchListener([](engine::TouchEvent&) { return true; });
-  return shield;
 }
 
 // A touch that ends on the button while its lock is false starts the press
@@ -188,7 +180,7 @@ std::shared_ptr<engine::Group> RedeemCodes::showPopup() {
   if (field_) field_->removeSelf();
   window_ = tinkerloom::newGroup();
   window_->name = "promo-code-window";
-  auto fadeShield = touchShield(nullptr, ctx_.screen_width, ctx_.screen_height);
+  auto fadeShield = widgets::addTouchShield(nullptr, ctx_.screen_width, ctx_.screen_height);
   fadeShield->name = "promo-fade-shield";
 
   auto backdrop =
@@ -196,7 +188,7 @@ std::shared_ptr<engine::Group> RedeemCodes::showPopup() {
   backdrop->name = "promo-backdrop";
   tinkerloom::setColor(*backdrop, 0, 0, 0);
   backdrop->alpha = 0.8;
-  backdrop->addTouchListener([](engine::TouchEvent&) { return true; });
+  widgets::swallowTouches(*backdrop, widgets::Swallow::Touches);
   makeTextField();
 
   form_ = tinkerloom::newGroup(window_.get());
@@ -284,7 +276,7 @@ void RedeemCodes::drawForm() {
   entry_->name = "promo-entry";
   tinkerloom::setHexColor(*entry_, kHintColor);
 
-  auto area = touchShield(form_.get(), kEntryAreaW, kEntryAreaH);
+  auto area = widgets::addTouchShield(form_.get(), kEntryAreaW, kEntryAreaH);
   area->y = kEntryAreaY;
   area->name = "promo-entry-area";
   std::weak_ptr<RedeemCodes> weak = weak_from_this();

@@ -8,9 +8,9 @@
 #include "app/player_records.h"
 #include "menu/menu_scene.h"
 #include "menu/settings_window.h"
-#include "screens/clock_text.h"
-#include "screens/result_window.h"
 #include "tinkerloom/display_extensions.h"
+#include "widgets/clock_text.h"
+#include "widgets/title_shadows.h"
 
 namespace menu {
 
@@ -36,7 +36,7 @@ struct Band {
 constexpr Band kBands[] = {{-265, -160}, {-160, -40}, {-40, 55}, {55, 330, true}};
 
 std::string clock(int64_t seconds) {
-  return screens::clockText(static_cast<int>(std::clamp<int64_t>(seconds, 0, INT32_MAX)));
+  return widgets::clockText(static_cast<int>(std::clamp<int64_t>(seconds, 0, INT32_MAX)));
 }
 
 class Reader {
@@ -148,7 +148,7 @@ bool hasRecords(const MenuScene& scene) {
 void showRecords(MenuScene& scene) {
   const auto& ctx = scene.context();
   drawWindowFrame(scene, {"big-window", 928, 715, 407, 305});
-  screens::shadowWindowTitle(*inkText(scene, ctx.text("records"), ctx.center_x,
+  widgets::shadowWindowTitle(*inkText(scene, ctx.text("records"), ctx.center_x,
                                       ctx.center_y - kTitleAbove, kTitleSize, "records-title"));
   if (!hasRecords(scene)) {
     inkText(scene, ctx.text("no_records"), ctx.center_x, ctx.center_y, kNoneSize, "no-records");

@@ -6,8 +6,9 @@
 #include "app/integrity_hash.h"
 #include "boards/sprite_sheets.h"
 #include "menu/menu_scene.h"
-#include "screens/result_window.h"
 #include "tinkerloom/display_extensions.h"
+#include "widgets/modal_backdrop.h"
+#include "widgets/title_shadows.h"
 
 namespace menu {
 
@@ -26,7 +27,6 @@ constexpr double kGridWidth = 597, kGridHeight = 347, kGridBelow = 90;
 constexpr const char* kGridMask = "images/settings-bg-var-mask.png";
 constexpr const char* kGridPicture = "settings-bg-var";  // a name for AppContext::image
 constexpr const char* kCheckPicture = "galko";
-constexpr const char* kOverlayPicture = "images/overlay.png";
 const WindowFrame kSettingsFrame{"settings-window", 726, 648, 307, 285};
 constexpr int kGridColumns = 5;
 constexpr double kAreaSize = 115, kAreaPitch = 120, kFirstAreaLeft = 240, kFirstAreaAbove = 30;
@@ -160,7 +160,7 @@ void drawBackgroundGrid(MenuScene& scene) {
 }  // namespace
 
 std::vector<std::string> settingsWindowPictures(const app::AppContext& ctx) {
-  return {kOverlayPicture,
+  return {widgets::kOverlayPicture,
           ctx.image(kSettingsFrame.picture),
           boards::sheets::switch_().open(ctx.graphicsX2)->file,
           ctx.image(kGridPicture, ".jpg"),
@@ -182,11 +182,7 @@ Point styleAreaCentre(const MenuScene& scene, int64_t style) {
 void drawWindowFrame(MenuScene& scene, const WindowFrame& frame) {
   auto& ctx = scene.context();
   auto& gui = scene.guiLayer();
-  auto overlay = tinkerloom::newImageRect(&gui, kOverlayPicture, ctx.W_, ctx.H_);
-  overlay->x = ctx.center_x;
-  overlay->y = ctx.center_y;
-  overlay->name = "window-overlay";
-  overlay->addTouchListener([](engine::TouchEvent&) { return true; });
+  auto overlay = widgets::addOverlay(ctx, gui, "window-overlay", widgets::Swallow::Touches);
   scene.click();
 
   auto window = tinkerloom::newImageRect(&gui, ctx.image(frame.picture), frame.width, frame.height);
@@ -221,7 +217,7 @@ void drawWindowFrame(MenuScene& scene, const WindowFrame& frame) {
 void showSettings(MenuScene& scene) {
   const auto& ctx = scene.context();
   drawWindowFrame(scene, kSettingsFrame);
-  screens::shadowWindowTitle(
+  widgets::shadowWindowTitle(
       *windowText(scene, "game_pref", kTitleSize, ctx.center_x, ctx.center_y - kTitleAbove));
   windowText(scene, "bg_choose", kChooseSize, ctx.center_x, ctx.center_y - kChooseAbove);
   drawSwitches(scene);

@@ -14,8 +14,9 @@
 #include "boards/popup_layer.h"
 #include "boards/sprite_sheets.h"
 #include "engine/saturating.h"
-#include "screens/clock_text.h"
 #include "tinkerloom/display_extensions.h"
+#include "widgets/clock_text.h"
+#include "widgets/modal_backdrop.h"
 
 namespace screens {
 
@@ -221,8 +222,8 @@ void BoardScreen::buildBar() {
   stopwatch->x = panelX + kStopwatchOffset;
   stopwatch->y = y;
   stopwatch->name = "stopwatch";
-  auto clock = tinkerloom::newText(gameLayer_.get(), kNoClockText, panelX + kClockOffset, y,
-                                   ctx_.NEUCHA, kClockTextSize);
+  auto clock = tinkerloom::newText(gameLayer_.get(), widgets::kNoClockText, panelX + kClockOffset,
+                                   y, ctx_.NEUCHA, kClockTextSize);
   tinkerloom::setColor(*clock, kClockColour.r, kClockColour.g, kClockColour.b);
   clock->name = "clock";
   clockText_ = clock;
@@ -473,7 +474,7 @@ void BoardScreen::pause() {
   if (ring_) ring_->hide();  // the pause window's own ring takes over
   auto layer = tinkerloom::newGroup(topLayer_.get());
   layer->name = "pause-screen";
-  addOverlay(ctx_, *layer);
+  widgets::addOverlay(ctx_, *layer);
   ResultWindow window;
   window.name = "pause-window";
   window.lines = {{ctx_.text("paused"), 56}};
@@ -520,13 +521,13 @@ void BoardScreen::time_tick() {
   --timeLeft_;
   if (timeLeft_ < 1) {
     // The player lost on time: the clock shows it ran out.
-    clockText_->setText(clockText(0));
+    clockText_->setText(widgets::clockText(0));
     cancelClock();
     clockState_ = ClockState::TimedOut;
     showGameover(GameOverReason::TimeUp);
     return;
   }
-  clockText_->setText(clockText(timeLeft_));
+  clockText_->setText(widgets::clockText(timeLeft_));
 }
 
 int64_t BoardScreen::secondsOnBoard() const {
@@ -543,7 +544,7 @@ void BoardScreen::check_end() {
     claimEnd();
     ctx_.settings->incrementSetting("played_games");
     boards::sound_fan2(ctx_, soundFlag());
-    addOverlay(ctx_, *guiLayer_);
+    widgets::addOverlay(ctx_, *guiLayer_);
     rules_->boardCleared(*this);
   } else if (!boards::check_available_pairs(tiles_)) {
     showGameover(GameOverReason::NoMorePairs);
@@ -560,7 +561,7 @@ void BoardScreen::showGameover(GameOverReason reason) {
   if (!claimEnd()) return;
   cancelClock();
   ctx_.settings->incrementSetting("played_games");
-  addOverlay(ctx_, *topLayer_);
+  widgets::addOverlay(ctx_, *topLayer_);
   auto window = rules_->gameOverWindow(*this, reason);
   window.fields["reason"] = static_cast<int>(reason);
   showResultWindow(ctx_, *topLayer_, window);

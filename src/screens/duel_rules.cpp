@@ -10,6 +10,7 @@
 #include "engine/saturating.h"
 #include "screens/duel_screens.h"
 #include "screens/parameter_record.h"
+#include "widgets/modal_backdrop.h"
 
 namespace screens {
 
@@ -189,7 +190,7 @@ nlohmann::json DuelRules::nextBoardRecord(int timeLeft) const {
 void DuelRules::endTurnOnClearedBoard(BoardScreen& screen) {
   screen.cancelClock();
   ctx_.settings->incrementSetting("played_games");
-  addOverlay(ctx_, screen.topLayer());
+  widgets::addOverlay(ctx_, screen.topLayer());
   auto window = gameOverWindow(screen, GameOverReason::TooManyErrors);
   window.fields["reason"] = static_cast<int>(GameOverReason::TooManyErrors);
   showResultWindow(ctx_, screen.topLayer(), window);

@@ -6,6 +6,7 @@
 #include "boards/popup_layer.h"
 #include "boards/sprite_sheets.h"
 #include "tinkerloom/display_extensions.h"
+#include "widgets/title_shadows.h"
 
 namespace screens {
 
@@ -21,48 +22,12 @@ constexpr double kTextMargin = 24;   // each side, inside the panel
 constexpr double kMarkOffsetY = 22;  // from the panel's centre: under the second line
 constexpr double kMarkSize = 28;
 
-bool consume(engine::TouchEvent&) {
-  return true;
-}
-bool consumeTap(engine::TapEvent&) {
-  return true;
-}
-
 // Long reasons in a long language still stay inside the panel.
 void fitWidth(tinkerloom::Text& text, double width) {
   if (text.width() > width) tinkerloom::setScale(text, width / text.width());
 }
 
-constexpr double kHaloBlur = 6, kHaloAlpha = 0.7;
-constexpr double kDropShift = 3, kDropAlpha = 0.85;
-constexpr double kTitleShadowShift = 1.5, kTitleShadowAlpha = 0.75;
-
 }  // namespace
-
-void shadowSkyHeading(tinkerloom::Text& heading) {
-  auto halo = tinkerloom::addShadow(heading, 0, 0, heading.font(), 30, 22, 12, kHaloAlpha);
-  halo->fillEffect.type = engine::FillEffect::Type::Blur;
-  halo->fillEffect.blurSize = kHaloBlur;
-  halo->name = heading.name + "-halo";
-  tinkerloom::addShadow(heading, kDropShift, kDropShift, heading.font(), 30, 22, 12, kDropAlpha)
-      ->name = heading.name + "-shadow";
-}
-
-void shadowWindowTitle(tinkerloom::Text& title) {
-  tinkerloom::addShadow(title, kTitleShadowShift, kTitleShadowShift, title.font(), 255, 250, 235,
-                        kTitleShadowAlpha)
-      ->name = title.name + "-shadow";
-}
-
-std::shared_ptr<engine::DisplayObject> addOverlay(app::AppContext& ctx, engine::Group& layer) {
-  auto overlay = tinkerloom::newImageRect(&layer, "images/overlay.png", ctx.W_, ctx.H_);
-  overlay->x = ctx.center_x;
-  overlay->y = ctx.center_y;
-  overlay->name = "overlay";
-  overlay->addTouchListener(consume);
-  overlay->addTapListener(consumeTap);
-  return overlay;
-}
 
 std::shared_ptr<engine::Group> addWindowButton(app::AppContext& ctx, engine::Group& parent,
                                                const WindowButton& button, double x, double y) {
@@ -114,7 +79,7 @@ std::shared_ptr<engine::Group> showResultWindow(app::AppContext& ctx, engine::Gr
     tinkerloom::setColor(*text, 0, 0, 0);
     text->name = "line-" + std::to_string(i + 1);
     fitWidth(*text, kPanelWidth - 2 * kTextMargin);
-    if (i == 0) shadowWindowTitle(*text);
+    if (i == 0) widgets::shadowWindowTitle(*text);
   }
 
   if (!window.mark.empty()) {

@@ -1,7 +1,7 @@
 #pragma once
-// The windows that end a board: a full-screen overlay that swallows every
-// touch, the small panel with one or two lines of text, and one or two
-// buttons drawn from the button sheet.
+// The windows that end a board: the small panel with one or two lines of
+// text, and one or two buttons drawn from the button sheet, over the overlay
+// of widgets/modal_backdrop.h.
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,16 +52,6 @@ struct ResultWindow {
   std::string backButton = "window-menu-button";
   std::vector<app::Action> backActions = {app::Action::Back};
 };
-
-// Headings drawn straight on the sky, white: a soft dark halo and a firm drop
-// shadow beneath, so that they read on a white cloud as on blue.
-void shadowSkyHeading(tinkerloom::Text& heading);
-// Window titles, dark ink on parchment: a light shadow beneath lifts them off
-// the paper's stains and folds.
-void shadowWindowTitle(tinkerloom::Text& title);
-
-// "images/overlay.png" over the whole screen, taking every touch and tap.
-std::shared_ptr<engine::DisplayObject> addOverlay(app::AppContext& ctx, engine::Group& layer);
 
 // The panel with its lines and buttons, centred across the screen at
 // window.centerY, on top of `layer`.

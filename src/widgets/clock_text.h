@@ -1,8 +1,8 @@
 #pragma once
-// What the clock of a board screen reads.
+// What a clock reads: the board screens' clock and the best times of the records.
 #include <string>
 
-namespace screens {
+namespace widgets {
 
 // Shown before the first tick of a board and for the whole of a game without a clock.
 inline constexpr const char* kNoClockText = "∞";
@@ -12,4 +12,4 @@ inline constexpr const char* kNoClockText = "∞";
 // Negative values read as 0:00.
 std::string clockText(int seconds);
 
-}  // namespace screens
+}  // namespace widgets

@@ -1,8 +1,8 @@
-#include "screens/clock_text.h"
+#include "widgets/clock_text.h"
 
 #include <algorithm>
 
-namespace screens {
+namespace widgets {
 
 std::string clockText(int seconds) {
   const int left = std::max(seconds, 0);
@@ -10,4 +10,4 @@ std::string clockText(int seconds) {
   return std::to_string(left / 60) + (secs < 10 ? ":0" : ":") + std::to_string(secs);
 }
 
-}  // namespace screens
+}  // namespace widgets

@@ -1,0 +1,31 @@
+#include "widgets/modal_backdrop.h"
+
+#include "tinkerloom/display_extensions.h"
+
+namespace widgets {
+
+void swallowTouches(engine::DisplayObject& object, Swallow what) {
+  object.addTouchListener([](engine::TouchEvent&) { return true; });
+  if (what == Swallow::TouchesAndTaps)
+    object.addTapListener([](engine::TapEvent&) { return true; });
+}
+
+std::shared_ptr<engine::Image> addOverlay(const app::AppContext& ctx, engine::Group& layer,
+                                          const std::string& name, Swallow what) {
+  auto overlay = tinkerloom::newImageRect(&layer, kOverlayPicture, ctx.W_, ctx.H_);
+  overlay->x = ctx.center_x;
+  overlay->y = ctx.center_y;
+  overlay->name = name;
+  swallowTouches(*overlay, what);
+  return overlay;
+}
+
+std::shared_ptr<engine::Rect> addTouchShield(engine::Group* parent, double width, double height) {
+  auto shield = tinkerloom::newRect(parent, 0, 0, width, height);
+  shield->isVisible = false;
+  shield->isHitTestable = true;
+  swallowTouches(*shield, Swallow::Touches);
+  return shield;
+}
+
+}  // namespace widgets
