@@ -1,5 +1,6 @@
 #include "screens/board_screen.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <vector>
@@ -471,6 +472,7 @@ void BoardScreen::pause() {
     if (auto& word = tiles_[static_cast<size_t>(i)].word_text) word->isVisible = false;
   }
   ctx_.engine->hold();
+  pausedAt_ = ctx_.engine->wallSeconds();
   if (ring_) ring_->hide();  // the pause window's own ring takes over
   auto layer = tinkerloom::newGroup(topLayer_.get());
   layer->name = "pause-screen";
@@ -499,6 +501,10 @@ void BoardScreen::resumeFromPause() {
     if (auto& word = tiles_[static_cast<size_t>(i)].word_text) word->isVisible = true;
   }
   ctx_.engine->release();
+  // The wall clock went on behind the window; the board's own seconds did not.
+  startTime_ = engine::saturatingAdd(
+      startTime_,
+      std::max<int64_t>(engine::saturatingSub(ctx_.engine->wallSeconds(), pausedAt_), 0));
 }
 
 // ---- The clock -------------------------------------------------------------------
@@ -531,7 +537,8 @@ void BoardScreen::time_tick() {
 }
 
 int64_t BoardScreen::secondsOnBoard() const {
-  return engine::saturatingSub(ctx_.engine->wallSeconds(), startTime_);
+  const int64_t now = isPaused() ? pausedAt_ : ctx_.engine->wallSeconds();
+  return engine::saturatingSub(now, startTime_);
 }
 
 // ---- Ending ----------------------------------------------------------------------

@@ -162,7 +162,8 @@ class BoardScreen : public std::enable_shared_from_this<BoardScreen> {
   bool clockRunning() const { return clockState_ == ClockState::Running; }
   bool timedOut() const { return clockState_ == ClockState::TimedOut; }
   void cancelClock();
-  // Whole seconds since this screen was built, on the injectable wall clock.
+  // Whole seconds of play since this screen was built, on the injectable wall
+  // clock: the seconds behind the pause window do not count.
   int64_t secondsOnBoard() const;
 
   // ---- Ending and leaving
@@ -246,7 +247,8 @@ class BoardScreen : public std::enable_shared_from_this<BoardScreen> {
   ClockState clockState_ = ClockState::Stopped;
   int timeLeft_ = 0;
   engine::TimerHandle clockTimer_;
-  int64_t startTime_ = 0;
+  int64_t startTime_ = 0;  // moved on by each pause's length
+  int64_t pausedAt_ = 0;
   bool soundOn_ = true, musicOn_ = true;
   int64_t style_ = 1;
   std::array<double, boards::kBoardTiles + 1> wordFit_{};  // a long word's own scale

@@ -9,7 +9,11 @@
 
 #include "boards/level_config.h"
 #include "screens/board_screen.h"
+#include "screens/relax_rules.h"
 #include "screens/support/screen_fixture.h"
+#include "screens/versus_mistake.h"
+#include "screens/versus_time.h"
+#include "screens/zen_rules.h"
 
 namespace {
 
@@ -246,6 +250,53 @@ TEST(BoardPause, ResumeAndMenuArePressedWithTheRingOrTapped) {
       EXPECT_EQ(f.changes[0].scene, "menu");
     }
   }
+}
+
+// The wall clock goes on behind the pause window; what the board counts from
+// it (the speed points, the level's whole time) does not.
+TEST(BoardPause, APairRightAfterAResumeScoresAsIfThePauseHadNotHappened) {
+  const struct {
+    const char* mode;
+    screens::RulesFactory rules;
+    json record;
+  } cases[] = {
+      {"relax", screens::makeRelaxRules, nullptr},
+      {"zen", screens::makeZenRules, nullptr},
+      {"versusmistake", screens::makeVersusMistakeRules, {{"status", 2}}},
+      {"versustime", screens::makeVersusTimeRules, {{"status", 2}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ScreenFixture f;
+    f.useRules(c.rules);
+    f.open(c.record);
+    f.wallClock += 2;
+    press(f, "p");
+    ASSERT_TRUE(f.screen().isPaused());
+    f.wallClock += 40;
+    f.engine.advance(40000);
+    press(f, "p");
+    ASSERT_FALSE(f.screen().isPaused());
+    f.pair(f.tileOf("w1.1"), f.tileOf("w1.2"));
+    EXPECT_EQ(f.textOf("score"), "3") << "2 s of play before the pair, not 42";
+    f.wallClock += 1;
+    f.pair(f.tileOf("w2.1"), f.tileOf("w2.2"));
+    EXPECT_EQ(f.textOf("score"), "6");
+  }
+}
+
+TEST(BoardPause, TheLevelsTimeLeavesOutThePause) {
+  ScreenFixture f;
+  f.open({{"level", levelWhere([](const auto& l) { return l.screens == 1; })}});
+  f.wallClock += 5;
+  f.tapObject("pause-button");
+  ASSERT_TRUE(f.screen().isPaused());
+  f.wallClock += 100;
+  f.tapObject("resume-button");
+  ASSERT_FALSE(f.screen().isPaused());
+  f.wallClock += 2;
+  f.clearBoard();
+  EXPECT_EQ(f.textOf("line-2"), "Time: 7 s");
 }
 
 // A board with a clock, which pauses when the player looks away, and one
