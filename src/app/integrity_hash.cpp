@@ -1,5 +1,6 @@
 #include "app/integrity_hash.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -11,10 +12,9 @@ namespace {
 constexpr const char* kStyleKey = "current_style";
 constexpr const char* kLevelKey = "current_level";
 
-// The stored number when its hash is the one `hashOf` gives for it.
-std::optional<int64_t> verifiedNumber(const SettingsStore& store, const char* key,
+// The number of a row when its hash is the one `hashOf` gives for it.
+std::optional<int64_t> verifiedNumber(const std::optional<HashedSetting>& stored,
                                       const std::function<std::string(int64_t)>& hashOf) {
-  const auto stored = store.getHashed(key);
   if (!stored || !stored->hash || !stored->value.isNumber()) return std::nullopt;
   const int64_t n = stored->value.asNumber();
   if (*stored->hash != hashOf(n)) return std::nullopt;
@@ -60,7 +60,7 @@ std::string IntegrityHash::progressHash(const std::string& n) const {
 
 int64_t readStyle(const SettingsStore& store, const IntegrityHash& hashes) {
   const auto style =
-      verifiedNumber(store, kStyleKey, [&](int64_t s) { return hashes.styleHash(s); });
+      verifiedNumber(store.getHashed(kStyleKey), [&](int64_t s) { return hashes.styleHash(s); });
   if (!style || *style < 1 || *style > kStyleCount) return kDefaultStyle;
   return *style;
 }
@@ -71,13 +71,25 @@ void writeStyle(SettingsStore& store, const IntegrityHash& hashes, int64_t style
 
 int64_t readLevel(const SettingsStore& store, const IntegrityHash& hashes) {
   const auto level =
-      verifiedNumber(store, kLevelKey, [&](int64_t n) { return hashes.levelHash(n); });
+      verifiedNumber(store.getHashed(kLevelKey), [&](int64_t n) { return hashes.levelHash(n); });
   if (!level || *level < 0) return 0;
   return *level;
 }
 
 void writeLevel(SettingsStore& store, const IntegrityHash& hashes, int64_t level) {
   store.setHashed(kLevelKey, level, hashes.levelHash(level));
+}
+
+void raiseLevel(SettingsStore& store, const IntegrityHash& hashes, int64_t level) {
+  store.updateHashed(
+      kLevelKey,
+      [hashes, level](const std::optional<HashedSetting>& stored) -> std::optional<HashedSetting> {
+        const auto hashOf = [&hashes](int64_t n) { return hashes.levelHash(n); };
+        if (level <= std::max<int64_t>(verifiedNumber(stored, hashOf).value_or(0), 0)) {
+          return std::nullopt;
+        }
+        return HashedSetting{level, hashes.levelHash(level)};
+      });
 }
 
 }  // namespace app

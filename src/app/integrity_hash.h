@@ -51,5 +51,9 @@ void writeStyle(SettingsStore& store, const IntegrityHash& hashes, int64_t style
 // current_level when it is above 0 and its hash verifies, otherwise 0.
 int64_t readLevel(const SettingsStore& store, const IntegrityHash& hashes);
 void writeLevel(SettingsStore& store, const IntegrityHash& hashes, int64_t level);
+// Stores `level` as the progress only when it is above the progress the file
+// holds as it is written (another copy of the game may have stored more since
+// this one read it): progress never goes back.
+void raiseLevel(SettingsStore& store, const IntegrityHash& hashes, int64_t level);
 
 }  // namespace app

@@ -56,8 +56,6 @@ class PlayerRecords {
   void count(std::string_view key);
 
  private:
-  void write(std::string_view key, int64_t value);
-
   SettingsStore& store_;
   const IntegrityHash& hashes_;
 };

@@ -295,6 +295,10 @@ const SettingsStore::PendingWrite* SettingsStore::pendingFor(std::string_view na
 
 SettingValue SettingsStore::getSetting(std::string_view name) const {
   const PendingWrite* pending = pendingFor(name);
+  if (pending && !pending->changes.empty()) {
+    const auto seen = getHashed(name);
+    return seen ? seen->value : SettingValue(0);
+  }
   if (pending && pending->value) return *pending->value;
   SettingValue value;
   if (!pending || !pending->replaceRows) {
@@ -332,14 +336,20 @@ std::optional<HashedSetting> SettingsStore::getHashed(std::string_view name) con
     }
   }
   if (!pending) return last;
-  HashedSetting seen = last.value_or(HashedSetting{});
-  if (pending->replaceRows) seen.hash = pending->hash;
-  if (pending->value) {
-    seen.value = *pending->value;
-  } else if (pending->added != 0) {
-    seen.value = SettingValue(engine::saturatingAdd(seen.value.asNumber(), pending->added));
+  std::optional<HashedSetting> seen = last;
+  if (pending->setsColumns()) {
+    seen = last.value_or(HashedSetting{});
+    if (pending->replaceRows) seen->hash = pending->hash;
+    if (pending->value) {
+      seen->value = *pending->value;
+    } else if (pending->added != 0) {
+      seen->value = SettingValue(engine::saturatingAdd(seen->value.asNumber(), pending->added));
+    }
+    if (pending->hash) seen->hash = pending->hash;
   }
-  if (pending->hash) seen.hash = pending->hash;
+  for (const auto& change : pending->changes) {
+    if (auto changed = change(seen)) seen = std::move(changed);
+  }
   return seen;
 }
 
@@ -348,6 +358,12 @@ void SettingsStore::setHashed(std::string_view name, int64_t value, std::string_
   change.value = value;
   change.hash = std::string(hash);
   write(name, change);
+}
+
+void SettingsStore::updateHashed(std::string_view name, HashedChange change) {
+  PendingWrite write;
+  write.changes.push_back(std::move(change));
+  this->write(name, write);
 }
 
 std::optional<std::string> SettingsStore::getText(std::string_view name) const {
@@ -398,6 +414,9 @@ int SettingsStore::rowCount(std::string_view name) const {
 
 void SettingsStore::write(std::string_view name, const PendingWrite& change) {
   PendingWrite& pending = pending_.try_emplace(std::string(name)).first->second;
+  // A value set outright comes after every change still waiting: they go.
+  if (change.value || change.hash) pending.changes.clear();
+  for (const auto& later : change.changes) pending.changes.push_back(later);
   if (change.value) {
     pending.value = change.value;
     pending.added = 0;
@@ -421,6 +440,7 @@ namespace {
 void writeRow(sqlite3* db, const std::string& name, bool replaceRows,
               const std::optional<SettingValue>& value, int64_t added,
               const std::optional<std::string>& hash, const std::optional<std::string>& text) {
+  if (!replaceRows && !value && added == 0 && !hash && !text) return;
   if (!replaceRows) {
     std::string sql = "UPDATE settings SET ";
     std::string assignments;
@@ -451,6 +471,36 @@ void writeRow(sqlite3* db, const std::string& name, bool replaceRows,
   insert.run();
 }
 
+std::optional<HashedSetting> lastHashedRow(sqlite3* db, const std::string& name) {
+  sqlite::Statement select(db, "SELECT \"int\", hash FROM settings WHERE var = ?1 ORDER BY id");
+  select.bind(1, name);
+  std::optional<HashedSetting> last;
+  while (select.step()) {
+    last = HashedSetting{readValue(select, 0), std::nullopt};
+    if (select.columnType(1) != SQLITE_NULL) last->hash = select.columnText(1);
+  }
+  return last;
+}
+
+// Inside the write transaction, so the row read is the row written over.
+void applyChanges(sqlite3* db, const std::string& name, const std::vector<HashedChange>& changes) {
+  if (changes.empty()) return;
+  const std::optional<HashedSetting> stored = lastHashedRow(db, name);
+  std::optional<HashedSetting> result = stored;
+  bool changed = false;
+  for (const auto& change : changes) {
+    if (auto next = change(result)) {
+      result = std::move(next);
+      changed = true;
+    }
+  }
+  if (!changed) return;
+  writeRow(db, name, false, result->value, 0, result->hash, std::nullopt);
+  if (!result->hash) {
+    sqlite::Statement(db, "UPDATE settings SET hash = NULL WHERE var = ?1").bind(1, name).run();
+  }
+}
+
 }  // namespace
 
 void SettingsStore::flush() {
@@ -458,20 +508,36 @@ void SettingsStore::flush() {
     sqlite::inWriteTransaction(db(), [this] {
       for (const auto& [name, w] : pending_) {
         writeRow(db(), name, w.replaceRows, w.value, w.added, w.hash, w.text);
+        applyChanges(db(), name, w.changes);
       }
     });
   } catch (const sqlite::Error& e) {
+    whyWaiting_ = e.what();
+    waitCode_ = e.code();
     if (!failing_) {
-      engine::log::warning(
-          "savedata.db: cannot write now (%s); the game goes on and writes it at the next chance",
-          e.what());
+      engine::log::warning("savedata.db: cannot write now (%s); the game goes on and tries again",
+                           e.what());
+      failing_ = true;
+      if (onWaiting_) onWaiting_();
     }
-    failing_ = true;
     return;
   }
   pending_.clear();
+  whyWaiting_.clear();
+  waitCode_ = SQLITE_OK;
   if (failing_) engine::log::info("savedata.db: the writes that had waited are in");
   failing_ = false;
+}
+
+bool SettingsStore::retryWrites() {
+  if (!pending_.empty()) flush();
+  return allWritten();
+}
+
+std::vector<std::string> SettingsStore::waitingKeys() const {
+  std::vector<std::string> keys;
+  for (const auto& [name, write] : pending_) keys.push_back(name);
+  return keys;
 }
 
 }  // namespace app

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <iosfwd>
 #include <map>
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "app/sqlite_util.h"
 
@@ -73,6 +75,13 @@ struct HashedSetting {
   std::optional<std::string> hash;
 };
 
+// A change of one hashed row worked out from the row the file holds at the
+// moment of writing (nothing when the key has no row); nothing back leaves the
+// row as it is. Kept and run again when a write waits, so it must own what it
+// reads.
+using HashedChange =
+    std::function<std::optional<HashedSetting>(const std::optional<HashedSetting>& stored)>;
+
 // Writes never fail the game. A write the file does not take (a full disk,
 // an I/O error, the other copy of the game holding the file past the busy
 // timeout) is kept here and made again, together with anything newer, at the
@@ -115,6 +124,12 @@ class SettingsStore {
   // Writes `int` and `hash` of every row of `name` in one update (inserts when none).
   void setHashed(std::string_view name, int64_t value, std::string_view hash);
 
+  // Writes what `change` makes of the last row of `name`, read and written in
+  // one transaction under the write lock: what another copy of the game stored
+  // meanwhile is what the change works from, so a best or a progress kept this
+  // way never goes back. Readers see the change applied to the stored row.
+  void updateHashed(std::string_view name, HashedChange change);
+
   // `text` of the last row of `name` (the board history keys); nothing when
   // there is no row or it is NULL.
   std::optional<std::string> getText(std::string_view name) const;
@@ -133,6 +148,16 @@ class SettingsStore {
   std::optional<std::string> unwrittenText(std::string_view name) const;
   // True when every write so far is in the file.
   bool allWritten() const { return pending_.empty(); }
+  // Tries the waiting writes again (a retry timer, the way out of the game);
+  // true when everything is in the file.
+  bool retryWrites();
+  // The keys whose writes are waiting, and why the last attempt failed.
+  std::vector<std::string> waitingKeys() const;
+  const std::string& whyWaiting() const { return whyWaiting_; }
+  // True when the last attempt failed because the disk is full.
+  bool waitingForSpace() const { return waitCode_ == SQLITE_FULL; }
+  // Told each time a write starts to wait after the file had taken them all.
+  void onWaiting(std::function<void()> listener) { onWaiting_ = std::move(listener); }
 
  private:
   // The columns one key's writes still have to set.
@@ -141,6 +166,8 @@ class SettingsStore {
     int64_t added = 0;                  // to add to the stored `int` when `value` is unknown
     std::optional<std::string> hash, text;
     bool replaceRows = false;  // the key's rows go, one row with these columns takes their place
+    std::vector<HashedChange> changes;  // after the columns above, in order
+    bool setsColumns() const { return value || added != 0 || hash || text || replaceRows; }
   };
 
   SettingsStore(sqlite::Connection db, std::optional<std::filesystem::path> setAside)
@@ -155,6 +182,9 @@ class SettingsStore {
   std::optional<std::filesystem::path> setAside_;
   std::map<std::string, PendingWrite, std::less<>> pending_;
   bool failing_ = false;  // the last attempt to write failed
+  std::string whyWaiting_;
+  int waitCode_ = SQLITE_OK;
+  std::function<void()> onWaiting_;
 };
 
 }  // namespace app

@@ -110,8 +110,8 @@ void CampaignRules::boardCleared(BoardScreen& screen) {
 }
 
 void CampaignRules::levelCleared(BoardScreen& screen) {
-  if (board_.level > progress_ && ctx_.settings && ctx_.hashes) {
-    app::writeLevel(*ctx_.settings, *ctx_.hashes, board_.level);
+  if (ctx_.settings && ctx_.hashes) {
+    app::raiseLevel(*ctx_.settings, *ctx_.hashes, board_.level);
   }
   screen.cancelClock();
   // The whole level's time: the earlier boards' seconds come with the record.

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "app/support/temp_dir.h"
+#include "boards/support/failing_disk.h"
 
 namespace {
 
@@ -101,6 +103,52 @@ TEST_F(PlayerRecordsTest, CountsGoUpByOneAndATamperedCountStartsAgain) {
   store_.setHashed(games, 50, hashes_.recordHash(games, 49));
   records_.count(games);
   EXPECT_EQ(records_.read(games), 1);
+}
+
+// Two copies of the game on one data folder. This copy's write waits for disk
+// space while the other copy stores a better result; when this one's write is
+// made at last, it keeps the better of the two and counts both.
+TEST(PlayerRecordsOfTwoCopies, AResultWrittenLateNeverUndoesTheOtherCopysBetterOne) {
+  const RecordKind score{"record_test_score", Better::Higher};
+  const RecordKind seconds{"record_test_seconds", Better::Lower};
+  const std::string games = app::records::duelGamesKey("versusmistake");
+  using Play = std::function<void(app::PlayerRecords&)>;
+  const struct {
+    const char* label;
+    std::string key;
+    Play here, there;
+    int64_t after;
+  } cases[] = {
+      {"a best score", score.key, [&](auto& r) { r.recordIfBeaten(score, 20); },
+       [&](auto& r) { r.recordIfBeaten(score, 50); }, 50},
+      {"a best time", seconds.key, [&](auto& r) { r.recordIfBeaten(seconds, 90); },
+       [&](auto& r) { r.recordIfBeaten(seconds, 40); }, 40},
+      {"a worse result of the other copy", score.key, [&](auto& r) { r.recordIfBeaten(score, 70); },
+       [&](auto& r) { r.recordIfBeaten(score, 50); }, 70},
+      {"a count", games, [&](auto& r) { r.count(games); }, [&](auto& r) { r.count(games); }, 2},
+  };
+  const app::IntegrityHash hashes{app::Platform::Linux, recordKeys(), "dev"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    brind_test::TempDir dir;
+    auto otherCopy = app::SettingsStore::open(dir.path(), 0);  // on the plain disk
+    boards_test::FailingDisk disk;
+    auto thisCopy = app::SettingsStore::open(dir.path(), 0);
+    thisCopy.insertDefaultRows();
+    app::PlayerRecords here(thisCopy, hashes), there(otherCopy, hashes);
+
+    disk.failWrites(SQLITE_FULL);
+    c.here(here);
+    ASSERT_FALSE(thisCopy.allWritten());
+    c.there(there);
+    ASSERT_TRUE(otherCopy.allWritten());
+    disk.heal();
+    thisCopy.setSetting("nosound", 1);  // the next write brings the waiting one in
+    ASSERT_TRUE(thisCopy.allWritten());
+
+    EXPECT_EQ(there.read(c.key), c.after) << "in the file";
+    EXPECT_EQ(here.read(c.key), c.after) << "as this copy reads it";
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "app/integrity_hash.h"
+#include "app/player_records.h"
 #include "boards/backgrounds.h"
 #include "boards/level_config.h"
 #include "boards/support/failing_disk.h"
@@ -430,6 +431,30 @@ TEST(CampaignProgress, ClearingALevelRaisesTheStoredProgressButNeverLowersIt) {
     f.clearBoard();
     EXPECT_EQ(app::readLevel(*f.ctx.settings, hashes), c.after) << c.stored;
   }
+}
+
+// A second copy of the game on the same data folder clears levels while this
+// board is open: winning the board stores the larger progress, and both the
+// time and the wrong-pair records keep the other copy's better ones.
+TEST(CampaignProgress, ALevelWonAfterAnotherCopyWentFurtherLowersNothing) {
+  ScreenFixture f;
+  const auto& hashes = f.board.hashes();
+  const int level = levelWhere([](const auto& l) { return l.screens == 1; });
+  f.open({{"level", level}});
+  const std::filesystem::path file = sqlite3_db_filename(f.ctx.settings->db_storage(), "main");
+  {
+    auto otherCopy = app::SettingsStore::open(file.parent_path(), 1700000000);
+    app::writeLevel(otherCopy, hashes, level + 4);
+    app::PlayerRecords records(otherCopy, hashes);
+    records.recordIfBeaten(app::records::levelSeconds(level), 1);
+  }
+  f.wallClock += 9;
+  f.clearBoard();
+  EXPECT_EQ(f.find("result-window")->fields["result"], "level-cleared");
+  auto fromFile = app::SettingsStore::open(file.parent_path(), 1700000000);
+  EXPECT_EQ(app::readLevel(fromFile, hashes), level + 4);
+  EXPECT_EQ(app::PlayerRecords(fromFile, hashes).read(app::records::levelSeconds(level).key), 1);
+  EXPECT_EQ(app::readLevel(*f.ctx.settings, hashes), level + 4) << "and this copy reads it";
 }
 
 // The disk fills up (or fails) as the level is won: the level window shows,
