@@ -81,6 +81,19 @@ constexpr Translation kTranslations[] = {
     // The pause screen of the boards.
     {"paused", "Пауза", "Paused"},
     {"resume", "Продолжить", "Resume"},
+    // The alert of a game closing with writes the disk did not take.
+    {"unsaved", "Не сохранено: ", "Not saved: "},
+    {"unsaved_progress", "прогресс кампании", "campaign progress"},
+    {"unsaved_records", "рекорды", "records"},
+    {"unsaved_settings", "настройки и счётчики", "settings and counters"},
+    {"unsaved_disk_full",
+     "Диск заполнен: освободите место и нажмите «Повторить» или выйдите без сохранения.",
+     "The disk is full: free some space and choose Retry, or quit without saving."},
+    {"unsaved_disk_failed",
+     "Файл сохранения не принимает запись: нажмите «Повторить» или выйдите без сохранения.",
+     "The save cannot be written: choose Retry, or quit without saving."},
+    {"retry", "Повторить", "Retry"},
+    {"quit", "Выйти", "Quit"},
     // Kept in the table although no screen shows them.
     {"leave_to_menu", "Вернуться в меню?", "Return to menu?"},
     {"current_game", "Текущая игра будет завершена.", "Current game will be abandoned."},

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -63,6 +64,8 @@ Application::Application(engine::Engine& engine, SceneRegistry scenes, StartupOp
 Application::~Application() {
   engine_.cancelTimer(adRotationTimer_);
   engine_.cancelTimer(notificationTimer_);
+  engine_.cancelTimer(retryTimer_);
+  engine_.setQuitGate({});
 }
 
 nlohmann::json Application::appState() const {
@@ -155,6 +158,8 @@ void Application::openStores() {
     engine::log::warning("savedata.db was damaged and is kept as %s",
                          settings_->setAside()->c_str());
   }
+  settings_->onWaiting([this] { retryWritesUntilIn(); });
+  engine_.setQuitGate([this](int exitCode) { return beforeQuitting(exitCode); });
   words_.emplace();
   ctx_.settings = &*settings_;
   ctx_.db_words = words_->db_words();
@@ -217,6 +222,62 @@ void Application::fillWordStore() {
   } catch (const WordStoreError& e) {
     throw StartupError(e.what());
   }
+}
+
+// Freed space is used within seconds, not only at the next write.
+void Application::retryWritesUntilIn() {
+  if (retryTimer_) return;
+  retryTimer_ = engine_.performWithDelay(
+      kRetryWritesMs,
+      [this](const engine::TimerEvent&) {
+        if (!settings_->retryWrites()) return;
+        engine_.cancelTimer(retryTimer_);
+        retryTimer_ = {};
+      },
+      0);
+}
+
+// The last chance for the waiting writes; what still fails is not lost in
+// silence.
+std::optional<int> Application::beforeQuitting(int exitCode) {
+  if (!settings_ || settings_->retryWrites()) return exitCode;
+  const std::string message = unsavedMessage();
+  if (!options_.askBeforeQuitting || !engine_.ui) {
+    std::cerr << "brindlewick: " << message << '\n';
+    return kUnsavedExitCode;
+  }
+  engine_.ui->showAlert(kAlertTitle, message, {ctx_.text("retry"), ctx_.text("quit")},
+                        [this, exitCode](int choice) {
+                          if (choice == 0) {
+                            engine_.quit(exitCode);
+                          } else {
+                            engine_.quitNow(kUnsavedExitCode);
+                          }
+                        });
+  return std::nullopt;
+}
+
+// What waits, in the player's words, and why.
+std::string Application::unsavedMessage() const {
+  bool progress = false, records = false, other = false;
+  for (const auto& key : settings_->waitingKeys()) {
+    if (key == "current_level") {
+      progress = true;
+    } else if (key.starts_with("record_")) {
+      records = true;
+    } else {
+      other = true;
+    }
+  }
+  std::string what;
+  auto add = [&](bool waits, const char* key) {
+    if (waits) what += (what.empty() ? "" : ", ") + ctx_.text(key);
+  };
+  add(progress, "unsaved_progress");
+  add(records, "unsaved_records");
+  add(other, "unsaved_settings");
+  const char* why = settings_->waitingForSpace() ? "unsaved_disk_full" : "unsaved_disk_failed";
+  return ctx_.text("unsaved") + what + ". " + ctx_.text(why) + " (" + settings_->whyWaiting() + ")";
 }
 
 }  // namespace app

@@ -53,6 +53,10 @@ struct StartupOptions {
   nlohmann::json firstSceneParams;
   std::optional<int64_t> style;  // stored with its hash once the identities are known
   StartupHooks hooks;
+  // When the game closes with writes still waiting for the disk: true asks
+  // the player (an alert with Retry and Quit), false says it on stderr and
+  // quits with kUnsavedExitCode (headless runs).
+  bool askBeforeQuitting = false;
 };
 
 // Start-up cannot go on; what() is the text of the alert the player sees.
@@ -66,6 +70,10 @@ class Application {
   static constexpr double kAdRotationDelayMs = 2000;
   static constexpr double kNotificationDelayMs = 5000;
   static constexpr const char* kAlertTitle = "Brindlewick HD";
+  // Waiting writes are tried again this often while the game runs.
+  static constexpr double kRetryWritesMs = 2000;
+  // The exit code of a game that closed with something it could not save.
+  static constexpr int kUnsavedExitCode = 3;
 
   Application(engine::Engine& engine, SceneRegistry scenes, StartupOptions options);
   ~Application();
@@ -96,6 +104,9 @@ class Application {
   void runIntro();
   void fillWordStore();
   void call(const std::function<void(AppContext&)>& hook);
+  void retryWritesUntilIn();
+  std::optional<int> beforeQuitting(int exitCode);
+  std::string unsavedMessage() const;
 
   engine::Engine& engine_;
   SceneRegistry registry_;
@@ -110,7 +121,7 @@ class Application {
   std::unique_ptr<KeyRouter> keys_;
   std::shared_ptr<engine::Group> mainGroup_, logoGroup_;
   std::unique_ptr<Intro> intro_;
-  engine::TimerHandle adRotationTimer_, notificationTimer_;
+  engine::TimerHandle adRotationTimer_, notificationTimer_, retryTimer_;
 };
 
 }  // namespace app

@@ -212,8 +212,26 @@ void Engine::advanceSprites(double elapsedMs) {
 }
 
 void Engine::quit(int exitCode) {
+  if (quit_ || askingGate_) return;
+  if (quitGate_) {
+    askingGate_ = true;
+    std::optional<int> allowed;
+    // A gate that fails lets the quit through: the player asked to leave.
+    if (!runGuarded([&] { allowed = quitGate_(exitCode); })) allowed = exitCode;
+    askingGate_ = false;
+    if (!allowed) return;
+    exitCode = *allowed;
+  }
+  quitNow(exitCode);
+}
+
+void Engine::quitNow(int exitCode) {
   quit_ = true;
   exitCode_ = exitCode;
+}
+
+void Engine::setQuitGate(std::function<std::optional<int>(int exitCode)> gate) {
+  quitGate_ = std::move(gate);
 }
 
 int Engine::run() {

@@ -99,7 +99,15 @@ class Engine {
   // Real clock: frames until quit() (the platform layer's window loop calls
   // runFrame itself; this is the fallback without one).
   bool quitRequested() const { return quit_; }
+  // Every way out (a key, the window closed, a signal, the driver) comes
+  // here; the quit gate, when there is one, is asked first.
   void quit(int exitCode = 0);
+  // Quits without asking the gate.
+  void quitNow(int exitCode);
+  // Asked on the event thread at each request to quit: the exit code to quit
+  // with now, or nothing to stay (it may ask the player and call quit or
+  // quitNow later).
+  void setQuitGate(std::function<std::optional<int>(int exitCode)> gate);
   // Runs frames (real clock: paced at 60 a second) until quit(); the exit code.
   int run();
   int exitCode() const { return exitCode_; }
@@ -220,6 +228,8 @@ class Engine {
   uint64_t frames_ = 0;
   bool quit_ = false;
   int exitCode_ = 0;
+  std::function<std::optional<int>(int)> quitGate_;
+  bool askingGate_ = false;
   bool suspended_ = false;
   bool held_ = false;
   double heldAt_ = 0;

@@ -106,6 +106,7 @@ int main(int argc, char** argv) {
     if (options.scene) startup.firstScene = *options.scene;
     startup.firstSceneParams = options.params;
     startup.style = options.style;
+    startup.askBeforeQuitting = !options.platform.headless;
     online::installAdRotation(startup.hooks);
     // Owned here for the whole run; the menu's slot only looks at them.
     const auto services = online::installOnlineServices(startup.hooks);

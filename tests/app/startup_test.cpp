@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/global_operations.h"
+#include "app/integrity_hash.h"
 #include "app/l10n.h"
 #include "app/sqlite_util.h"
 #include "app/support/game_fixture.h"
@@ -415,6 +416,81 @@ TEST_F(StartupTest, AFullDiskAtALaterStartStillStartsOnTheSaveAsItWas) {
   disk.heal();
   store.incrementSetting("played_games");
   EXPECT_TRUE(store.allWritten());
+}
+
+// A level won on a full disk: the write waits. It is tried again on a timer
+// while the game runs, and once more at the way out; what still fails there
+// is said on stderr and the game quits with an exit code that says so.
+TEST_F(StartupTest, AWriteWaitingForSpaceIsMadeAtTheWayOutOrTheQuitSaysItWasNot) {
+  const struct {
+    const char* label;
+    bool spaceBack;
+    int exitCode;
+    int64_t stored;
+  } cases[] = {{"space came back before the quit", true, 0, 4},
+               {"the disk is still full", false, app::Application::kUnsavedExitCode, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    GameInstall install;
+    boards_test::FailingDisk disk;
+    app::l10n::resetForTesting();
+    LaunchedGame game(install);
+    game.game->start();
+    disk.failWrites(SQLITE_FULL);
+    app::raiseLevel(game.game->settings(), *game.ctx().hashes, 4);
+    ASSERT_FALSE(game.game->settings().allWritten());
+    if (c.spaceBack) disk.heal();
+
+    testing::internal::CaptureStderr();
+    game.engine.quit(0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(game.engine.quitRequested());
+    EXPECT_EQ(game.engine.exitCode(), c.exitCode);
+    if (c.spaceBack) {
+      EXPECT_EQ(said.find("Не сохранено"), std::string::npos) << said;
+    } else {
+      EXPECT_NE(said.find("Не сохранено: прогресс кампании"), std::string::npos) << said;
+      EXPECT_NE(said.find("Диск заполнен"), std::string::npos) << said;
+    }
+    disk.heal();
+    auto fromFile = app::SettingsStore::open(install.data, 1700000000);
+    EXPECT_EQ(app::readLevel(fromFile, *game.ctx().hashes), c.stored);
+  }
+}
+
+TEST_F(StartupTest, AWriteWaitingForSpaceIsMadeWithinSecondsOfTheSpaceComingBack) {
+  boards_test::FailingDisk disk;
+  auto game = launch();
+  disk.failWrites(SQLITE_FULL);
+  game->game->settings().incrementSetting("played_games");
+  game->engine.advance(3 * app::Application::kRetryWritesMs);
+  EXPECT_FALSE(game->game->settings().allWritten()) << "tried and refused again";
+  disk.heal();
+  game->engine.advance(app::Application::kRetryWritesMs + 20);
+  EXPECT_TRUE(game->game->settings().allWritten()) << "with no other write to carry it";
+}
+
+// In a window the player is asked: Retry tries again (the headless alert
+// answers with its first button), and the game goes once the write is in.
+TEST_F(StartupTest, AWindowedGameAsksWhetherToRetryBeforeClosingWithoutAWrite) {
+  boards_test::FailingDisk disk;
+  auto game = launch([](app::StartupOptions& o) { o.askBeforeQuitting = true; });
+  disk.failWrites(SQLITE_FULL);
+  game->game->settings().setSetting("nosound", 1);
+  game->engine.quit(0);
+  EXPECT_FALSE(game->engine.quitRequested());
+  ASSERT_EQ(game->ui.alerts().size(), 1u);
+  const auto& alert = game->ui.alerts().back();
+  EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Повторить", "Выйти"}));
+  EXPECT_NE(alert.message.find("настройки и счётчики"), std::string::npos) << alert.message;
+  game->engine.runFrame();  // Retry, on a disk still full
+  EXPECT_FALSE(game->engine.quitRequested());
+  EXPECT_EQ(game->ui.alerts().size(), 2u);
+  disk.heal();
+  game->engine.runFrame();
+  EXPECT_TRUE(game->engine.quitRequested());
+  EXPECT_EQ(game->engine.exitCode(), 0);
+  EXPECT_TRUE(game->game->settings().allWritten());
 }
 
 struct BrokenInstallCase {

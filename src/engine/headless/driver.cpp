@@ -295,9 +295,12 @@ nlohmann::json Driver::runCommand(std::string_view command, std::string_view res
   throw CommandError("unknown command: " + std::string(command));
 }
 
-int Driver::run(std::istream& in, std::ostream& out) {
+int Driver::run(std::istream& in, std::ostream& out, const std::function<bool()>& interrupted) {
   std::string line;
-  while (!finished_ && !engine_.quitRequested() && std::getline(in, line)) {
+  auto goOn = [&] {
+    return !finished_ && !engine_.quitRequested() && !(interrupted && interrupted());
+  };
+  while (goOn() && std::getline(in, line) && goOn()) {
     if (trim(line).empty()) continue;
     out << serialise(execute(line)) << '\n' << std::flush;
   }

@@ -50,8 +50,9 @@ class Driver {
   nlohmann::json execute(std::string_view line);
   // Reads commands until "quit", the game's own quit or the end of the input,
   // writing one flushed answer line for each (blank lines are skipped).
-  // Returns the engine's exit code.
-  int run(std::istream& in, std::ostream& out);
+  // Returns the engine's exit code. `interrupted`, when given, is asked
+  // before each command: true ends the session there.
+  int run(std::istream& in, std::ostream& out, const std::function<bool()>& interrupted = {});
   bool finished() const { return finished_; }
 
   // The answer of "dump".

@@ -2,9 +2,12 @@
 
 #include <SDL.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,6 +51,31 @@ uint64_t seedFromTime() {
   uint64_t seed =
       static_cast<uint64_t>(ticks) ^ (static_cast<uint64_t>(std::random_device{}()) << 32);
   return seed == 0 ? 1 : seed;
+}
+
+// SIGTERM, SIGINT and SIGHUP ask the game to quit as Ctrl+Q does: the loop
+// sees the flag at its next turn and goes the one way out, which saves what
+// waits. No SA_RESTART: a driver blocked reading its next command stops
+// reading.
+volatile std::sig_atomic_t gStopSignal = 0;
+
+extern "C" void onStopSignal(int signal) {
+  gStopSignal = signal;
+}
+
+void catchStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = onStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+// True once for each signal that came.
+bool takeStopSignal() {
+  if (gStopSignal == 0) return false;
+  gStopSignal = 0;
+  return true;
 }
 
 }  // namespace
@@ -177,6 +205,7 @@ PlatformRunner::~PlatformRunner() {
 }
 
 int PlatformRunner::run(std::function<nlohmann::json()> appState) {
+  catchStopSignals();
   if (options_.headless && options_.driver)
     return runDriver(std::cin, std::cout, std::move(appState));
   if (options_.headless) return runHeadless();
@@ -186,7 +215,11 @@ int PlatformRunner::run(std::function<nlohmann::json()> appState) {
 int PlatformRunner::runDriver(std::istream& in, std::ostream& out,
                               std::function<nlohmann::json()> appState) {
   Driver driver(*engine_, options_.resourceDir, std::move(appState));
-  return driver.run(in, out);
+  driver.run(in, out, [] { return gStopSignal != 0; });
+  // The end of the commands or a signal is a way out like any other.
+  takeStopSignal();
+  if (!engine_->quitRequested()) engine_->quit(0);
+  return engine_->exitCode();
 }
 
 namespace {
@@ -269,9 +302,11 @@ int PlatformRunner::runWindow() {
   engine_->setPostWaker(&wakeWindowLoop);
   auto next = Clock::now();
   while (!engine_->quitRequested()) {
-    if (!video_->pumpEvents()) {
+    // The window closed or a signal came: the game may still ask the player
+    // something before it goes.
+    if (!video_->pumpEvents() || takeStopSignal()) {
       engine_->quit(0);
-      break;
+      if (engine_->quitRequested()) break;
     }
     auto started = Clock::now();
     const uint64_t presents = video_->presentCount();
@@ -298,6 +333,10 @@ int PlatformRunner::runWindow() {
 
 int PlatformRunner::runHeadless() {
   while (!engine_->quitRequested()) {
+    if (takeStopSignal()) {
+      engine_->quit(0);
+      continue;
+    }
     if (engine_->now() >= options_.headlessLimitMs) {
       std::fprintf(stderr, "platform: stopped after %.0f ms of game time\n", engine_->now());
       break;

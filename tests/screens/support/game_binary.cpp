@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "app/sqlite_util.h"
@@ -60,10 +61,11 @@ Install::~Install() {
   fs::remove_all(root_, ignored);
 }
 
-std::vector<json> play(const Install& install, int run, const std::string& commands,
-                       const std::vector<std::string>& args) {
+Session session(const Install& install, int run, const std::string& commands,
+                const std::vector<std::string>& args) {
   const fs::path in = install.io() / ("in" + std::to_string(run));
   const fs::path out = install.io() / ("out" + std::to_string(run));
+  const fs::path err = install.io() / ("err" + std::to_string(run));
   std::ofstream(in) << commands << "quit\n";
   std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
                         quoted(std::string(BRIND_BINARY_DIR) + "/src/main/brindlewick");
@@ -74,13 +76,23 @@ std::vector<json> play(const Install& install, int run, const std::string& comma
                                   "--epoch",     "1700000000"};
   all.insert(all.end(), args.begin(), args.end());
   for (const auto& arg : all) command += " " + quoted(arg);
-  command += " < " + quoted(in.string()) + " > " + quoted(out.string()) + " 2>/dev/null";
+  command +=
+      " < " + quoted(in.string()) + " > " + quoted(out.string()) + " 2> " + quoted(err.string());
   const int status = std::system(command.c_str());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
-  std::vector<json> answers;
+  Session result;
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   std::ifstream lines(out);
-  for (std::string line; std::getline(lines, line);) answers.push_back(json::parse(line));
-  return answers;
+  for (std::string line; std::getline(lines, line);) result.answers.push_back(json::parse(line));
+  std::ifstream errors(err);
+  result.errors.assign(std::istreambuf_iterator<char>(errors), {});
+  return result;
+}
+
+std::vector<json> play(const Install& install, int run, const std::string& commands,
+                       const std::vector<std::string>& args) {
+  Session result = session(install, run, commands, args);
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  return std::move(result.answers);
 }
 
 std::vector<json> nodes(const json& dump, const std::function<bool(const json&)>& test) {

@@ -32,6 +32,16 @@ class Install {
 std::vector<nlohmann::json> play(const Install& install, int run, const std::string& commands,
                                  const std::vector<std::string>& args);
 
+// The same run, for tests of how the game ends: its answers, its exit code
+// and what it wrote on stderr.
+struct Session {
+  std::vector<nlohmann::json> answers;
+  int exitCode = -1;
+  std::string errors;
+};
+Session session(const Install& install, int run, const std::string& commands,
+                const std::vector<std::string>& args);
+
 // Every node of a dump that passes `test`, and the first named `name` (null when none).
 std::vector<nlohmann::json> nodes(const nlohmann::json& dump,
                                   const std::function<bool(const nlohmann::json&)>& test);
