@@ -144,9 +144,9 @@ struct Bench {
       : settings(app::SettingsStore::open(documents, 0)) {
     writeRows(words.db_words(), rows);
     settings.insertDefaultRows();
-    ctx.engine = &engine;
-    ctx.settings = &settings;
-    ctx.db_words = words.db_words();
+    ctx.services.engine = &engine;
+    ctx.services.settings = &settings;
+    ctx.services.db_words = words.db_words();
   }
   engine::Engine engine{engine::Engine::ClockMode::Manual};
   app::WordStore words;
@@ -165,7 +165,7 @@ using Step = std::function<void(Bench*)>;
 
 Step generateWordsStep(std::string lang) {
   return [lang](Bench* bench) {
-    bench->ctx.lang = lang;
+    bench->ctx.services.lang = lang;
     auto group = engine::newGroup();
     benchmark::DoNotOptimize(boards::generateWords(bench->ctx, *group));
   };

@@ -1,16 +1,15 @@
 #pragma once
-// What every screen reads: the engine, the two stores, the texts, the screen
-// values and the device identities. Start-up fills one AppContext and hands a
-// reference to every scene; nothing here is a scattered mutable global.
-//
-// Names follow the game's own: `_W` and `_H` are reserved spellings in C++, so
-// they are `W_` and `H_` here (beside `screen_width` and `screen_height`,
-// which hold the same values); a scene's `new` is `newScene`.
+// What every screen reads, in three parts: the layout (screen values fixed at
+// start-up), the services (engine, stores, texts, identities, directories,
+// keys) and the navigator (scene changes, preloading, advertisements).
+// Start-up fills one AppContext and hands a reference to every scene; nothing
+// here is a scattered mutable global.
 #include <sqlite3.h>
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -24,23 +23,33 @@ namespace app {
 
 class KeyRouter;
 
-// A scene change request: the parameter record (null or an object) and the name.
-using ChangeScene = std::function<void(const nlohmann::json& params, const std::string& scene)>;
+// The font families the screens write with.
+struct Fonts {
+  std::string neucha = "Neucha";
+  std::string ptSansCaption = "PTSansCaptionBold";
+};
 
-struct AppContext {
+// The screen's values, fixed at start-up; each value has one name.
+struct Layout {
+  double width = 1024, height = 768;
+  double center_x = 512, center_y = 384;
+  std::string graphicsX2;  // "@2x" on screens over 960 pixels on the long side, else ""
+  Fonts fonts;
+
+  // "images/" + name + graphicsX2 + extension.
+  std::string image(const std::string& name, const std::string& extension = ".png") const {
+    return "images/" + name + graphicsX2 + extension;
+  }
+};
+
+// What the screens work with: the engine, the two stores, the texts, the
+// identities of the player and the device, the directories and the keys.
+struct Services {
   engine::Engine* engine = nullptr;
   SettingsStore* settings = nullptr;  // settings->db_storage() is `db_storage`
   sqlite3* db_words = nullptr;        // the in-memory word store
   const IntegrityHash* hashes = nullptr;
 
-  // Screen values, fixed at start-up.
-  double screen_width = 1024, screen_height = 768;
-  double W_ = 1024, H_ = 768;
-  double center_x = 512, center_y = 384;
-  std::string graphicsX2;  // "@2x" on screens over 960 pixels on the long side, else ""
-
-  std::string NEUCHA = "Neucha";
-  std::string PTSANSCAPTION = "PTSansCaptionBold";
   int64_t userID = 0;
   std::string appID = "brind";
 
@@ -58,6 +67,22 @@ struct AppContext {
   // empty: the platform's own store page, and none on a desktop.
   std::string rateUrl;
 
+  // The text of a translation key, or the key itself when it is missing.
+  const std::string& text(const std::string& key) const {
+    if (translation) {
+      auto it = translation->find(key);
+      if (it != translation->end()) return it->second;
+    }
+    return key;
+  }
+};
+
+// A scene change request: the parameter record (null or an object) and the name.
+using ChangeScene = std::function<void(const nlohmann::json& params, const std::string& scene)>;
+
+// Where the screens ask to go next: the scene manager fills the scene parts,
+// start-up the advertisement parts.
+struct Navigator {
   // Set by the scene manager; screens and the loading window ask it for changes.
   ChangeScene changeScene;
   // Set by the scene manager: loads the pictures of these scenes (or of the
@@ -68,19 +93,12 @@ struct AppContext {
   std::function<void()> showInterBanner;
   // The rotation's own show(period); empty until the rotation exists.
   std::function<void(int period)> showAdvertisement;
+};
 
-  // The text of a translation key, or the key itself when it is missing.
-  const std::string& text(const std::string& key) const {
-    if (translation) {
-      auto it = translation->find(key);
-      if (it != translation->end()) return it->second;
-    }
-    return key;
-  }
-  // "images/" + name + graphicsX2 + extension.
-  std::string image(const std::string& name, const std::string& extension = ".png") const {
-    return "images/" + name + graphicsX2 + extension;
-  }
+struct AppContext {
+  Layout layout;
+  Services services;
+  Navigator navigator;
 };
 
 }  // namespace app

@@ -75,10 +75,10 @@ int nearestInDirection(const engine::Bounds& from, Action direction,
 void joinWindowKeys(AppContext& ctx, const engine::DisplayObject& owner, engine::Group& ringLayer,
                     FocusRing::Targets buttons, std::weak_ptr<engine::DisplayObject> back,
                     std::vector<Action> backActions) {
-  if (!ctx.keys) return;
+  if (!ctx.services.keys) return;
   auto ring = FocusRing::create(ctx, ringLayer, std::move(buttons));
-  engine::Engine* engine = ctx.engine;
-  ctx.keys->add(owner, [ring, back, backActions, engine](Action action) {
+  engine::Engine* engine = ctx.services.engine;
+  ctx.services.keys->add(owner, [ring, back, backActions, engine](Action action) {
     if (std::find(backActions.begin(), backActions.end(), action) != backActions.end()) {
       auto target = back.lock();
       if (!target || !isOnStage(*engine, *target)) return false;
@@ -99,7 +99,7 @@ std::vector<engine::ObjectPtr> touchTargetsIn(
 std::shared_ptr<FocusRing> FocusRing::create(AppContext& ctx, engine::Group& layer,
                                              Targets targets) {
   std::shared_ptr<FocusRing> ring(new FocusRing(ctx, layer, std::move(targets)));
-  if (ctx.keys) ctx.keys->addRing(ring);
+  if (ctx.services.keys) ctx.services.keys->addRing(ring);
   return ring;
 }
 
@@ -108,11 +108,11 @@ std::shared_ptr<FocusRing> FocusRing::create(AppContext& ctx, engine::Group& lay
 void FocusRing::follow(bool on) {
   if (on == (frameListener_ != 0)) return;
   if (!on) {
-    ctx_.engine->removeEnterFrameListener(frameListener_);
+    ctx_.services.engine->removeEnterFrameListener(frameListener_);
     frameListener_ = 0;
     return;
   }
-  frameListener_ = ctx_.engine->addEnterFrameListener([weak = weak_from_this()](double) {
+  frameListener_ = ctx_.services.engine->addEnterFrameListener([weak = weak_from_this()](double) {
     if (auto self = weak.lock(); self && self->shown_) self->place();
   });
 }
@@ -171,7 +171,7 @@ bool FocusRing::handle(Action action) {
       step(-1, targets);
       return true;
     case Action::Press:
-      pressObject(*ctx_.engine, *current);
+      pressObject(*ctx_.services.engine, *current);
       return true;
     default:
       return move(action, targets);

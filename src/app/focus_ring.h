@@ -21,7 +21,7 @@ class FocusRing : public std::enable_shared_from_this<FocusRing> {
   // screen that changes its buttons needs no bookkeeping.
   using Targets = std::function<std::vector<engine::ObjectPtr>()>;
 
-  // The ring is drawn on top of `layer`; it joins ctx.keys (when there is one)
+  // The ring is drawn on top of `layer`; it joins ctx.services.keys (when there is one)
   // so that the mouse hides it.
   static std::shared_ptr<FocusRing> create(AppContext& ctx, engine::Group& layer, Targets targets);
   ~FocusRing();

@@ -9,9 +9,9 @@ constexpr double kWideWidth = 1536;    // 2:1
 }  // namespace
 
 void showInterBanner(const AppContext& ctx) {
-  if (!ctx.settings || !ctx.showAdvertisement) return;
-  if (ctx.settings->getSetting("session_game_played").asNumber() >= 1) {
-    ctx.showAdvertisement(kInterstitialPeriod);
+  if (!ctx.services.settings || !ctx.navigator.showAdvertisement) return;
+  if (ctx.services.settings->getSetting("session_game_played").asNumber() >= 1) {
+    ctx.navigator.showAdvertisement(kInterstitialPeriod);
   }
 }
 
@@ -22,7 +22,7 @@ double calculateAdaptivePosition(double width, double min, double max) {
 }
 
 double calculateAdaptivePosition(const AppContext& ctx, double min, double max) {
-  return calculateAdaptivePosition(ctx.W_, min, max);
+  return calculateAdaptivePosition(ctx.layout.width, min, max);
 }
 
 void sendStatistics(std::string_view /*provider*/, std::string_view /*eventType*/, bool /*isClick*/,

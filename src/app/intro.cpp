@@ -38,7 +38,7 @@ Intro::Intro(AppContext& ctx, std::shared_ptr<engine::Group> logoGroup,
     : ctx_(ctx), logoGroup_(std::move(logoGroup)), onFinished_(std::move(onFinished)) {}
 
 Intro::~Intro() {
-  engine::Engine& engine = *ctx_.engine;
+  engine::Engine& engine = *ctx_.services.engine;
   engine.cancelTimer(sweepTimer_);
   engine.cancelTimer(fadeOutTimer_);
   if (black_) engine.transitions().cancelObject(black_.get());
@@ -46,21 +46,22 @@ Intro::~Intro() {
 
 std::shared_ptr<engine::Image> Intro::newLogo(double scale) {
   auto logo = tinkerloom::newImageRect(logoGroup_.get(), kLogo, kLogoWidth, kLogoHeight);
-  logo->x = ctx_.center_x + kLogoRight;
-  logo->y = ctx_.center_y - kLogoUp;
+  logo->x = ctx_.layout.center_x + kLogoRight;
+  logo->y = ctx_.layout.center_y - kLogoUp;
   tinkerloom::setScale(*logo, scale);
   return logo;
 }
 
 void Intro::start() {
-  engine::Engine& engine = *ctx_.engine;
+  engine::Engine& engine = *ctx_.services.engine;
   // The first frame draws the logo under every mask: decoded side by side
   // while the rest of the start-up runs, instead of one after another in it.
   if (engine.renderer) {
     engine.renderer->decodeAhead(kLogo);
     for (const Sweep& sweep : kSweeps) engine.renderer->decodeAhead(sweep.mask);
   }
-  black_ = tinkerloom::newRect(logoGroup_.get(), ctx_.center_x, ctx_.center_y, ctx_.W_, ctx_.H_);
+  black_ = tinkerloom::newRect(logoGroup_.get(), ctx_.layout.center_x, ctx_.layout.center_y,
+                               ctx_.layout.width, ctx_.layout.height);
   tinkerloom::setColor(*black_, 0, 0, 0);
   black_->alpha = 0;
   black_->name = "introBlack";
@@ -86,13 +87,13 @@ void Intro::start() {
 
 void Intro::sweepMasks() {
   for (size_t i = 0; i < std::size(kSweeps); ++i) {
-    ctx_.engine->to(sweeps_[i], {{"maskX", kSweeps[i].maskTo}}, over(kSweeps[i].timeMs));
+    ctx_.services.engine->to(sweeps_[i], {{"maskX", kSweeps[i].maskTo}}, over(kSweeps[i].timeMs));
   }
 }
 
 void Intro::fadeOutLogo() {
   logoGroup_->toFront(logo_.get());
-  ctx_.engine->to(logo_, {{"alpha", 0}}, over(kLogoFadeMs));
+  ctx_.services.engine->to(logo_, {{"alpha", 0}}, over(kLogoFadeMs));
 }
 
 void Intro::finish() {

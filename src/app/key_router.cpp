@@ -23,15 +23,15 @@ void pressObject(engine::Engine& engine, const engine::DisplayObject& object) {
 }
 
 KeyRouter::KeyRouter(AppContext& ctx) : ctx_(ctx) {
-  keyListener_ =
-      ctx_.engine->addKeyListener([this](const engine::KeyEvent& key) { return dispatch(key); });
+  keyListener_ = ctx_.services.engine->addKeyListener(
+      [this](const engine::KeyEvent& key) { return dispatch(key); });
   pointerListener_ =
-      ctx_.engine->addPointerMoveListener([this](double, double) { pointerMoved(); });
+      ctx_.services.engine->addPointerMoveListener([this](double, double) { pointerMoved(); });
 }
 
 KeyRouter::~KeyRouter() {
-  ctx_.engine->removeKeyListener(keyListener_);
-  ctx_.engine->removePointerMoveListener(pointerListener_);
+  ctx_.services.engine->removeKeyListener(keyListener_);
+  ctx_.services.engine->removePointerMoveListener(pointerListener_);
 }
 
 void KeyRouter::add(const engine::DisplayObject& owner, Handler handler) {
@@ -45,7 +45,7 @@ void KeyRouter::add(const engine::DisplayObject& owner, Handler handler) {
 
 void KeyRouter::closeOnEscape(const engine::DisplayObject& closer) {
   std::weak_ptr<const engine::DisplayObject> weak = closer.weak_from_this();
-  engine::Engine* engine = ctx_.engine;
+  engine::Engine* engine = ctx_.services.engine;
   add(closer, [weak, engine](Action action) {
     auto target = weak.lock();
     if (!target || action != Action::Back) return false;
@@ -99,7 +99,7 @@ KeyRouter::Handler* KeyRouter::topmost() {
   std::shared_ptr<const engine::DisplayObject> bestOwner;
   for (const auto& entry : entries_) {
     auto owner = entry.owner.lock();
-    if (!owner || !isOnStage(*ctx_.engine, *owner)) continue;
+    if (!owner || !isOnStage(*ctx_.services.engine, *owner)) continue;
     // Of two handlers of one object the newer wins.
     if (!bestOwner || owner == bestOwner || drawnAfter(*owner, *bestOwner)) {
       best = entry.handler.get();
@@ -114,7 +114,7 @@ bool KeyRouter::dispatch(const engine::KeyEvent& key) {
   const auto action = actionFor(key);
   if (!action) return false;
   if (*action == Action::Quit) {
-    ctx_.engine->quit(0);
+    ctx_.services.engine->quit(0);
     return true;
   }
   if (*action == Action::Help) {
@@ -143,11 +143,11 @@ bool KeyRouter::ask(Action action) {
 
 bool KeyRouter::helpShown() const {
   auto help = help_.lock();
-  return help && isOnStage(*ctx_.engine, *help);
+  return help && isOnStage(*ctx_.services.engine, *help);
 }
 
 void KeyRouter::toggleHelp() {
-  if (auto help = help_.lock(); help && isOnStage(*ctx_.engine, *help)) {
+  if (auto help = help_.lock(); help && isOnStage(*ctx_.services.engine, *help)) {
     help->removeSelf();
     return;
   }

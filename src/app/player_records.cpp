@@ -71,8 +71,8 @@ void PlayerRecords::count(std::string_view key) {
 }
 
 std::optional<PlayerRecords> recordsOf(const AppContext& ctx) {
-  if (!ctx.settings || !ctx.hashes) return std::nullopt;
-  return PlayerRecords(*ctx.settings, *ctx.hashes);
+  if (!ctx.services.settings || !ctx.services.hashes) return std::nullopt;
+  return PlayerRecords(*ctx.services.settings, *ctx.services.hashes);
 }
 
 }  // namespace app

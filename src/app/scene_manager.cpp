@@ -81,12 +81,13 @@ SceneManager::SceneManager(AppContext& ctx, SceneRegistry registry)
     *view = tinkerloom::newGroup(root_.get());
   }
   root_->name = "sceneManager";
-  nextView_->x = ctx_.W_;
+  nextView_->x = ctx_.layout.width;
 
   // Three screens wide and high, so no touch gets past it however the
   // content is letterboxed.
-  auto shield = tinkerloom::newRect(protectionView_.get(), ctx_.center_x, ctx_.center_y,
-                                    ctx_.W_ * 3, ctx_.H_ * 3);
+  auto shield =
+      tinkerloom::newRect(protectionView_.get(), ctx_.layout.center_x, ctx_.layout.center_y,
+                          ctx_.layout.width * 3, ctx_.layout.height * 3);
   shield->name = "protection";
   shield->alpha = kInvisibleAlpha;
   shield->isVisible = false;
@@ -94,8 +95,10 @@ SceneManager::SceneManager(AppContext& ctx, SceneRegistry registry)
   shield->addTapListener([](engine::TapEvent&) { return true; });
   protection_ = shield;
 
-  ctx_.preloadScene = [this](const std::vector<std::string>& scenes) { preloadPictures(scenes); };
-  ctx_.changeScene = [this](const nlohmann::json& params, const std::string& scene) {
+  ctx_.navigator.preloadScene = [this](const std::vector<std::string>& scenes) {
+    preloadPictures(scenes);
+  };
+  ctx_.navigator.changeScene = [this](const nlohmann::json& params, const std::string& scene) {
     if (params.is_null()) {
       changeScene(scene);
     } else {
@@ -105,9 +108,9 @@ SceneManager::SceneManager(AppContext& ctx, SceneRegistry registry)
 }
 
 SceneManager::~SceneManager() {
-  if (swapTimer_ && ctx_.engine) ctx_.engine->cancelTimer(swapTimer_);
-  ctx_.changeScene = nullptr;
-  ctx_.preloadScene = nullptr;
+  if (swapTimer_ && ctx_.services.engine) ctx_.services.engine->cancelTimer(swapTimer_);
+  ctx_.navigator.changeScene = nullptr;
+  ctx_.navigator.preloadScene = nullptr;
   root_->removeSelf();
 }
 
@@ -124,7 +127,7 @@ void SceneManager::changeScene(const nlohmann::json& paramsOrName, const nlohman
   changing_ = true;
   Request request = normalise(paramsOrName, name);
 
-  if (request.scene != "menu") ctx_.settings->setSetting("session_game_played", 1);
+  if (request.scene != "menu") ctx_.services.settings->setSetting("session_game_played", 1);
 
   adopt(currentName_, currentScreen_.get());
   protection_->isVisible = true;
@@ -133,8 +136,8 @@ void SceneManager::changeScene(const nlohmann::json& paramsOrName, const nlohman
   SceneModule& module = load(request.scene);
   auto screen = build(module, request.scene, request.params);
 
-  auto blocker = tinkerloom::newRect(nextView_.get(), ctx_.center_x, ctx_.center_y,
-                                     ctx_.W_ + kBlockerMargin, ctx_.H_);
+  auto blocker = tinkerloom::newRect(nextView_.get(), ctx_.layout.center_x, ctx_.layout.center_y,
+                                     ctx_.layout.width + kBlockerMargin, ctx_.layout.height);
   blocker->alpha = kInvisibleAlpha;
   nextView_->insert(screen);
   nextName_ = request.scene;
@@ -142,10 +145,11 @@ void SceneManager::changeScene(const nlohmann::json& paramsOrName, const nlohman
 
   adopt(nextName_, nextScreen_.get());
 
-  swapTimer_ = ctx_.engine->performWithDelay(kSwapDelayMs, [this](const engine::TimerEvent&) {
-    swapTimer_ = {};
-    swap();
-  });
+  swapTimer_ =
+      ctx_.services.engine->performWithDelay(kSwapDelayMs, [this](const engine::TimerEvent&) {
+        swapTimer_ = {};
+        swap();
+      });
 }
 
 SceneManager::Request SceneManager::normalise(const nlohmann::json& first,
@@ -161,7 +165,7 @@ SceneManager::Request SceneManager::normalise(const nlohmann::json& first,
 // Stray objects on the stage belong to the scene that was showing when they
 // appeared; they move into that scene's screen so they leave with it.
 void SceneManager::adopt(const std::string& scene, engine::Group* screen) {
-  engine::Group& stage = ctx_.engine->stage();
+  engine::Group& stage = ctx_.services.engine->stage();
   const engine::DisplayObject* shell = topLevelOwnerOfRoot();
   const auto children = stage.children();
   std::vector<engine::ObjectPtr> owned;
@@ -180,7 +184,7 @@ void SceneManager::adopt(const std::string& scene, engine::Group* screen) {
 }
 
 engine::DisplayObject* SceneManager::topLevelOwnerOfRoot() const {
-  const engine::Group* stage = ctx_.engine->stagePtr().get();
+  const engine::Group* stage = ctx_.services.engine->stagePtr().get();
   engine::DisplayObject* object = root_.get();
   while (object->parent() && object->parent() != stage) object = object->parent();
   return object->parent() == stage ? object : nullptr;
@@ -224,7 +228,7 @@ void SceneManager::swap() {
 
   currentScreen_ = std::move(nextScreen_);
   currentView_->insert(currentScreen_);
-  nextView_->x = ctx_.W_;
+  nextView_->x = ctx_.layout.width;
   nextView_->y = 0;
   currentName_ = nextName_;
   nextName_ = kNoScene;
@@ -240,7 +244,7 @@ void SceneManager::preloadPictures(const std::vector<std::string>& scenes) {
     }
   }
   preloader_.reset();
-  preloader_ = std::make_unique<engine::PicturePreloader>(*ctx_.engine, std::move(files));
+  preloader_ = std::make_unique<engine::PicturePreloader>(*ctx_.services.engine, std::move(files));
 }
 
 void SceneManager::dropModule(const std::string& scene) {
@@ -250,7 +254,7 @@ void SceneManager::dropModule(const std::string& scene) {
   // pictures go then too, but for what the new screen draws or was preloaded.
   std::shared_ptr<SceneModule> dropped = std::move(it->second);
   modules_.erase(it);
-  engine::Engine* engine = ctx_.engine;
+  engine::Engine* engine = ctx_.services.engine;
   engine->performWithDelay(kReclaimDelayMs, [dropped, engine](const engine::TimerEvent&) mutable {
     dropped.reset();
     if (engine->renderer) engine->renderer->releaseUnused();
@@ -277,8 +281,8 @@ void SceneManager::fail(const std::string& message) {
   nextName_ = kNoScene;
   changing_ = false;
   protection_->isVisible = false;
-  if (ctx_.engine && ctx_.engine->ui) {
-    ctx_.engine->ui->showAlert(kAlertTitle, message, {"OK"}, [](int) {});
+  if (ctx_.services.engine && ctx_.services.engine->ui) {
+    ctx_.services.engine->ui->showAlert(kAlertTitle, message, {"OK"}, [](int) {});
   } else {
     engine::log::error("%s: %s", kAlertTitle, message.c_str());
   }

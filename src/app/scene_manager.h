@@ -79,7 +79,8 @@ class SceneManager {
   static constexpr const char* kNoScene = "main";
   static constexpr const char* kSceneTag = "scene";  // in a stage object's fields
 
-  // Sets ctx.changeScene to this manager. ctx.engine and ctx.settings must be set.
+  // Sets ctx.navigator.changeScene to this manager. ctx.services.engine and ctx.services.settings
+  // must be set.
   SceneManager(AppContext& ctx, SceneRegistry registry);
   ~SceneManager();
   SceneManager(const SceneManager&) = delete;

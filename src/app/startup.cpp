@@ -82,18 +82,18 @@ void Application::start() {
   if (engine_.audio) engine_.audio->setAmbientMixing(true);
   setScreenValues();
   keys_ = std::make_unique<KeyRouter>(ctx_);
-  ctx_.keys = keys_.get();
+  ctx_.services.keys = keys_.get();
   loadServices();
-  ctx_.NEUCHA = "Neucha";
-  ctx_.PTSANSCAPTION = "PTSansCaptionBold";
+  ctx_.layout.fonts.neucha = "Neucha";
+  ctx_.layout.fonts.ptSansCaption = "PTSansCaptionBold";
   openStores();
   loadSceneManager();
   call(options_.hooks.loadPromoCodes);
   settings_->insertDefaultRows();
 
   l10n::configure(options_.device.language(), options_.device.country().value_or(""));
-  ctx_.translation = &l10n::init();
-  ctx_.lang = l10n::lang();
+  ctx_.services.translation = &l10n::init();
+  ctx_.services.lang = l10n::lang();
 
   mainGroup_ = tinkerloom::newGroup(&engine_.stage());
   mainGroup_->name = "main";
@@ -112,19 +112,19 @@ void Application::start() {
 
 void Application::setScreenValues() {
   const engine::ContentArea& content = engine_.content();
-  ctx_.engine = &engine_;
-  ctx_.device = &options_.device;
-  ctx_.platformName = std::string(options_.device.platformName());
-  ctx_.screen_width = ctx_.W_ = content.width;
-  ctx_.screen_height = ctx_.H_ = content.height;
-  ctx_.center_x = content.width / 2;
-  ctx_.center_y = content.height / 2;
-  ctx_.graphicsX2 = content.longSidePixels() > kPlainImagesUpTo ? "@2x" : "";
-  ctx_.userID = 0;
-  ctx_.appID = "brind";
-  ctx_.resourceDir = options_.resourceDir.string();
-  ctx_.documentsDir = options_.documentsDir.string();
-  ctx_.temporaryDir = options_.temporaryDir.string();
+  ctx_.services.engine = &engine_;
+  ctx_.services.device = &options_.device;
+  ctx_.services.platformName = std::string(options_.device.platformName());
+  ctx_.layout.width = content.width;
+  ctx_.layout.height = content.height;
+  ctx_.layout.center_x = content.width / 2;
+  ctx_.layout.center_y = content.height / 2;
+  ctx_.layout.graphicsX2 = content.longSidePixels() > kPlainImagesUpTo ? "@2x" : "";
+  ctx_.services.userID = 0;
+  ctx_.services.appID = "brind";
+  ctx_.services.resourceDir = options_.resourceDir.string();
+  ctx_.services.documentsDir = options_.documentsDir.string();
+  ctx_.services.temporaryDir = options_.temporaryDir.string();
 }
 
 // The display extensions are part of every object the game constructs, so
@@ -136,7 +136,7 @@ void Application::loadServices() {
   } catch (const ServiceConfigError& e) {
     throw StartupError(e.what());
   }
-  ctx_.rateUrl = services_->find("rate_url").value_or("");
+  ctx_.services.rateUrl = services_->find("rate_url").value_or("");
   call(options_.hooks.loadErrorReporting);
   call(options_.hooks.loadPopups);
 }
@@ -161,37 +161,37 @@ void Application::openStores() {
   settings_->onWaiting([this] { retryWritesUntilIn(); });
   engine_.setQuitGate([this](int exitCode) { return beforeQuitting(exitCode); });
   words_.emplace();
-  ctx_.settings = &*settings_;
-  ctx_.db_words = words_->db_words();
+  ctx_.services.settings = &*settings_;
+  ctx_.services.db_words = words_->db_words();
 }
 
 void Application::loadSceneManager() {
   scenes_ = std::make_unique<SceneManager>(ctx_, std::move(registry_));
-  const Platform platform = platformFromName(ctx_.platformName);
+  const Platform platform = platformFromName(ctx_.services.platformName);
   if (platform != Platform::Win) call(options_.hooks.loadPushService);
   if (platform == Platform::Android) call(options_.hooks.startAndroidServices);
 }
 
 void Application::storeDeviceValues() {
-  const Platform platform = platformFromName(ctx_.platformName);
+  const Platform platform = platformFromName(ctx_.services.platformName);
   const DeviceIdentities ids =
       deriveDeviceIdentities(platform, identifiersOf(options_.device), services_->keys());
-  ctx_.device_id = ids.deviceId;
-  ctx_.device_id_network = ids.deviceIdNetwork;
-  hashes_.emplace(platform, services_->keys(), ctx_.device_id);
-  ctx_.hashes = &*hashes_;
+  ctx_.services.device_id = ids.deviceId;
+  ctx_.services.device_id_network = ids.deviceIdNetwork;
+  hashes_.emplace(platform, services_->keys(), ctx_.services.device_id);
+  ctx_.services.hashes = &*hashes_;
 
   if (settings_->getSetting("selected_country") == 0) {
     settings_->setSetting("selected_country", l10n::countryLang());
   }
   if (settings_->getSetting("user_id") == 0) settings_->setSetting("user_id", 0);
-  ctx_.userID = settings_->getSetting("user_id").asNumber();
+  ctx_.services.userID = settings_->getSetting("user_id").asNumber();
   if (options_.style) writeStyle(*settings_, *hashes_, *options_.style);
 }
 
 void Application::startOnlineServices() {
-  ctx_.showAdvertisement = options_.hooks.showAdvertisement;
-  ctx_.showInterBanner = [this] { showInterBanner(ctx_); };
+  ctx_.navigator.showAdvertisement = options_.hooks.showAdvertisement;
+  ctx_.navigator.showInterBanner = [this] { showInterBanner(ctx_); };
   call(options_.hooks.loadAdRotation);
   adRotationTimer_ = engine_.performWithDelay(
       kAdRotationDelayMs,

@@ -132,18 +132,19 @@ std::vector<BoardEntry> readCarriers(const engine::Group& container) {
 }
 
 std::vector<BoardEntry> generateWords(app::AppContext& ctx, engine::Group& container) {
-  engine::Random& random = ctx.engine->random();
+  engine::Random& random = ctx.services.engine->random();
   std::vector<BoardEntry> drawn;
-  advanceBoardHistory(*ctx.settings, [&](const BoardHistory& history) {
-    drawn = drawBoard(wordLookupFor(ctx.db_words), history.older, history.last, ctx.lang, random);
+  advanceBoardHistory(*ctx.services.settings, [&](const BoardHistory& history) {
+    drawn = drawBoard(wordLookupFor(ctx.services.db_words), history.older, history.last,
+                      ctx.services.lang, random);
     return boardToJson(drawn).dump();
   });
-  shuffleBoard(container, addCarriers(container, drawn, ctx.NEUCHA), pickFrom(random));
+  shuffleBoard(container, addCarriers(container, drawn, ctx.layout.fonts.neucha), pickFrom(random));
   return readCarriers(container);
 }
 
 const std::map<int64_t, std::string>& categoryNames(const app::AppContext& ctx) {
-  return wordLookupFor(ctx.db_words).categoryNames(ctx.lang);
+  return wordLookupFor(ctx.services.db_words).categoryNames(ctx.services.lang);
 }
 
 }  // namespace boards

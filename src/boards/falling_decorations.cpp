@@ -82,8 +82,8 @@ namespace {
 
 std::unique_ptr<FallingDecorations> started(app::AppContext& ctx, engine::Group& layer,
                                             std::string imageFile) {
-  auto decorations = std::make_unique<FallingDecorations>(*ctx.engine, layer, std::move(imageFile),
-                                                          ctx.screen_width, ctx.screen_height);
+  auto decorations = std::make_unique<FallingDecorations>(
+      *ctx.services.engine, layer, std::move(imageFile), ctx.layout.width, ctx.layout.height);
   decorations->start();
   return decorations;
 }

@@ -11,7 +11,7 @@ engine::AudioHandle openStream(engine::Audio* audio, const char* file) {
 }
 
 GameSounds& soundsOf(const app::AppContext& ctx) {
-  return GameSounds::shared(ctx.engine ? ctx.engine->audio : nullptr);
+  return GameSounds::shared(ctx.services.engine ? ctx.services.engine->audio : nullptr);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ double loadingDelayMs(const std::string& sceneName);
 
 // Shows the window on top of `layer` and, after loadingDelayMs(sceneName),
 // fades everything in `layer` out while it rises to center_y - 240, asking
-// ctx.changeScene for `sceneName` with `params` (an empty record for null)
+// ctx.navigator.changeScene for `sceneName` with `params` (an empty record for null)
 // in the same moment.
 void loadingWindow(app::AppContext& ctx, engine::Group& layer, const nlohmann::json& params,
                    const std::string& sceneName);

@@ -42,7 +42,7 @@ int check_pair(app::AppContext& ctx, int first, int second, std::span<const Tile
   if (!category) return 0;
   showMessage(ctx, messageLayer, nameOf(ctx, *category), centerX, centerY);
 
-  engine::Engine& engine = *ctx.engine;
+  engine::Engine& engine = *ctx.services.engine;
   const std::weak_ptr<engine::Group> layer = sharedGroup(messageLayer);
   engine.performWithDelay(kPopupCleanupMs, [&engine, layer, centerY](const engine::TimerEvent&) {
     if (auto alive = layer.lock()) flyAway(engine, *alive, centerY - 200);

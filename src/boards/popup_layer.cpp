@@ -18,13 +18,14 @@ std::shared_ptr<engine::Group> sharedGroup(engine::Group& layer) {
 
 void showMessage(app::AppContext& ctx, engine::Group& layer, const std::string& text, double x,
                  double y) {
-  auto frame = tinkerloom::newImageRect(&layer, ctx.image("popup-window"), kMessageFrameWidth,
-                                        kMessageFrameHeight);
+  auto frame = tinkerloom::newImageRect(&layer, ctx.layout.image("popup-window"),
+                                        kMessageFrameWidth, kMessageFrameHeight);
   frame->x = x;
   frame->y = y;
   frame->alpha = 0;
-  ctx.engine->to(frame, {{"alpha", 1}}, tweenOver(kMessageFadeInMs));
-  auto label = tinkerloom::newText(&layer, text, x, y - 10, ctx.NEUCHA, kMessageFontSize);
+  ctx.services.engine->to(frame, {{"alpha", 1}}, tweenOver(kMessageFadeInMs));
+  auto label =
+      tinkerloom::newText(&layer, text, x, y - 10, ctx.layout.fonts.neucha, kMessageFontSize);
   tinkerloom::setColor(*label, 0, 0, 0);
   const double fits = kMessageTextRoom - 2 * kMessageTextMargin;
   if (label->width() > fits) tinkerloom::setScale(*label, fits / label->width());

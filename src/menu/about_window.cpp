@@ -40,8 +40,8 @@ constexpr const char* kCopyright = "© Korvanti. All rights reserved.";
 std::shared_ptr<tinkerloom::Text> inkLine(MenuScene& scene, const std::string& text, double size,
                                           double dy, const std::string& name) {
   const auto& ctx = scene.context();
-  auto line = tinkerloom::newText(&scene.guiLayer(), text, ctx.center_x, ctx.center_y + dy,
-                                  ctx.NEUCHA, size);
+  auto line = tinkerloom::newText(&scene.guiLayer(), text, ctx.layout.center_x,
+                                  ctx.layout.center_y + dy, ctx.layout.fonts.neucha, size);
   line->name = name;
   tinkerloom::setHexColor(*line, kInk);
   return line;
@@ -53,13 +53,13 @@ void showAbout(MenuScene& scene) {
   const auto& ctx = scene.context();
   drawWindowFrame(scene, {"big-window", 928, 715, 407, 305});
   widgets::shadowWindowTitle(
-      *inkLine(scene, ctx.text("creators"), kTitleSize, -kTitleAbove, "creators"));
+      *inkLine(scene, ctx.services.text("creators"), kTitleSize, -kTitleAbove, "creators"));
   for (const auto& credit : kCredits) inkLine(scene, credit.text, credit.size, credit.dy, "credit");
 
   auto logo = tinkerloom::newImageRect(&scene.guiLayer(), "images/korvanti-tr.png", kLogoWidth,
                                        kLogoHeight);
-  logo->x = ctx.center_x;
-  logo->y = ctx.center_y + kLogoBelow;
+  logo->x = ctx.layout.center_x;
+  logo->y = ctx.layout.center_y + kLogoBelow;
   logo->blendMode = engine::BlendMode::Multiply;
   logo->name = "maker-logo";
   inkLine(scene, kMakerWebAddress, kWebSize, kWebBelow, "web-address");

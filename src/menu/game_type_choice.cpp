@@ -26,7 +26,7 @@ const std::vector<GameMode>& gameModes() {
 std::vector<std::string> gameTypeChoicePictures(const app::AppContext& ctx) {
   std::vector<std::string> files;
   for (const auto& mode : gameModes()) {
-    const std::string file = ctx.image(mode.picture);
+    const std::string file = ctx.layout.image(mode.picture);
     if (std::ranges::find(files, file) == files.end()) files.push_back(file);
   }
   files.push_back(menuButtonPicture(ctx));
@@ -36,7 +36,7 @@ std::vector<std::string> gameTypeChoicePictures(const app::AppContext& ctx) {
 std::shared_ptr<engine::Image> strokeButton(MenuScene& scene, engine::Group& parent,
                                             const std::string& name, double w, double h, double x,
                                             double y) {
-  auto button = tinkerloom::newImageRect(&parent, scene.context().image(name), w, h);
+  auto button = tinkerloom::newImageRect(&parent, scene.context().layout.image(name), w, h);
   button->x = x;
   button->y = y;
   button->blendMode = engine::BlendMode::Multiply;
@@ -53,11 +53,11 @@ void fadeInView(MenuScene& scene) {
   layer.alpha = 0;
   engine::TweenOptions fade;
   fade.time = kViewFadeMs;
-  scene.context().engine->to(layer.shared_from_this(), {{"alpha", 1}}, fade);
+  scene.context().services.engine->to(layer.shared_from_this(), {{"alpha", 1}}, fade);
 }
 
 std::string menuButtonPicture(const app::AppContext& ctx) {
-  return ctx.image("menu-button");
+  return ctx.layout.image("menu-button");
 }
 
 void addMenuButton(MenuScene& scene) {
@@ -65,7 +65,7 @@ void addMenuButton(MenuScene& scene) {
   auto button = tinkerloom::newImageRect(&scene.upper_filed(), menuButtonPicture(ctx),
                                          kMenuButtonSize, kMenuButtonSize);
   button->x = kMenuButtonInset;
-  button->y = ctx.H_ - kMenuButtonAboveBottom;
+  button->y = ctx.layout.height - kMenuButtonAboveBottom;
   button->name = "menu-button";
   std::weak_ptr<MenuScene> weak = scene.weak_from_this();
   onRelease(*button, [weak] {
@@ -80,8 +80,9 @@ void buildGameTypeChoice(MenuScene& scene) {
   auto& ctx = scene.context();
   auto& view = scene.upper_filed();
   view.alpha = 0;
-  auto title = tinkerloom::newText(&view, ctx.text("choose_game_type"), ctx.center_x,
-                                   kTitleBelowTop, ctx.NEUCHA, kTitleSize);
+  auto title =
+      tinkerloom::newText(&view, ctx.services.text("choose_game_type"), ctx.layout.center_x,
+                          kTitleBelowTop, ctx.layout.fonts.neucha, kTitleSize);
   title->name = "choose_game_type";
   tinkerloom::setColor(*title, 255, 255, 255);
   widgets::shadowSkyHeading(*title);
@@ -89,10 +90,11 @@ void buildGameTypeChoice(MenuScene& scene) {
   std::weak_ptr<MenuScene> weak = scene.weak_from_this();
   for (const auto& mode : gameModes()) {
     auto button = strokeButton(scene, view, mode.picture, mode.width, mode.height,
-                               ctx.center_x + mode.dx, ctx.center_y + mode.dy);
+                               ctx.layout.center_x + mode.dx, ctx.layout.center_y + mode.dy);
     button->name = mode.scene;
-    auto label = tinkerloom::newText(&view, ctx.text(mode.label), button->x + mode.labelDx,
-                                     button->y + mode.labelDy, ctx.NEUCHA, mode.labelSize);
+    auto label =
+        tinkerloom::newText(&view, ctx.services.text(mode.label), button->x + mode.labelDx,
+                            button->y + mode.labelDy, ctx.layout.fonts.neucha, mode.labelSize);
     label->name = std::string(mode.scene) + "-label";
     styleLabel(*label);
     const std::string scene_name = mode.scene;

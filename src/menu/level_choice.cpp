@@ -42,11 +42,11 @@ constexpr const char* kCurrentPagePicture = "slider-cur-page";
 std::vector<std::string> levelChoicePictures(const app::AppContext& ctx) {
   std::vector<std::string> files;
   for (const TileState state : {TileState::Completed, TileState::Current, TileState::Locked}) {
-    files.push_back(ctx.image(tilePicture(state)));
+    files.push_back(ctx.layout.image(tilePicture(state)));
   }
-  files.push_back(ctx.image(kPagePicture));
-  files.push_back(ctx.image(kCurrentPagePicture));
-  files.push_back(boards::sheets::icons().open(ctx.graphicsX2)->file);
+  files.push_back(ctx.layout.image(kPagePicture));
+  files.push_back(ctx.layout.image(kCurrentPagePicture));
+  files.push_back(boards::sheets::icons().open(ctx.layout.graphicsX2)->file);
   files.push_back(menuButtonPicture(ctx));
   return files;
 }
@@ -56,12 +56,12 @@ LevelChoice::LevelChoice(MenuScene& scene) : scene_(scene) {
   auto& view = scene.upper_filed();
   levels_ = scene.level_conf().size();
   pages_ = pageCount(levels_);
-  pageWidth_ = ctx.W_;
+  pageWidth_ = ctx.layout.width;
   const int opening = openingPage(scene.current_level(), pages_);
 
   view.alpha = 0;
-  auto title = tinkerloom::newText(&view, ctx.text("choose_level"), ctx.center_x, kTitleBelowTop,
-                                   ctx.NEUCHA, kTitleSize);
+  auto title = tinkerloom::newText(&view, ctx.services.text("choose_level"), ctx.layout.center_x,
+                                   kTitleBelowTop, ctx.layout.fonts.neucha, kTitleSize);
   title->name = "choose_level";
   tinkerloom::setColor(*title, 255, 255, 255);
   widgets::shadowSkyHeading(*title);
@@ -69,13 +69,13 @@ LevelChoice::LevelChoice(MenuScene& scene) : scene_(scene) {
   engine::ScrollViewOptions options;
   options.left = kViewLeft;
   options.top = kViewTop;
-  options.width = ctx.W_;
+  options.width = ctx.layout.width;
   options.height = kViewHeight;
-  options.scrollWidth = ctx.W_ * pages_;
+  options.scrollWidth = ctx.layout.width * pages_;
   options.scrollHeight = kViewHeight;
   options.friction = kFriction;
   options.listener = [this](const engine::ScrollEvent& event) { chooseGameListener(event); };
-  scroll_ = engine::ScrollView::create(*ctx.engine, &view, std::move(options));
+  scroll_ = engine::ScrollView::create(*ctx.services.engine, &view, std::move(options));
   rest_ = 0;
 
   for (int page = 1; page <= pages_; ++page) {
@@ -85,7 +85,7 @@ LevelChoice::LevelChoice(MenuScene& scene) : scene_(scene) {
     addBullets(page);
   }
   if (opening > 0) showPage(-(opening - 1));
-  if (app::isDesktop(app::platformFromName(ctx.platformName))) addPageArrows();
+  if (app::isDesktop(app::platformFromName(ctx.services.platformName))) addPageArrows();
   fadeInView(scene);
   addMenuButton(scene);
 }
@@ -98,14 +98,14 @@ void LevelChoice::addPageArrows() {
   for (const int way : {-1, 1}) {
     auto arrow = tinkerloom::newGroup(&view);
     arrow->name = way < 0 ? "page-back" : "page-forward";
-    arrow->x = way < 0 ? kPageArrowInset : ctx.W_ - kPageArrowInset;
+    arrow->x = way < 0 ? kPageArrowInset : ctx.layout.width - kPageArrowInset;
     arrow->y = y;
     auto face = tinkerloom::newCircle(arrow.get(), 0, 0, kPageArrowRadius);
     face->fill = engine::Color{0.1, 0.08, 0.05, 0.5};
     face->strokeColor = engine::Color{1, 1, 1, 0.8};
     face->strokeWidth = 2;
-    auto sign = tinkerloom::newText(arrow.get(), way < 0 ? "\u2039" : "\u203a", 0, -6, ctx.NEUCHA,
-                                    kPageArrowSize);
+    auto sign = tinkerloom::newText(arrow.get(), way < 0 ? "\u2039" : "\u203a", 0, -6,
+                                    ctx.layout.fonts.neucha, kPageArrowSize);
     tinkerloom::setColor(*sign, 255, 255, 255);
     face->addTouchListener([self = std::weak_ptr<LevelChoice*>(self_), way](engine::TouchEvent& e) {
       if (e.phase == engine::TouchEvent::Phase::Ended) {
@@ -172,8 +172,8 @@ void LevelChoice::addTile(int slot) {
   const TileState state = tileState(slot, scene_.current_level());
   const bool holdsLevel = slot <= levels_;
 
-  auto tile =
-      tinkerloom::newImageRect(&content, ctx.image(tilePicture(state)), kTileWidth, kTileHeight);
+  auto tile = tinkerloom::newImageRect(&content, ctx.layout.image(tilePicture(state)), kTileWidth,
+                                       kTileHeight);
   tile->x = place.x;
   tile->y = place.y;
   tile->name = "level-" + std::to_string(slot);
@@ -188,7 +188,7 @@ void LevelChoice::addTile(int slot) {
   if (state != TileState::Locked) addIcons(content, place.x, place.y, slot);
   if (holdsLevel) {
     auto number = tinkerloom::newText(&content, std::to_string(slot), place.x,
-                                      place.y - kNumberAbove, ctx.NEUCHA, kNumberSize);
+                                      place.y - kNumberAbove, ctx.layout.fonts.neucha, kNumberSize);
     number->name = "level-number-" + std::to_string(slot);
     styleLabel(*number);
   }
@@ -212,15 +212,15 @@ void LevelChoice::addIcons(engine::Group& content, double x, double y, int slot)
 void LevelChoice::addBullets(int page) {
   auto& ctx = scene_.context();
   auto& view = scene_.upper_filed();
-  const double x =
-      ctx.center_x - kBulletSpacing * pages_ / 2 + kBulletSpacing * (page - 1) + kBulletShift;
-  const double y = ctx.H_ - kBulletsAboveBottom;
+  const double x = ctx.layout.center_x - kBulletSpacing * pages_ / 2 + kBulletSpacing * (page - 1) +
+                   kBulletShift;
+  const double y = ctx.layout.height - kBulletsAboveBottom;
   auto plain =
-      tinkerloom::newImageRect(&view, ctx.image(kPagePicture), kBulletWidth, kBulletHeight);
+      tinkerloom::newImageRect(&view, ctx.layout.image(kPagePicture), kBulletWidth, kBulletHeight);
   plain->x = x;
   plain->y = y;
   plain->name = "page-" + std::to_string(page);
-  auto current = tinkerloom::newImageRect(&view, ctx.image(kCurrentPagePicture),
+  auto current = tinkerloom::newImageRect(&view, ctx.layout.image(kCurrentPagePicture),
                                           kCurrentBulletWidth, kCurrentBulletHeight);
   current->x = x;
   current->y = y;
@@ -230,7 +230,7 @@ void LevelChoice::addBullets(int page) {
 }
 
 void LevelChoice::showPage(int index) {
-  auto& engine = *scene_.context().engine;
+  auto& engine = *scene_.context().services.engine;
   const int shown = -index + 1;
   for (int page = 1; page <= pages_; ++page) {
     auto& bullet = highlighted_[page - 1];
@@ -256,7 +256,7 @@ void LevelChoice::chooseGameListener(const engine::ScrollEvent& event) {
 }
 
 void LevelChoice::onTileTouch(engine::TouchEvent& event, int slot) {
-  auto& engine = *scene_.context().engine;
+  auto& engine = *scene_.context().services.engine;
   using Phase = engine::TouchEvent::Phase;
   switch (event.phase) {
     case Phase::Began:

@@ -55,8 +55,8 @@ void insertRatedRow(app::SettingsStore& store) {
 void labelOn(MenuScene& scene, engine::Group& parent, const engine::DisplayObject& button,
              const std::string& key, double size, double dx = 0, double dy = -1) {
   auto& ctx = scene.context();
-  auto label =
-      tinkerloom::newText(&parent, ctx.text(key), button.x + dx, button.y + dy, ctx.NEUCHA, size);
+  auto label = tinkerloom::newText(&parent, ctx.services.text(key), button.x + dx, button.y + dy,
+                                   ctx.layout.fonts.neucha, size);
   label->name = button.name + "-label";
   styleLabel(*label);
 }
@@ -90,9 +90,9 @@ MenuScene::~MenuScene() {
 }
 
 void MenuScene::build() {
-  if (ctx_.engine->audio) ctx_.engine->audio->setAmbientMixing(true);
-  iconSheet_ = boards::sheets::icons().open(ctx_.graphicsX2);
-  switchSheet_ = boards::sheets::switch_().open(ctx_.graphicsX2);
+  if (ctx_.services.engine->audio) ctx_.services.engine->audio->setAmbientMixing(true);
+  iconSheet_ = boards::sheets::icons().open(ctx_.layout.graphicsX2);
+  switchSheet_ = boards::sheets::switch_().open(ctx_.layout.graphicsX2);
   readSettings();
 
   root_ = tinkerloom::newGroup();
@@ -106,8 +106,8 @@ void MenuScene::build() {
   guiLayer_->name = "guiLayer";
 
   startMusic();
-  ctx_.translation = &app::l10n::init();
-  ctx_.lang = app::l10n::lang();
+  ctx_.services.translation = &app::l10n::init();
+  ctx_.services.lang = app::l10n::lang();
   level_conf_ = &boards::level_config::init();
   if (playedGames_ >= kRatePromptAfterGames && rated_ == 0) showRatePrompt();
   drawBackground();
@@ -118,9 +118,10 @@ void MenuScene::build() {
 }
 
 void MenuScene::readSettings() {
-  auto& store = *ctx_.settings;
-  current_level_ = ctx_.hashes ? app::readLevel(store, *ctx_.hashes) : 0;
-  current_style_ = ctx_.hashes ? app::readStyle(store, *ctx_.hashes) : app::kDefaultStyle;
+  auto& store = *ctx_.services.settings;
+  current_level_ = ctx_.services.hashes ? app::readLevel(store, *ctx_.services.hashes) : 0;
+  current_style_ =
+      ctx_.services.hashes ? app::readStyle(store, *ctx_.services.hashes) : app::kDefaultStyle;
   soundFlag_ = store.getSetting("nosound").asNumber() == 1 ? 0 : 1;
   musicFlag_ = store.getSetting("nomusic").asNumber() == 1 ? 0 : 1;
   rated_ = store.getSetting("rated").asNumber();
@@ -130,7 +131,7 @@ void MenuScene::readSettings() {
 // ---- Music
 
 void MenuScene::startMusic() {
-  auto* audio = ctx_.engine->audio;
+  auto* audio = ctx_.services.engine->audio;
   if (!audio) return;
   music_ = audio->loadStream(kMenuMusic);
   if (musicFlag_ == 1) musicChannel_ = audio->play(music_, loopForever());
@@ -139,7 +140,7 @@ void MenuScene::startMusic() {
 
 void MenuScene::setMusic(bool on) {
   musicFlag_ = on ? 1 : 0;
-  auto* audio = ctx_.engine->audio;
+  auto* audio = ctx_.services.engine->audio;
   if (!audio || !music_) return;
   if (musicChannel_ != 0) audio->stop(musicChannel_);
   musicChannel_ = 0;
@@ -149,7 +150,7 @@ void MenuScene::setMusic(bool on) {
 }
 
 void MenuScene::stopMusic() {
-  auto* audio = ctx_.engine ? ctx_.engine->audio : nullptr;
+  auto* audio = ctx_.services.engine ? ctx_.services.engine->audio : nullptr;
   if (!audio) return;
   if (musicChannel_ != 0) audio->stop(musicChannel_);
   musicChannel_ = 0;
@@ -164,15 +165,16 @@ void MenuScene::click() const {
 // ---- Background and rate prompt
 
 void MenuScene::drawBackground() {
-  auto background = tinkerloom::newImageRect(bgLayer_.get(), ctx_.image("bg1", ".jpg"),
-                                             kBackgroundAspect * ctx_.H_, ctx_.H_);
-  background->x = ctx_.center_x;
-  background->y = ctx_.center_y;
+  auto background =
+      tinkerloom::newImageRect(bgLayer_.get(), ctx_.layout.image("bg1", ".jpg"),
+                               kBackgroundAspect * ctx_.layout.height, ctx_.layout.height);
+  background->x = ctx_.layout.center_x;
+  background->y = ctx_.layout.center_y;
   background->name = "background";
-  auto logo = tinkerloom::newImageRect(bgLayer_.get(), ctx_.image("logo-for-main-menu"),
+  auto logo = tinkerloom::newImageRect(bgLayer_.get(), ctx_.layout.image("logo-for-main-menu"),
                                        kSmallLogoWidth, kSmallLogoHeight);
-  logo->x = ctx_.center_x + kSmallLogoRight;
-  logo->y = ctx_.H_ - kSmallLogoAboveBottom;
+  logo->x = ctx_.layout.center_x + kSmallLogoRight;
+  logo->y = ctx_.layout.height - kSmallLogoAboveBottom;
   logo->blendMode = engine::BlendMode::Add;
   logo->name = "small-logo";
 }
@@ -182,24 +184,27 @@ void MenuScene::showRatePrompt() {
   rate_layer_->name = "rate_layer";
   widgets::addOverlay(ctx_, *rate_layer_, "rate-overlay", widgets::Swallow::Touches);
 
-  auto window =
-      tinkerloom::newImageRect(rate_layer_.get(), ctx_.image("rate"), kRateWidth, kRateHeight);
-  window->x = ctx_.center_x;
-  window->y = ctx_.center_y - kRateAbove;
+  auto window = tinkerloom::newImageRect(rate_layer_.get(), ctx_.layout.image("rate"), kRateWidth,
+                                         kRateHeight);
+  window->x = ctx_.layout.center_x;
+  window->y = ctx_.layout.center_y - kRateAbove;
   window->name = "rate-window";
   auto text = [&](const std::string& key, double size, double x, double y) {
-    auto line = tinkerloom::newText(rate_layer_.get(), ctx_.text(key), x, y, ctx_.NEUCHA, size);
+    auto line = tinkerloom::newText(rate_layer_.get(), ctx_.services.text(key), x, y,
+                                    ctx_.layout.fonts.neucha, size);
     line->name = key;
     // Dark ink: the window is pale parchment.
     tinkerloom::setHexColor(*line, kRateInk);
     return line;
   };
-  text("rate_please", kRatePleaseSize, ctx_.center_x, ctx_.center_y - kRatePleaseAbove);
+  text("rate_please", kRatePleaseSize, ctx_.layout.center_x,
+       ctx_.layout.center_y - kRatePleaseAbove);
   std::vector<std::weak_ptr<engine::DisplayObject>> answers;
-  text("rate_important", kRateImportantSize, ctx_.center_x, ctx_.center_y - kRateImportantAbove);
-  const double answerY = ctx_.center_y + kRateAnswerBelow;
+  text("rate_important", kRateImportantSize, ctx_.layout.center_x,
+       ctx_.layout.center_y - kRateImportantAbove);
+  const double answerY = ctx_.layout.center_y + kRateAnswerBelow;
   for (bool rate : {false, true}) {
-    const double x = ctx_.center_x + (rate ? kRateAnswerSide : -kRateAnswerSide);
+    const double x = ctx_.layout.center_x + (rate ? kRateAnswerSide : -kRateAnswerSide);
     text(rate ? "rate_ok" : "rate_neok", kRateAnswerSize, x, answerY);
     auto area =
         tinkerloom::newRect(rate_layer_.get(), x, answerY, kRateAnswerWidth, kRateAnswerHeight);
@@ -226,8 +231,8 @@ void MenuScene::showRatePrompt() {
 }
 
 std::string MenuScene::reviewAddress() const {
-  if (!ctx_.rateUrl.empty()) return ctx_.rateUrl;
-  const app::Platform platform = app::platformFromName(ctx_.platformName);
+  if (!ctx_.services.rateUrl.empty()) return ctx_.services.rateUrl;
+  const app::Platform platform = app::platformFromName(ctx_.services.platformName);
   if (platform == app::Platform::Android) return kAndroidStorePage;
   if (platform == app::Platform::iOS) return kAppStoreReviewPage;
   return {};  // a desktop has no store page of the game
@@ -236,11 +241,11 @@ std::string MenuScene::reviewAddress() const {
 void MenuScene::answerRatePrompt(bool openStore) {
   click();
   const std::string address = reviewAddress();
-  if (openStore && ctx_.engine->ui && !address.empty()) {
+  if (openStore && ctx_.services.engine->ui && !address.empty()) {
     // A store that cannot be opened changes nothing: the answer stands.
-    ctx_.engine->ui->openUrl(address);
+    ctx_.services.engine->ui->openUrl(address);
   }
-  insertRatedRow(*ctx_.settings);
+  insertRatedRow(*ctx_.services.settings);
   rated_ = 1;
   rate_layer_->removeSelf();
   rate_layer_.reset();
@@ -269,24 +274,25 @@ void MenuScene::Main() {
     };
   };
 
-  auto logo =
-      tinkerloom::newImageRect(view, ctx_.image("logo-" + ctx_.lang), kLogoWidth, kLogoHeight);
-  logo->x = ctx_.center_x;
-  logo->y = ctx_.center_y - kLogoAbove;
+  auto logo = tinkerloom::newImageRect(view, ctx_.layout.image("logo-" + ctx_.services.lang),
+                                       kLogoWidth, kLogoHeight);
+  logo->x = ctx_.layout.center_x;
+  logo->y = ctx_.layout.center_y - kLogoAbove;
   logo->name = "menu-logo";
-  auto motto = tinkerloom::newText(view, ctx_.text("slogan"), ctx_.center_x,
-                                   ctx_.center_y - kMottoAbove, ctx_.NEUCHA, kMottoSize);
+  auto motto =
+      tinkerloom::newText(view, ctx_.services.text("slogan"), ctx_.layout.center_x,
+                          ctx_.layout.center_y - kMottoAbove, ctx_.layout.fonts.neucha, kMottoSize);
   motto->name = "motto";
   styleLabel(*motto);
 
   auto start = strokeButton(*this, *view, "startgame-stroke", kStartWidth, kStartHeight,
-                            ctx_.center_x, ctx_.center_y - kStartAbove);
+                            ctx_.layout.center_x, ctx_.layout.center_y - kStartAbove);
   start->name = "start-game";
   labelOn(*this, *view, *start, "start_game", kStartSize);
   onRelease(*start, act(&MenuScene::startGame));
 
   auto settings = strokeButton(*this, *view, "settings-stroke", kSettingsWidth, kSettingsHeight,
-                               ctx_.center_x, ctx_.center_y + kSettingsBelow);
+                               ctx_.layout.center_x, ctx_.layout.center_y + kSettingsBelow);
   settings->name = "settings";
   labelOn(*this, *view, *settings, "game_pref", kSettingsSize);
   onRelease(*settings, [weak] {
@@ -295,7 +301,7 @@ void MenuScene::Main() {
   });
 
   auto info = strokeButton(*this, *view, "info", kInfoSize, kInfoSize, kCornerInset,
-                           ctx_.H_ - kCornerAboveBottom);
+                           ctx_.layout.height - kCornerAboveBottom);
   info->name = "info";
   // The About window opens as the finger goes down; its overlay then takes
   // the rest of the touch, so one touch opens one window.
@@ -308,8 +314,9 @@ void MenuScene::Main() {
   });
 
   // The leaderboard button opens the player's own records.
-  auto rating = strokeButton(*this, *view, "rating", kRatingWidth, kRatingHeight,
-                             ctx_.W_ - kCornerInset, ctx_.H_ - kCornerAboveBottom);
+  auto rating =
+      strokeButton(*this, *view, "rating", kRatingWidth, kRatingHeight,
+                   ctx_.layout.width - kCornerInset, ctx_.layout.height - kCornerAboveBottom);
   rating->name = "leaderboard";
   onRelease(*rating, [weak] {
     auto self = weak.lock();
@@ -321,14 +328,15 @@ void MenuScene::Main() {
       view->insert(promo);
       promo->anchorY = 0;
       promo->y = 0;
-      promo->x = app::calculateAdaptivePosition(ctx_, ctx_.W_ - kPromoRightNarrow,
-                                                ctx_.W_ - kPromoRightWide);
+      promo->x = app::calculateAdaptivePosition(ctx_, ctx_.layout.width - kPromoRightNarrow,
+                                                ctx_.layout.width - kPromoRightWide);
       promo->name = "promo-code";
     }
   }
 
   newRing();
-  if (ctx_.settings->getSetting("played_games").asNumber() >= 1 && hooks_.allowNotifications) {
+  if (ctx_.services.settings->getSetting("played_games").asNumber() >= 1 &&
+      hooks_.allowNotifications) {
     hooks_.allowNotifications(*this);
   }
 }
@@ -353,15 +361,15 @@ void MenuScene::choose_level() {
 // ---- Keys
 
 void MenuScene::joinKeys() {
-  if (!ctx_.keys) return;
-  ctx_.keys->add(*root_, [weak = weak_from_this()](app::Action action) {
+  if (!ctx_.services.keys) return;
+  ctx_.services.keys->add(*root_, [weak = weak_from_this()](app::Action action) {
     auto self = weak.lock();
     return self && self->keyAction(action);
   });
 }
 
 void MenuScene::newRing() {
-  if (!ctx_.keys) return;
+  if (!ctx_.services.keys) return;
   ring_ = app::FocusRing::create(ctx_, *upper_filed_, [weak = weak_from_this()] {
     auto self = weak.lock();
     if (!self) return std::vector<engine::ObjectPtr>{};
@@ -376,7 +384,7 @@ bool MenuScene::keyAction(app::Action action) {
     // menu button; the main view has nowhere to go back to.
     for (const auto& child : upper_filed_->children()) {
       if (child->name == "menu-button") {
-        app::pressObject(*ctx_.engine, *child);
+        app::pressObject(*ctx_.services.engine, *child);
         return true;
       }
     }
@@ -396,11 +404,11 @@ void MenuScene::leave(const std::string& scene, const nlohmann::json& params) {
   stopMusic();
   if (decorations_) decorations_->cancel();
   while (nishtyakiGroup_->numChildren() > 0) nishtyakiGroup_->child(0)->removeSelf();
-  if (!ctx_.changeScene) return;
+  if (!ctx_.navigator.changeScene) return;
   if (params.is_object()) {
-    ctx_.changeScene(params, scene);
+    ctx_.navigator.changeScene(params, scene);
   } else {
-    ctx_.changeScene(nullptr, scene);
+    ctx_.navigator.changeScene(nullptr, scene);
   }
 }
 

@@ -33,8 +33,8 @@ constexpr double kSureY = 234, kSureW = 378, kSureH = 138, kSureSize = 32;
 constexpr double kCloseX = 229, kCloseY = -295, kCloseSize = 64;
 
 bool isDue(const app::AppContext& ctx) {
-  if (ctx.platformName != engine::platformName(engine::Platform::IOS)) return false;
-  return ctx.settings->getSetting(kNotificationsAnswered).asNumber() != 1;
+  if (ctx.services.platformName != engine::platformName(engine::Platform::IOS)) return false;
+  return ctx.services.settings->getSetting(kNotificationsAnswered).asNumber() != 1;
 }
 
 void darkShadow(tinkerloom::Text& text, double shift, const std::string& font) {
@@ -44,8 +44,8 @@ void darkShadow(tinkerloom::Text& text, double shift, const std::string& font) {
 // A full-screen dimming that keeps every touch from the menu beneath until
 // the question is answered.
 void addBackdrop(const app::AppContext& ctx, engine::Group& popup) {
-  auto backdrop = tinkerloom::newRect(&popup, -kPanelOffsetX, -kPanelOffsetY, ctx.screen_width,
-                                      ctx.screen_height);
+  auto backdrop = tinkerloom::newRect(&popup, -kPanelOffsetX, -kPanelOffsetY, ctx.layout.width,
+                                      ctx.layout.height);
   backdrop->name = "notification-backdrop";
   tinkerloom::setHexColor(*backdrop, "011419");
   backdrop->alpha = 0.7;
@@ -53,11 +53,12 @@ void addBackdrop(const app::AppContext& ctx, engine::Group& popup) {
 }
 
 void addPanel(const app::AppContext& ctx, engine::Group& popup) {
-  auto panel = tinkerloom::newImageRect(&popup, ctx.image("about/popup"), kPanelSize, kPanelSize);
+  auto panel =
+      tinkerloom::newImageRect(&popup, ctx.layout.image("about/popup"), kPanelSize, kPanelSize);
   panel->name = "notification-panel";
   for (std::size_t i = 0; i < kSuits.size(); ++i) {
-    auto suit = tinkerloom::newImageRect(&popup, ctx.image(std::string("masti-") + kSuits[i]),
-                                         kSuitW, kSuitH);
+    auto suit = tinkerloom::newImageRect(
+        &popup, ctx.layout.image(std::string("masti-") + kSuits[i]), kSuitW, kSuitH);
     suit->x = kSuitX[i];
     suit->y = kSuitY;
     suit->name = std::string("notification-suit-") + kSuits[i];
@@ -67,7 +68,7 @@ void addPanel(const app::AppContext& ctx, engine::Group& popup) {
 void addTitle(const app::AppContext& ctx, engine::Group& popup) {
   tinkerloom::TextBreakerParams params;
   params.size = 42;
-  params.font = ctx.PTSANSCAPTION;
+  params.font = ctx.layout.fonts.ptSansCaption;
   params.color = nlohmann::json::array({221, 205, 189});
   params.shadow = nlohmann::json::array({0, 0, 0, 1});
   params.replacecolor = nlohmann::json::array({255, 197, 41});
@@ -79,20 +80,20 @@ void addTitle(const app::AppContext& ctx, engine::Group& popup) {
   params.shadowShiftY = 1.5;
   auto title = tinkerloom::newGroup(&popup);
   title->name = "notification-title";
-  tinkerloom::textBreaker(ctx.text("allow_notifications"), *title, params);
+  tinkerloom::textBreaker(ctx.services.text("allow_notifications"), *title, params);
   // The layout starts at its top-left corner; the block is placed by its middle.
   title->x = kTitleCentreX - kTitleWidth / 2;
   title->y = kTitleMiddleY - title->height() / 2;
 }
 
 void addList(const app::AppContext& ctx, engine::Group& popup) {
-  const std::string& font = ctx.PTSANSCAPTION;
-  auto list =
-      tinkerloom::newImageRect(&popup, ctx.image("about/notification-items-bg"), kListW, kListH);
+  const std::string& font = ctx.layout.fonts.ptSansCaption;
+  auto list = tinkerloom::newImageRect(&popup, ctx.layout.image("about/notification-items-bg"),
+                                       kListW, kListH);
   list->y = kListY;
   list->name = "notification-list";
 
-  auto heading = tinkerloom::newText(&popup, ctx.text("know_when"), kHeadingX,
+  auto heading = tinkerloom::newText(&popup, ctx.services.text("know_when"), kHeadingX,
                                      kListY - kHeadingAbove, font, kHeadingSize);
   heading->name = "notification-heading";
   tinkerloom::setHexColor(*heading, "FFA600");
@@ -100,12 +101,14 @@ void addList(const app::AppContext& ctx, engine::Group& popup) {
 
   for (std::size_t i = 1; i <= kItems.size(); ++i) {
     const double y = kListY - (112 - 47.0 * static_cast<double>(i));
-    auto bullet = tinkerloom::newImageRect(&popup, ctx.image("about/point"), kBulletW, kBulletH);
+    auto bullet =
+        tinkerloom::newImageRect(&popup, ctx.layout.image("about/point"), kBulletW, kBulletH);
     bullet->x = -kBulletLeft;
     bullet->y = y;
     bullet->name = "notification-bullet-" + std::to_string(i);
 
-    auto item = tinkerloom::newText(&popup, ctx.text(kItems[i - 1]), 0, 0, font, kItemSize);
+    auto item =
+        tinkerloom::newText(&popup, ctx.services.text(kItems[i - 1]), 0, 0, font, kItemSize);
     item->anchorX = 0;  // placed by its left end
     item->x = -kBulletLeft + kItemTextGap;
     item->y = y - kItemTextRaise;
@@ -159,15 +162,15 @@ void uploadTokenAtFirstEvent(const NotificationServices& services) {
 
 void answerSure(app::AppContext& ctx, const NotificationServices& services,
                 const std::weak_ptr<engine::Group>& popup) {
-  ctx.settings->setSetting(kNotificationsAnswered, 1);
+  ctx.services.settings->setSetting(kNotificationsAnswered, 1);
   uploadTokenAtFirstEvent(services);
   if (services.push) services.push->registerForPushNotifications(/*useFcm=*/true);
-  if (auto group = popup.lock()) fadeOutAndEmpty(*ctx.engine, group);
+  if (auto group = popup.lock()) fadeOutAndEmpty(*ctx.services.engine, group);
 }
 
 void answerClose(app::AppContext& ctx, const std::weak_ptr<engine::Group>& popup) {
-  ctx.settings->setSetting(kNotificationsAnswered, 1);
-  if (auto group = popup.lock()) fadeOutAndEmpty(*ctx.engine, group);
+  ctx.services.settings->setSetting(kNotificationsAnswered, 1);
+  if (auto group = popup.lock()) fadeOutAndEmpty(*ctx.services.engine, group);
 }
 
 void addSureButton(app::AppContext& ctx, const std::shared_ptr<engine::Group>& popup,
@@ -176,30 +179,30 @@ void addSureButton(app::AppContext& ctx, const std::shared_ptr<engine::Group>& p
   button->y = kSureY;
   button->name = "notification-sure";
   auto picture =
-      tinkerloom::newImageRect(button.get(), ctx.image("about/btn-green"), kSureW, kSureH);
+      tinkerloom::newImageRect(button.get(), ctx.layout.image("about/btn-green"), kSureW, kSureH);
   picture->name = "notification-sure-picture";
-  auto label =
-      tinkerloom::newText(button.get(), ctx.text("sure") + "!", 0, 0, ctx.PTSANSCAPTION, kSureSize);
+  auto label = tinkerloom::newText(button.get(), ctx.services.text("sure") + "!", 0, 0,
+                                   ctx.layout.fonts.ptSansCaption, kSureSize);
   label->name = "notification-sure-label";
   tinkerloom::setHexColor(*label, "CEF29B");
-  darkShadow(*label, 2, ctx.PTSANSCAPTION);
+  darkShadow(*label, 2, ctx.layout.fonts.ptSansCaption);
 
   std::weak_ptr<engine::Group> weakButton = button, weakPopup = popup;
   onPress(
-      *ctx.engine, *picture, [weakButton] { return engine::ObjectPtr(weakButton.lock()); },
+      *ctx.services.engine, *picture, [weakButton] { return engine::ObjectPtr(weakButton.lock()); },
       [&ctx, services = std::move(services), weakPopup] { answerSure(ctx, services, weakPopup); });
 }
 
 void addCloseButton(app::AppContext& ctx, const std::shared_ptr<engine::Group>& popup) {
-  auto close =
-      tinkerloom::newImageRect(popup.get(), ctx.image("about/close-btn"), kCloseSize, kCloseSize);
+  auto close = tinkerloom::newImageRect(popup.get(), ctx.layout.image("about/close-btn"),
+                                        kCloseSize, kCloseSize);
   close->x = kCloseX;
   close->y = kCloseY;
   close->name = "notification-close";
   engine::DisplayObject* picture = close.get();
   std::weak_ptr<engine::Group> weakPopup = popup;
   onPress(
-      *ctx.engine, *close, [picture] { return picture->shared_from_this(); },
+      *ctx.services.engine, *close, [picture] { return picture->shared_from_this(); },
       [&ctx, weakPopup] { answerClose(ctx, weakPopup); });
 }
 
@@ -242,13 +245,13 @@ std::shared_ptr<engine::Group> allowNotifications(app::AppContext& ctx,
   joinKeys(ctx, *popup);
 
   // Above the scene, on the stage: the scene manager takes it away with the scene.
-  ctx.engine->stage().insert(popup);
-  popup->x = ctx.center_x + kPanelOffsetX;
-  popup->y = ctx.center_y + kPanelOffsetY;
+  ctx.services.engine->stage().insert(popup);
+  popup->x = ctx.layout.center_x + kPanelOffsetX;
+  popup->y = ctx.layout.center_y + kPanelOffsetY;
   popup->alpha = 0;
   engine::TweenOptions fadeIn;
   fadeIn.time = kFadeMs;
-  ctx.engine->to(popup, {{"alpha", 1}}, std::move(fadeIn));
+  ctx.services.engine->to(popup, {{"alpha", 1}}, std::move(fadeIn));
   return popup;
 }
 

@@ -147,8 +147,8 @@ std::shared_ptr<RedeemCodes> RedeemCodes::create(app::AppContext& ctx, RedeemSet
 RedeemCodes::RedeemCodes(app::AppContext& ctx, RedeemSettings settings)
     : ctx_(ctx),
       settings_(std::move(settings)),
-      lang_(promoLanguage(ctx.device ? ctx.device->language() : "")),
-      http_(std::make_unique<engine::HttpClient>(ctx.engine->poster())) {}
+      lang_(promoLanguage(ctx.services.device ? ctx.services.device->language() : "")),
+      http_(std::make_unique<engine::HttpClient>(ctx.services.engine->poster())) {}
 
 RedeemCodes::~RedeemCodes() {
   // The platform's field is no display object: it does not leave with the menu.
@@ -157,7 +157,7 @@ RedeemCodes::~RedeemCodes() {
 
 std::string RedeemCodes::picture(const std::string& name) const {
   // The same rule as the game's own pictures: "@2x" on large screens.
-  return std::string(kFolder) + name + ctx_.graphicsX2 + ".png";
+  return std::string(kFolder) + name + ctx_.layout.graphicsX2 + ".png";
 }
 
 std::shared_ptr<engine::DisplayObject> RedeemCodes::show() {
@@ -167,11 +167,11 @@ std::shared_ptr<engine::DisplayObject> RedeemCodes::show() {
   button->name = "promo-code-button";
   // The button keeps the module alive; the window only points back at it.
   auto self = shared_from_this();
-  onPress(*ctx_.engine, *button, itself(*button), [this, self] {
+  onPress(*ctx_.services.engine, *button, itself(*button), [this, self] {
     auto window = showPopup();
-    ctx_.engine->stage().insert(window);
-    window->x = ctx_.center_x;
-    window->y = ctx_.center_y;
+    ctx_.services.engine->stage().insert(window);
+    window->x = ctx_.layout.center_x;
+    window->y = ctx_.layout.center_y;
   });
   return button;
 }
@@ -180,11 +180,11 @@ std::shared_ptr<engine::Group> RedeemCodes::showPopup() {
   if (field_) field_->removeSelf();
   window_ = tinkerloom::newGroup();
   window_->name = "promo-code-window";
-  auto fadeShield = widgets::addTouchShield(nullptr, ctx_.screen_width, ctx_.screen_height);
+  auto fadeShield = widgets::addTouchShield(nullptr, ctx_.layout.width, ctx_.layout.height);
   fadeShield->name = "promo-fade-shield";
 
   auto backdrop =
-      tinkerloom::newRect(window_.get(), 0, 0, 2 * ctx_.screen_width, 2 * ctx_.screen_height);
+      tinkerloom::newRect(window_.get(), 0, 0, 2 * ctx_.layout.width, 2 * ctx_.layout.height);
   backdrop->name = "promo-backdrop";
   tinkerloom::setColor(*backdrop, 0, 0, 0);
   backdrop->alpha = 0.8;
@@ -204,14 +204,14 @@ std::shared_ptr<engine::Group> RedeemCodes::showPopup() {
   fadeIn.onComplete = [shield](engine::DisplayObject&) {
     if (auto s = shield.lock()) s->removeSelf();
   };
-  ctx_.engine->to(window_, {{"alpha", 1}}, std::move(fadeIn));
+  ctx_.services.engine->to(window_, {{"alpha", 1}}, std::move(fadeIn));
   return window_;
 }
 
 void RedeemCodes::makeTextField() {
   field_.reset();
-  if (!ctx_.engine->ui) return;
-  field_ = ctx_.engine->ui->newTextField(kFieldX, kFieldY, 1, 1);
+  if (!ctx_.services.engine->ui) return;
+  field_ = ctx_.services.engine->ui->newTextField(kFieldX, kFieldY, 1, 1);
   field_->isVisible = false;
   std::weak_ptr<RedeemCodes> weak = weak_from_this();
   field_->setListener([weak](const engine::TextFieldEvent& event) {
@@ -300,7 +300,7 @@ void RedeemCodes::addRedeemButton() {
   std::weak_ptr<RedeemCodes> weak = weak_from_this();
   std::weak_ptr<engine::Group> group = button;
   onPress(
-      *ctx_.engine, *face, [group] { return engine::ObjectPtr(group.lock()); },
+      *ctx_.services.engine, *face, [group] { return engine::ObjectPtr(group.lock()); },
       [weak] {
         auto self = weak.lock();
         if (!self || !self->entry_) return;
@@ -311,7 +311,7 @@ void RedeemCodes::addRedeemButton() {
 }
 
 void RedeemCodes::drawResult(bool accepted) {
-  if (!form_ || !window_ || !onStage(form_.get(), ctx_.engine->stage())) return;
+  if (!form_ || !window_ || !onStage(form_.get(), ctx_.services.engine->stage())) return;
   clearForm();
   if (accepted) {
     addCoupon("coupon-bg2", "promocode_redeemed", 42, {97, 106, 23}, 44, 81);
@@ -331,9 +331,9 @@ void RedeemCodes::addCloseButton() {
   close->y = kCloseY;
   close->name = "promo-close";
   // Escape closes the window; every other key is the entry field's own.
-  if (ctx_.keys) ctx_.keys->closeOnEscape(*close);
+  if (ctx_.services.keys) ctx_.services.keys->closeOnEscape(*close);
   std::weak_ptr<RedeemCodes> weak = weak_from_this();
-  onPress(*ctx_.engine, *close, itself(*close), [weak] {
+  onPress(*ctx_.services.engine, *close, itself(*close), [weak] {
     if (auto self = weak.lock()) self->close();
   });
 }
@@ -351,16 +351,16 @@ void RedeemCodes::close() {
     self->field_.reset();
     self->entry_.reset();
   };
-  ctx_.engine->to(window, {{"alpha", 0}}, std::move(fadeOut));
+  ctx_.services.engine->to(window, {{"alpha", 0}}, std::move(fadeOut));
 }
 
 void RedeemCodes::checkPromoCode(const std::string& code, ReplyHandler onReply) {
   if (code.empty()) return;
   RedemptionRequest request;
   request.code = code;
-  request.t = ctx_.engine->wallSeconds();  // once, for the hash and the field alike
-  request.appID = ctx_.appID;
-  request.deviceIdNetwork = ctx_.device_id_network;
+  request.t = ctx_.services.engine->wallSeconds();  // once, for the hash and the field alike
+  request.appID = ctx_.services.appID;
+  request.deviceIdNetwork = ctx_.services.device_id_network;
   request.hash = online::enhashdid(settings_.keys, request.deviceIdNetwork,
                                    request.code + std::to_string(request.t) + request.appID);
   const engine::HttpHeaders headers = {{"User-Agent", "Dididiza Network Agent/1.00"},
@@ -375,8 +375,8 @@ void RedeemCodes::checkPromoCode(const std::string& code, ReplyHandler onReply) 
 
 std::shared_ptr<RedeemCodes> loadRedeemCodes(app::AppContext& ctx) {
   try {
-    auto config = app::ServiceConfig::load(std::filesystem::path(ctx.resourceDir) / "config" /
-                                           "services.ini");
+    auto config = app::ServiceConfig::load(std::filesystem::path(ctx.services.resourceDir) /
+                                           "config" / "services.ini");
     return RedeemCodes::create(ctx, {config.find("gateway_url").value_or(""), config.keys()});
   } catch (const app::ServiceConfigError&) {
     return nullptr;  // no server to ask: the menu shows no button

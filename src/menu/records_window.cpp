@@ -45,11 +45,11 @@ class Reader {
 
   RecordLine number(const std::string& labelKey, std::string_view key) const {
     const auto value = records_.read(key);
-    return {ctx_.text(labelKey), value ? std::to_string(*value) : kNone};
+    return {ctx_.services.text(labelKey), value ? std::to_string(*value) : kNone};
   }
   RecordLine time(const std::string& labelKey, std::string_view key) const {
     const auto value = records_.read(key);
-    return {ctx_.text(labelKey), value ? clock(*value) : kNone};
+    return {ctx_.services.text(labelKey), value ? clock(*value) : kNone};
   }
   // "5 / 1": duels played, and how many of them were drawn.
   RecordLine duel(const std::string& scene, const std::string& nameKey) const {
@@ -57,11 +57,11 @@ class Reader {
     const auto draws = records_.read(app::records::duelDrawsKey(scene));
     std::string value = kNone;
     if (games) value = std::to_string(*games) + " / " + std::to_string(draws.value_or(0));
-    return {ctx_.text(nameKey) + " — " + ctx_.text("record_duels"), value};
+    return {ctx_.services.text(nameKey) + " — " + ctx_.services.text("record_duels"), value};
   }
   std::vector<RecordLine> campaign(int64_t progress, int levelCount) const {
     std::vector<RecordLine> lines = {
-        {ctx_.text("record_levels"), progress > 0 ? std::to_string(progress) : kNone}};
+        {ctx_.services.text("record_levels"), progress > 0 ? std::to_string(progress) : kNone}};
     for (int level = levelCount; level >= 1 && lines.size() <= kLevelsShown; --level) {
       if (auto line = levelLine(level)) lines.push_back(*line);
     }
@@ -74,9 +74,9 @@ class Reader {
     if (!seconds) return std::nullopt;
     std::string value = clock(*seconds);
     if (const auto errors = records_.read(app::records::levelErrors(level).key)) {
-      value += " · " + ctx_.text("record_mistakes") + std::to_string(*errors);
+      value += " · " + ctx_.services.text("record_mistakes") + std::to_string(*errors);
     }
-    return RecordLine{ctx_.text("level") + " " + std::to_string(level), value};
+    return RecordLine{ctx_.services.text("level") + " " + std::to_string(level), value};
   }
 
   const app::AppContext& ctx_;
@@ -86,14 +86,14 @@ class Reader {
 std::shared_ptr<tinkerloom::Text> inkText(MenuScene& scene, const std::string& text, double x,
                                           double y, double size, const std::string& name) {
   const auto& ctx = scene.context();
-  auto line = tinkerloom::newText(&scene.guiLayer(), text, x, y, ctx.NEUCHA, size);
+  auto line = tinkerloom::newText(&scene.guiLayer(), text, x, y, ctx.layout.fonts.neucha, size);
   line->name = name;
   tinkerloom::setHexColor(*line, kInk);
   return line;
 }
 
 void drawLine(MenuScene& scene, const RecordLine& line, double y) {
-  const double cx = scene.context().center_x;
+  const double cx = scene.context().layout.center_x;
   auto value = inkText(scene, line.value, cx + kHalfWidth, y, kLineSize, "record-value");
   value->anchorX = 1;
   auto label = inkText(scene, line.label, cx - kHalfWidth, y, kLineSize, "record-label");
@@ -104,7 +104,7 @@ void drawLine(MenuScene& scene, const RecordLine& line, double y) {
 }
 
 void drawBand(MenuScene& scene, const std::vector<RecordLine>& lines, const Band& band) {
-  const double cy = scene.context().center_y;
+  const double cy = scene.context().layout.center_y;
   const double middle = cy + (band.top + band.bottom) / 2;
   const double first = band.fromTop ? cy + band.top + kLineGap
                                     : middle - static_cast<double>(lines.size() - 1) * kLineGap / 2;
@@ -132,7 +132,8 @@ RecordSections recordSections(const MenuScene& scene) {
        reader->time("record_zen_seconds", app::records::kZenSeconds.key)},
       {reader->duel("versusmistake", "2players_error"),
        reader->duel("versustime", "2players_time")},
-      reader->campaign(app::readLevel(*ctx.settings, *ctx.hashes), scene.level_conf().size()),
+      reader->campaign(app::readLevel(*ctx.services.settings, *ctx.services.hashes),
+                       scene.level_conf().size()),
   }};
 }
 
@@ -148,10 +149,12 @@ bool hasRecords(const MenuScene& scene) {
 void showRecords(MenuScene& scene) {
   const auto& ctx = scene.context();
   drawWindowFrame(scene, {"big-window", 928, 715, 407, 305});
-  widgets::shadowWindowTitle(*inkText(scene, ctx.text("records"), ctx.center_x,
-                                      ctx.center_y - kTitleAbove, kTitleSize, "records-title"));
+  widgets::shadowWindowTitle(*inkText(scene, ctx.services.text("records"), ctx.layout.center_x,
+                                      ctx.layout.center_y - kTitleAbove, kTitleSize,
+                                      "records-title"));
   if (!hasRecords(scene)) {
-    inkText(scene, ctx.text("no_records"), ctx.center_x, ctx.center_y, kNoneSize, "no-records");
+    inkText(scene, ctx.services.text("no_records"), ctx.layout.center_x, ctx.layout.center_y,
+            kNoneSize, "no-records");
     return;
   }
   const auto sections = recordSections(scene);

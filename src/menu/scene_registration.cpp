@@ -29,7 +29,7 @@ std::shared_ptr<engine::Group> MenuSceneModule::newScene(const nlohmann::json& /
   current_ = MenuScene::create(ctx_, hooks_);
   // The menu's other views and windows open in a tap, and a board is what
   // usually follows: their pictures load while the menu shows.
-  if (ctx_.preloadScene) ctx_.preloadScene({kMenuViews, kMenuWindows, "game"});
+  if (ctx_.navigator.preloadScene) ctx_.navigator.preloadScene({kMenuViews, kMenuWindows, "game"});
   return current_->root();
 }
 
@@ -43,14 +43,14 @@ std::shared_ptr<engine::DisplayObject> promoCodeButton(MenuScene& scene) {
 
 // What the menu draws from its first frame.
 std::vector<std::string> menuPictures(app::AppContext& ctx) {
-  return {ctx.image("bg1", ".jpg"),
-          ctx.image("logo-for-main-menu"),
-          ctx.image("logo-" + ctx.lang),
-          ctx.image("startgame-stroke"),
-          ctx.image("settings-stroke"),
-          ctx.image("info"),
-          ctx.image("rating"),
-          "modules/redeem-codes/promocode-" + ctx.lang + ctx.graphicsX2 + ".png",
+  return {ctx.layout.image("bg1", ".jpg"),
+          ctx.layout.image("logo-for-main-menu"),
+          ctx.layout.image("logo-" + ctx.services.lang),
+          ctx.layout.image("startgame-stroke"),
+          ctx.layout.image("settings-stroke"),
+          ctx.layout.image("info"),
+          ctx.layout.image("rating"),
+          "modules/redeem-codes/promocode-" + ctx.services.lang + ctx.layout.graphicsX2 + ".png",
           "images/flower1.png"};
 }
 
@@ -65,8 +65,8 @@ std::vector<std::string> menuViewPictures(app::AppContext& ctx) {
 // frame of the loading window a level opens.
 std::vector<std::string> menuWindowPictures(app::AppContext& ctx) {
   std::vector<std::string> files = settingsWindowPictures(ctx);
-  files.push_back(ctx.image("big-window"));
-  files.push_back(ctx.image("popup-window"));
+  files.push_back(ctx.layout.image("big-window"));
+  files.push_back(ctx.layout.image("popup-window"));
   return files;
 }
 

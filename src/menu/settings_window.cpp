@@ -45,7 +45,8 @@ std::shared_ptr<engine::Rect> touchArea(engine::Group& parent, double x, double 
 std::shared_ptr<tinkerloom::Text> windowText(MenuScene& scene, const std::string& key, double size,
                                              double x, double y) {
   auto& ctx = scene.context();
-  auto text = tinkerloom::newText(&scene.guiLayer(), ctx.text(key), x, y, ctx.NEUCHA, size);
+  auto text = tinkerloom::newText(&scene.guiLayer(), ctx.services.text(key), x, y,
+                                  ctx.layout.fonts.neucha, size);
   text->name = key;
   tinkerloom::setHexColor(*text, kInk);
   return text;
@@ -70,24 +71,24 @@ std::shared_ptr<engine::Sprite> newSwitch(MenuScene& scene, double x, double y, 
   sprite->x = x;
   sprite->y = y;
   sprite->name = name;
-  sprite->setSequence(switchSequence(flag, scene.context().lang));
+  sprite->setSequence(switchSequence(flag, scene.context().services.lang));
   return sprite;
 }
 
 void toggleSound(MenuScene& scene, engine::Sprite& sprite) {
   const int64_t flag = scene.soundFlag() == 1 ? 0 : 1;
-  scene.context().settings->setSetting("nosound", flag == 1 ? 0 : 1);
+  scene.context().services.settings->setSetting("nosound", flag == 1 ? 0 : 1);
   scene.setSound(flag == 1);
-  sprite.setSequence(switchSequence(flag, scene.context().lang));
+  sprite.setSequence(switchSequence(flag, scene.context().services.lang));
   // With the new flag: switching sounds off is already silent.
   scene.click();
 }
 
 void toggleMusic(MenuScene& scene, engine::Sprite& sprite) {
   const int64_t flag = scene.musicFlag() == 1 ? 0 : 1;
-  scene.context().settings->setSetting("nomusic", flag == 1 ? 0 : 1);
+  scene.context().services.settings->setSetting("nomusic", flag == 1 ? 0 : 1);
   scene.setMusic(flag == 1);
-  sprite.setSequence(switchSequence(flag, scene.context().lang));
+  sprite.setSequence(switchSequence(flag, scene.context().services.lang));
   scene.click();
 }
 
@@ -102,7 +103,7 @@ void placeCheckMark(const MenuScene& scene, engine::DisplayObject& mark, int64_t
 void bgSelector(MenuScene& scene, engine::DisplayObject& mark, int64_t style) {
   auto& ctx = scene.context();
   scene.setStyle(style);
-  if (ctx.hashes) app::writeStyle(*ctx.settings, *ctx.hashes, style);
+  if (ctx.services.hashes) app::writeStyle(*ctx.services.settings, *ctx.services.hashes, style);
   placeCheckMark(scene, mark, style);
 }
 
@@ -118,26 +119,28 @@ void onReleaseIn(MenuScene& scene, engine::DisplayObject& object,
 
 void drawSwitches(MenuScene& scene) {
   const auto& ctx = scene.context();
-  const double y = ctx.center_y - kSwitchLineAbove;
+  const double y = ctx.layout.center_y - kSwitchLineAbove;
   for (auto [key, left] :
        {std::pair{"game_sounds", kSoundsLabelLeft}, std::pair{"game_music", kMusicLabelLeft}}) {
     auto label = windowText(scene, key, kSwitchLabelSize, 0, y);
     tinkerloom::setReferencePoint(*label, "center-left");
-    label->x = ctx.center_x + left;
+    label->x = ctx.layout.center_x + left;
   }
-  auto sound = newSwitch(scene, ctx.center_x + kSoundSwitchX, y, scene.soundFlag(), "sound-switch");
+  auto sound =
+      newSwitch(scene, ctx.layout.center_x + kSoundSwitchX, y, scene.soundFlag(), "sound-switch");
   onReleaseIn(scene, *sound, [sprite = sound.get()](MenuScene& s) { toggleSound(s, *sprite); });
-  auto music = newSwitch(scene, ctx.center_x + kMusicSwitchX, y, scene.musicFlag(), "music-switch");
+  auto music =
+      newSwitch(scene, ctx.layout.center_x + kMusicSwitchX, y, scene.musicFlag(), "music-switch");
   onReleaseIn(scene, *music, [sprite = music.get()](MenuScene& s) { toggleMusic(s, *sprite); });
 }
 
 void drawBackgroundGrid(MenuScene& scene) {
   auto& ctx = scene.context();
   auto& gui = scene.guiLayer();
-  auto grid =
-      tinkerloom::newImageRect(&gui, ctx.image(kGridPicture, ".jpg"), kGridWidth, kGridHeight);
-  grid->x = ctx.center_x;
-  grid->y = ctx.center_y + kGridBelow;
+  auto grid = tinkerloom::newImageRect(&gui, ctx.layout.image(kGridPicture, ".jpg"), kGridWidth,
+                                       kGridHeight);
+  grid->x = ctx.layout.center_x;
+  grid->y = ctx.layout.center_y + kGridBelow;
   grid->mask = engine::Mask{kGridMask};
   grid->name = "bg-grid";
 
@@ -148,7 +151,8 @@ void drawBackgroundGrid(MenuScene& scene) {
         touchArea(gui, centre.x, centre.y, kAreaSize, "bg-area-" + std::to_string(style)));
   }
   // Above the areas, so it is seen; it takes no touch of its own.
-  auto mark = tinkerloom::newImageRect(&gui, ctx.image(kCheckPicture), kCheckSize, kCheckSize);
+  auto mark =
+      tinkerloom::newImageRect(&gui, ctx.layout.image(kCheckPicture), kCheckSize, kCheckSize);
   mark->name = "check-mark";
   placeCheckMark(scene, *mark, scene.current_style());
   for (int64_t style = 1; style <= app::kStyleCount; ++style) {
@@ -161,11 +165,11 @@ void drawBackgroundGrid(MenuScene& scene) {
 
 std::vector<std::string> settingsWindowPictures(const app::AppContext& ctx) {
   return {widgets::kOverlayPicture,
-          ctx.image(kSettingsFrame.picture),
-          boards::sheets::switch_().open(ctx.graphicsX2)->file,
-          ctx.image(kGridPicture, ".jpg"),
+          ctx.layout.image(kSettingsFrame.picture),
+          boards::sheets::switch_().open(ctx.layout.graphicsX2)->file,
+          ctx.layout.image(kGridPicture, ".jpg"),
           kGridMask,
-          ctx.image(kCheckPicture)};
+          ctx.layout.image(kCheckPicture)};
 }
 
 std::string switchSequence(int64_t flag, const std::string& lang) {
@@ -175,8 +179,8 @@ std::string switchSequence(int64_t flag, const std::string& lang) {
 Point styleAreaCentre(const MenuScene& scene, int64_t style) {
   const auto& ctx = scene.context();
   const int64_t row = (style - 1) / kGridColumns, column = (style - 1) % kGridColumns;
-  return {ctx.center_x - kFirstAreaLeft + kAreaPitch * static_cast<double>(column),
-          ctx.center_y - kFirstAreaAbove + kAreaPitch * static_cast<double>(row)};
+  return {ctx.layout.center_x - kFirstAreaLeft + kAreaPitch * static_cast<double>(column),
+          ctx.layout.center_y - kFirstAreaAbove + kAreaPitch * static_cast<double>(row)};
 }
 
 void drawWindowFrame(MenuScene& scene, const WindowFrame& frame) {
@@ -185,12 +189,13 @@ void drawWindowFrame(MenuScene& scene, const WindowFrame& frame) {
   auto overlay = widgets::addOverlay(ctx, gui, "window-overlay", widgets::Swallow::Touches);
   scene.click();
 
-  auto window = tinkerloom::newImageRect(&gui, ctx.image(frame.picture), frame.width, frame.height);
-  window->x = ctx.center_x;
-  window->y = ctx.center_y;
+  auto window =
+      tinkerloom::newImageRect(&gui, ctx.layout.image(frame.picture), frame.width, frame.height);
+  window->x = ctx.layout.center_x;
+  window->y = ctx.layout.center_y;
   window->name = "window-picture";
-  auto close = touchArea(gui, ctx.center_x + frame.closeDx, ctx.center_y - frame.closeUp,
-                         kCloseAreaSize, "close-area");
+  auto close = touchArea(gui, ctx.layout.center_x + frame.closeDx,
+                         ctx.layout.center_y - frame.closeUp, kCloseAreaSize, "close-area");
   onReleaseIn(scene, *close, [](MenuScene& s) {
     s.click();
     s.closeWindows();
@@ -217,9 +222,10 @@ void drawWindowFrame(MenuScene& scene, const WindowFrame& frame) {
 void showSettings(MenuScene& scene) {
   const auto& ctx = scene.context();
   drawWindowFrame(scene, kSettingsFrame);
-  widgets::shadowWindowTitle(
-      *windowText(scene, "game_pref", kTitleSize, ctx.center_x, ctx.center_y - kTitleAbove));
-  windowText(scene, "bg_choose", kChooseSize, ctx.center_x, ctx.center_y - kChooseAbove);
+  widgets::shadowWindowTitle(*windowText(scene, "game_pref", kTitleSize, ctx.layout.center_x,
+                                         ctx.layout.center_y - kTitleAbove));
+  windowText(scene, "bg_choose", kChooseSize, ctx.layout.center_x,
+             ctx.layout.center_y - kChooseAbove);
   drawSwitches(scene);
   drawBackgroundGrid(scene);
 }

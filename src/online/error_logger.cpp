@@ -73,7 +73,7 @@ std::string reportFormText(const std::string& json) {
 
 ErrorLogger::ErrorLogger(app::AppContext& ctx, std::string server)
     : ctx_(ctx),
-      engine_(*ctx.engine),
+      engine_(*ctx.services.engine),
       server_(std::move(server)),
       http_(std::make_unique<engine::HttpClient>(engine_.poster())) {}
 
@@ -89,14 +89,15 @@ void ErrorLogger::postForm(const std::string& path, const engine::FormFields& fi
 }
 
 void ErrorLogger::load() {
-  const std::string appName = ctx_.device ? ctx_.device->appName() : "";
+  const std::string appName = ctx_.services.device ? ctx_.services.device->appName() : "";
   postForm(kGatewayPath, {{"action", "getErrorStatus"}, {"game_name", appName}},
            [this](const engine::HttpResponse& reply) { takeStatus(reply); });
 }
 
 void ErrorLogger::takeStatus(const engine::HttpResponse& reply) {
   if (reply.isError) return;
-  const bool iOS = ctx_.device && ctx_.device->platform() == engine::Platform::IOS;
+  const bool iOS =
+      ctx_.services.device && ctx_.services.device->platform() == engine::Platform::IOS;
   const ErrorStatus status = readErrorStatus(reply.response, iOS);
   reporting_ = status.reporting;
   screenshots_ = status.screenshots;
@@ -138,7 +139,7 @@ void ErrorLogger::prepareScreenshot() {
   if (captured.width <= 0 || captured.height <= 0) return;
   auto image = std::make_shared<engine::CapturedImage>(
       scaledCapture(captured, screenshotScale(engine_.content().width)));
-  const auto file = std::filesystem::path(ctx_.temporaryDir) /
+  const auto file = std::filesystem::path(ctx_.services.temporaryDir) /
                     screenshotFileName(captured.width, captured.height, engine_.wallSeconds());
   saveTimer_ =
       engine_.performWithDelay(kSaveDelayMs, [this, image, file](const engine::TimerEvent&) {
@@ -158,11 +159,11 @@ nlohmann::ordered_json ErrorLogger::buildReport(const engine::UnhandledError& er
   report["debugMessage"] = error.stackTrace;
   report["fullTraceback"] = std::move(frames);
   report["environmentVars"] = std::move(environment);
-  report["lang"] = ctx_.lang;
-  report["device_id"] = ctx_.device_id;
-  report["device_name"] = ctx_.device ? ctx_.device->model() : "";
-  report["app_name"] = ctx_.device ? ctx_.device->appName() : "";
-  report["app_version"] = ctx_.device ? ctx_.device->appVersion() : "";
+  report["lang"] = ctx_.services.lang;
+  report["device_id"] = ctx_.services.device_id;
+  report["device_name"] = ctx_.services.device ? ctx_.services.device->model() : "";
+  report["app_name"] = ctx_.services.device ? ctx_.services.device->appName() : "";
+  report["app_version"] = ctx_.services.device ? ctx_.services.device->appVersion() : "";
   return report;
 }
 

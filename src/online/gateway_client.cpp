@@ -30,7 +30,8 @@ const engine::HttpHeaders& gatewayHeaders() {
 
 // 2 tells the server the player is on Android, 1 any other platform.
 std::string systemCode(const app::AppContext& ctx) {
-  const bool android = ctx.device && ctx.device->platform() == engine::Platform::Android;
+  const bool android =
+      ctx.services.device && ctx.services.device->platform() == engine::Platform::Android;
   return android ? "2" : "1";
 }
 
@@ -69,12 +70,12 @@ std::string notificationScheduleJson() {
 GatewayClient::GatewayClient(app::AppContext& ctx, GatewayOptions options)
     : ctx_(ctx),
       options_(std::move(options)),
-      http_(std::make_unique<engine::HttpClient>(ctx.engine->poster())) {}
+      http_(std::make_unique<engine::HttpClient>(ctx.services.engine->poster())) {}
 
 GatewayClient::~GatewayClient() = default;
 
 std::string GatewayClient::enhashdid(std::string_view text) const {
-  return online::enhashdid(options_.keys, ctx_.device_id_network, text);
+  return online::enhashdid(options_.keys, ctx_.services.device_id_network, text);
 }
 
 void GatewayClient::post(engine::FormFields fields, engine::HttpListener listener) {
@@ -83,12 +84,12 @@ void GatewayClient::post(engine::FormFields fields, engine::HttpListener listene
 }
 
 void GatewayClient::storeUserId(int64_t id) {
-  ctx_.settings->setSetting("user_id", id);
-  ctx_.userID = id;
+  ctx_.services.settings->setSetting("user_id", id);
+  ctx_.services.userID = id;
 }
 
 void GatewayClient::startRegistration() {
-  if (ctx_.userID == 0) {
+  if (ctx_.services.userID == 0) {
     getNewID();
   } else {
     checkUser();
@@ -96,11 +97,12 @@ void GatewayClient::startRegistration() {
 }
 
 void GatewayClient::getNewID() {
-  const std::string model = ctx_.device ? ctx_.device->model() : "";
-  const std::string identifier = ctx_.device ? ctx_.device->deviceIdentifier() : "";
+  const std::string model = ctx_.services.device ? ctx_.services.device->model() : "";
+  const std::string identifier =
+      ctx_.services.device ? ctx_.services.device->deviceIdentifier() : "";
   post({{"action", "getNewID"},
         {"playerName", basicPlayerName(model, identifier)},
-        {"deviceID", ctx_.device_id_network}},
+        {"deviceID", ctx_.services.device_id_network}},
        [this](const engine::HttpResponse& reply) {
          if (reply.isError) return;
          const auto id = replyNumber(reply.response);
@@ -119,7 +121,7 @@ void GatewayClient::checkUser() {
       storeUserId(0);
       getNewID();
     } else if (answer == 1) {
-      getInfoAboutPlayer(ctx_.settings->getSetting("selected_country").asText());
+      getInfoAboutPlayer(ctx_.services.settings->getSetting("selected_country").asText());
     } else {
       storeUserId(answer);
     }
@@ -141,18 +143,18 @@ void GatewayClient::updatePushToken() {
   if (!options_.push) return;
   const auto& token = options_.push->deviceToken();
   if (!token || *token == "unknown" || token->size() < kShortestToken) return;
-  ctx_.settings->setSetting("pushID", *token);
-  if (ctx_.userID == 0) return;
+  ctx_.services.settings->setSetting("pushID", *token);
+  if (ctx_.services.userID == 0) return;
   const std::string id = userid();
   post({{"action", "setPushNotificationID"},
         {"userid", id},
         {"onesignal_id", *token},
         {"hash", enhashdid(id + *token)},
-        {"deviceID", ctx_.device_id_network}});
+        {"deviceID", ctx_.services.device_id_network}});
 }
 
 void GatewayClient::sendNotificationSchedule() {
-  if (scheduleSent_ || ctx_.userID == 0) return;
+  if (scheduleSent_ || ctx_.services.userID == 0) return;
   scheduleSent_ = true;
   const std::string id = userid();
   const std::string schedule = notificationScheduleJson();
@@ -160,7 +162,7 @@ void GatewayClient::sendNotificationSchedule() {
         {"userid", id},
         {"notification", schedule},
         {"hash", enhashdid(id + schedule)},
-        {"deviceID", ctx_.device_id_network}});
+        {"deviceID", ctx_.services.device_id_network}});
 }
 
 }  // namespace online

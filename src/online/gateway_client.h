@@ -61,7 +61,7 @@ class GatewayClient {
   void getInfoAboutPlayer(const std::string& country);
   void storeUserId(int64_t id);
   void post(engine::FormFields fields, engine::HttpListener listener = {});
-  std::string userid() const { return std::to_string(ctx_.userID); }
+  std::string userid() const { return std::to_string(ctx_.services.userID); }
 
   app::AppContext& ctx_;
   GatewayOptions options_;

@@ -267,15 +267,16 @@ void installAdRotation(app::StartupHooks& hooks) {
   auto rotation = std::make_shared<std::unique_ptr<Marquell>>();
   hooks.loadAdRotation = [rotation](app::AppContext& ctx) {
     try {
-      const auto config = app::ServiceConfig::load(std::filesystem::path(ctx.resourceDir) /
+      const auto config = app::ServiceConfig::load(std::filesystem::path(ctx.services.resourceDir) /
                                                    "config" / "services.ini");
       MarquellOptions options;
-      options.documentsDir = ctx.documentsDir;
+      options.documentsDir = ctx.services.documentsDir;
       options.configServer = config.find("adconfig_url").value_or("");
-      options.platform = ctx.device ? ctx.device->platform() : engine::Platform::Linux;
-      options.appName = ctx.device ? ctx.device->appName() : "";
+      options.platform =
+          ctx.services.device ? ctx.services.device->platform() : engine::Platform::Linux;
+      options.appName = ctx.services.device ? ctx.services.device->appName() : "";
       options.connections = marquell_settings::connections(config);
-      *rotation = std::make_unique<Marquell>(*ctx.engine, std::move(options));
+      *rotation = std::make_unique<Marquell>(*ctx.services.engine, std::move(options));
     } catch (const std::exception& e) {
       engine::log::warning("advertisement rotation off for this launch: %s", e.what());
     }

@@ -11,7 +11,7 @@ namespace online {
 const app::ServiceConfig& OnlineServices::config(const app::AppContext& ctx) {
   if (!config_) {
     config_ = app::ServiceConfig::load(
-        std::filesystem::path(ctx.resourceDir) / "config" / "services.ini", environment_);
+        std::filesystem::path(ctx.services.resourceDir) / "config" / "services.ini", environment_);
   }
   return *config_;
 }

@@ -74,8 +74,8 @@ std::string hexOf(Rgb colour) {
 std::pair<double, double> tileCentre(const app::AppContext& ctx, int index) {
   const int column = (index - 1) / kRows + 1;
   const int row = (index - 1) % kRows + 1;
-  return {ctx.center_x + (column - 2.5) * kColumnSpacing,
-          ctx.center_y - kFieldRaise + (row - 4) * kRowSpacing};
+  return {ctx.layout.center_x + (column - 2.5) * kColumnSpacing,
+          ctx.layout.center_y - kFieldRaise + (row - 4) * kRowSpacing};
 }
 
 // ---- Building ----------------------------------------------------------------
@@ -87,7 +87,7 @@ BoardScreen::~BoardScreen() {
   // Timers of this screen must not outlive it; the guards would stop them
   // anyway, cancelling keeps the timer list short.
   cancelClock();
-  if (suspendListener_) ctx_.engine->removeSuspendListener(suspendListener_);
+  if (suspendListener_) ctx_.services.engine->removeSuspendListener(suspendListener_);
 }
 
 std::shared_ptr<BoardScreen> BoardScreen::create(app::AppContext& ctx,
@@ -98,13 +98,13 @@ std::shared_ptr<BoardScreen> BoardScreen::create(app::AppContext& ctx,
 }
 
 void BoardScreen::build() {
-  if (ctx_.engine->audio) ctx_.engine->audio->setAmbientMixing(true);
+  if (ctx_.services.engine->audio) ctx_.services.engine->audio->setAmbientMixing(true);
   buildLayers();
-  soundOn_ = ctx_.settings->getSetting("nosound").asNumber() != 1;
-  musicOn_ = ctx_.settings->getSetting("nomusic").asNumber() != 1;
+  soundOn_ = ctx_.services.settings->getSetting("nosound").asNumber() != 1;
+  musicOn_ = ctx_.services.settings->getSetting("nomusic").asNumber() != 1;
   style_ = boards::backgroundStyle(ctx_);
-  startTime_ = ctx_.engine->wallSeconds();
-  music_ = std::make_unique<BoardMusic>(*ctx_.engine, musicOn_);
+  startTime_ = ctx_.services.engine->wallSeconds();
+  music_ = std::make_unique<BoardMusic>(*ctx_.services.engine, musicOn_);
   const bool board = rules_->hasBoard();
   if (const int seconds = rules_->clockSeconds(); board && seconds > 0) startClock(seconds);
 
@@ -152,16 +152,16 @@ void BoardScreen::addTile(int index, const boards::BoardEntry& entry) {
   tile.categories = entry.categories;
 
   const auto [x, y] = tileCentre(ctx_, index);
-  tile.sprite =
-      engine::newSprite(gameLayer_.get(), sheets::stone().open(ctx_.graphicsX2), stoneLooks());
+  tile.sprite = engine::newSprite(gameLayer_.get(), sheets::stone().open(ctx_.layout.graphicsX2),
+                                  stoneLooks());
   tile.sprite->x = x;
   tile.sprite->y = y;
   tile.sprite->blendMode = engine::BlendMode::Multiply;
   tile.sprite->name = "tile-" + std::to_string(index);
   tile.sprite->addTouchListener(guardedTouch(index));
 
-  auto word =
-      tinkerloom::newText(gameLayer_.get(), entry.word, x, y - kWordRaise, ctx_.NEUCHA, kWordSize);
+  auto word = tinkerloom::newText(gameLayer_.get(), entry.word, x, y - kWordRaise,
+                                  ctx_.layout.fonts.neucha, kWordSize);
   word->name = "word-" + std::to_string(index);
   // A long word is scaled evenly so that it keeps 3 units to spare on each side.
   const double room = tile.sprite->width();
@@ -199,9 +199,9 @@ engine::ObjectPtr BoardScreen::addBarButton(const std::string& name, const std::
 }
 
 void BoardScreen::buildBar() {
-  const double y = ctx_.H_ - kBarRaise;
+  const double y = ctx_.layout.height - kBarRaise;
   const double total = kMenuButtonSize + kIndicatorWidth + 2 * kBarButtonWidth + 3 * kBarGap;
-  double left = ctx_.center_x - total / 2;
+  double left = ctx_.layout.center_x - total / 2;
   auto next = [&left](double width) {
     const double centre = left + width / 2;
     left += width + kBarGap;
@@ -212,29 +212,31 @@ void BoardScreen::buildBar() {
                next(kMenuButtonSize), y, &BoardScreen::menuPressed);
 
   const double panelX = next(kIndicatorWidth);
-  auto panel = tinkerloom::newImageRect(gameLayer_.get(), ctx_.image("ind-bg"), kIndicatorWidth,
-                                        kIndicatorHeight);
+  auto panel = tinkerloom::newImageRect(gameLayer_.get(), ctx_.layout.image("ind-bg"),
+                                        kIndicatorWidth, kIndicatorHeight);
   panel->x = panelX;
   panel->y = y;
   panel->name = "indicator-panel";
   const auto& icons = sheets::icons();
-  auto stopwatch = engine::newSprite(gameLayer_.get(), icons.open(ctx_.graphicsX2),
+  auto stopwatch = engine::newSprite(gameLayer_.get(), icons.open(ctx_.layout.graphicsX2),
                                      {sheets::frameSequence(icons, "stopwatch", "stopwatch")});
   stopwatch->x = panelX + kStopwatchOffset;
   stopwatch->y = y;
   stopwatch->name = "stopwatch";
   auto clock = tinkerloom::newText(gameLayer_.get(), widgets::kNoClockText, panelX + kClockOffset,
-                                   y, ctx_.NEUCHA, kClockTextSize);
+                                   y, ctx_.layout.fonts.neucha, kClockTextSize);
   tinkerloom::setColor(*clock, kClockColour.r, kClockColour.g, kClockColour.b);
   clock->name = "clock";
   clockText_ = clock;
   rules_->addIndicators(*this, *gameLayer_, panelX, y);
 
-  hintButton_ = addBarButton("hint-button", ctx_.image("help-" + ctx_.lang), kBarButtonWidth,
-                             kBarButtonHeight, next(kBarButtonWidth), y, &BoardScreen::hintPressed);
-  addBarButton("restart-button", ctx_.image("restart-" + ctx_.lang), kBarButtonWidth,
-               kBarButtonHeight, next(kBarButtonWidth), y, &BoardScreen::restartPressed);
-  if (app::isDesktop(app::platformFromName(ctx_.platformName)))
+  hintButton_ =
+      addBarButton("hint-button", ctx_.layout.image("help-" + ctx_.services.lang), kBarButtonWidth,
+                   kBarButtonHeight, next(kBarButtonWidth), y, &BoardScreen::hintPressed);
+  addBarButton("restart-button", ctx_.layout.image("restart-" + ctx_.services.lang),
+               kBarButtonWidth, kBarButtonHeight, next(kBarButtonWidth), y,
+               &BoardScreen::restartPressed);
+  if (app::isDesktop(app::platformFromName(ctx_.services.platformName)))
     addPauseButton(next(kMenuButtonSize), y);
 }
 
@@ -293,7 +295,7 @@ void BoardScreen::button_click(int index) {
   selected_ = 0;
   if (boards::check_pair(ctx_, first, index, tiles_, *messagesLayer_, fieldX(), fieldY()) == 1) {
     rules_->pairMade(*this);
-    if (ctx_.engine->random().between(1, 2) == 1) {
+    if (ctx_.services.engine->random().between(1, 2) == 1) {
       boards::sound_glass1(ctx_, soundFlag());
     } else {
       boards::sound_glass2(ctx_, soundFlag());
@@ -303,9 +305,9 @@ void BoardScreen::button_click(int index) {
       tiles_[static_cast<size_t>(tile)].active = 0;
       syncFields(tile);
     }
-    ctx_.engine->performWithDelay(kPairFollowUpMs, guarded([first, index](BoardScreen& self) {
-                                    self.pairFollowUp(first, index);
-                                  }));
+    ctx_.services.engine->performWithDelay(
+        kPairFollowUpMs,
+        guarded([first, index](BoardScreen& self) { self.pairFollowUp(first, index); }));
   } else {
     boards::sound_error(ctx_, soundFlag());
     for (const int tile : {first, index}) {
@@ -314,8 +316,8 @@ void BoardScreen::button_click(int index) {
       wiggle(tile);
     }
     rules_->wrongPairMade(*this);
-    ctx_.engine->performWithDelay(kWrongResetMs,
-                                  guarded([](BoardScreen& self) { self.resetAfterWrongPair(); }));
+    ctx_.services.engine->performWithDelay(
+        kWrongResetMs, guarded([](BoardScreen& self) { self.resetAfterWrongPair(); }));
   }
 }
 
@@ -328,8 +330,9 @@ void BoardScreen::pairFollowUp(int first, int second) {
     const auto& tile = tiles_[static_cast<size_t>(index)];
     for (const engine::ObjectPtr& object :
          {engine::ObjectPtr(tile.sprite), engine::ObjectPtr(tile.word_text)}) {
-      ctx_.engine->to(object, {{"xScale", kBrokenScale}, {"yScale", kBrokenScale}, {"alpha", 0}},
-                      boards::tweenOver(kBreakMs));
+      ctx_.services.engine->to(object,
+                               {{"xScale", kBrokenScale}, {"yScale", kBrokenScale}, {"alpha", 0}},
+                               boards::tweenOver(kBreakMs));
     }
   }
   check_end();
@@ -363,7 +366,7 @@ void BoardScreen::show_hint() {
   if (listed.empty()) return;
   hintUsed_ = true;
   // One entry per active tile, so a category with more tiles left is likelier.
-  const auto pick = ctx_.engine->random().between(1, static_cast<int64_t>(listed.size()));
+  const auto pick = ctx_.services.engine->random().between(1, static_cast<int64_t>(listed.size()));
   const int64_t category = listed[static_cast<size_t>(pick - 1)];
   int coloured = 0;
   for (int i = 1; i <= boards::kBoardTiles && coloured < 2; ++i) {
@@ -391,7 +394,7 @@ void BoardScreen::wiggle(int index) {
       shake.time = kStep;
       shake.delay = kStep * static_cast<double>(i);
       shake.tag = "wiggle";
-      ctx_.engine->to(object, {{"x", x + kOffsets[i]}}, shake);
+      ctx_.services.engine->to(object, {{"x", x + kOffsets[i]}}, shake);
     }
   }
 }
@@ -399,10 +402,11 @@ void BoardScreen::wiggle(int index) {
 // ---- Keys and pause ----------------------------------------------------------------
 
 void BoardScreen::joinKeys() {
-  suspendListener_ = ctx_.engine->addSuspendListener([weak = weak_from_this()](bool suspended) {
-    if (auto self = weak.lock()) self->windowAway(suspended);
-  });
-  if (!ctx_.keys) return;
+  suspendListener_ =
+      ctx_.services.engine->addSuspendListener([weak = weak_from_this()](bool suspended) {
+        if (auto self = weak.lock()) self->windowAway(suspended);
+      });
+  if (!ctx_.services.keys) return;
   ring_ = app::FocusRing::create(ctx_, *gameLayer_, [weak = weak_from_this()] {
     std::vector<engine::ObjectPtr> stones;
     if (auto self = weak.lock()) {
@@ -413,7 +417,7 @@ void BoardScreen::joinKeys() {
     }
     return stones;
   });
-  ctx_.keys->add(*root_, [weak = weak_from_this()](app::Action action) {
+  ctx_.services.keys->add(*root_, [weak = weak_from_this()](app::Action action) {
     auto self = weak.lock();
     return self && self->keyAction(action);
   });
@@ -471,22 +475,23 @@ void BoardScreen::pause() {
   for (int i = 1; i <= boards::kBoardTiles; ++i) {
     if (auto& word = tiles_[static_cast<size_t>(i)].word_text) word->isVisible = false;
   }
-  ctx_.engine->hold();
-  pausedAt_ = ctx_.engine->wallSeconds();
+  ctx_.services.engine->hold();
+  pausedAt_ = ctx_.services.engine->wallSeconds();
   if (ring_) ring_->hide();  // the pause window's own ring takes over
   auto layer = tinkerloom::newGroup(topLayer_.get());
   layer->name = "pause-screen";
   widgets::addOverlay(ctx_, *layer);
   ResultWindow window;
   window.name = "pause-window";
-  window.lines = {{ctx_.text("paused"), 56}};
-  window.centerY = ctx_.center_y;
-  window.buttons = {{"resume-button", ctx_.text("resume"),
-                     guarded([](BoardScreen& self) { self.resumeFromPause(); })},
-                    {"pause-menu-button", ctx_.text("menu"), guarded([](BoardScreen& self) {
-                       self.resumeFromPause();
-                       self.menuPressed();
-                     })}};
+  window.lines = {{ctx_.services.text("paused"), 56}};
+  window.centerY = ctx_.layout.center_y;
+  window.buttons = {
+      {"resume-button", ctx_.services.text("resume"),
+       guarded([](BoardScreen& self) { self.resumeFromPause(); })},
+      {"pause-menu-button", ctx_.services.text("menu"), guarded([](BoardScreen& self) {
+         self.resumeFromPause();
+         self.menuPressed();
+       })}};
   window.backButton = "resume-button";
   window.backActions = {app::Action::Back, app::Action::Pause};
   showResultWindow(ctx_, *layer, window);
@@ -500,11 +505,11 @@ void BoardScreen::resumeFromPause() {
   for (int i = 1; i <= boards::kBoardTiles; ++i) {
     if (auto& word = tiles_[static_cast<size_t>(i)].word_text) word->isVisible = true;
   }
-  ctx_.engine->release();
+  ctx_.services.engine->release();
   // The wall clock went on behind the window; the board's own seconds did not.
   startTime_ = engine::saturatingAdd(
       startTime_,
-      std::max<int64_t>(engine::saturatingSub(ctx_.engine->wallSeconds(), pausedAt_), 0));
+      std::max<int64_t>(engine::saturatingSub(ctx_.services.engine->wallSeconds(), pausedAt_), 0));
 }
 
 // ---- The clock -------------------------------------------------------------------
@@ -512,12 +517,12 @@ void BoardScreen::resumeFromPause() {
 void BoardScreen::startClock(int seconds) {
   timeLeft_ = seconds;
   clockState_ = ClockState::Running;
-  clockTimer_ = ctx_.engine->performWithDelay(
+  clockTimer_ = ctx_.services.engine->performWithDelay(
       kClockPeriodMs, guarded([](BoardScreen& self) { self.time_tick(); }), 0);
 }
 
 void BoardScreen::cancelClock() {
-  if (clockTimer_) ctx_.engine->cancelTimer(clockTimer_);
+  if (clockTimer_) ctx_.services.engine->cancelTimer(clockTimer_);
   clockTimer_ = {};
   if (clockState_ == ClockState::Running) clockState_ = ClockState::Stopped;
 }
@@ -537,7 +542,7 @@ void BoardScreen::time_tick() {
 }
 
 int64_t BoardScreen::secondsOnBoard() const {
-  const int64_t now = isPaused() ? pausedAt_ : ctx_.engine->wallSeconds();
+  const int64_t now = isPaused() ? pausedAt_ : ctx_.services.engine->wallSeconds();
   return engine::saturatingSub(now, startTime_);
 }
 
@@ -549,7 +554,7 @@ void BoardScreen::check_end() {
   for (int i = 1; i <= boards::kBoardTiles; ++i) active += tiles_[static_cast<size_t>(i)].active;
   if (active == 0) {
     claimEnd();
-    ctx_.settings->incrementSetting("played_games");
+    ctx_.services.settings->incrementSetting("played_games");
     boards::sound_fan2(ctx_, soundFlag());
     widgets::addOverlay(ctx_, *guiLayer_);
     rules_->boardCleared(*this);
@@ -567,7 +572,7 @@ bool BoardScreen::claimEnd() {
 void BoardScreen::showGameover(GameOverReason reason) {
   if (!claimEnd()) return;
   cancelClock();
-  ctx_.settings->incrementSetting("played_games");
+  ctx_.services.settings->incrementSetting("played_games");
   widgets::addOverlay(ctx_, *topLayer_);
   auto window = rules_->gameOverWindow(*this, reason);
   window.fields["reason"] = static_cast<int>(reason);
@@ -584,11 +589,11 @@ void BoardScreen::leave(const Exit& exit) {
   cancelClock();
   if (music_) music_->stop();
   if (decorations_) decorations_->cancel();
-  if (exit.interstitial && ctx_.showInterBanner) ctx_.showInterBanner();
+  if (exit.interstitial && ctx_.navigator.showInterBanner) ctx_.navigator.showInterBanner();
   if (exit.throughLoading) {
     boards::loadingWindow(ctx_, *root_, exit.params, exit.scene);
-  } else if (ctx_.changeScene) {
-    ctx_.changeScene(exit.params, exit.scene);
+  } else if (ctx_.navigator.changeScene) {
+    ctx_.navigator.changeScene(exit.params, exit.scene);
   }
 }
 

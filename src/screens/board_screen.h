@@ -151,8 +151,8 @@ class BoardScreen : public std::enable_shared_from_this<BoardScreen> {
   int64_t soundFlag() const { return soundOn_ ? 1 : 0; }
   bool musicOn() const { return musicOn_; }
   int64_t style() const { return style_; }
-  double fieldX() const { return ctx_.center_x; }
-  double fieldY() const { return ctx_.center_y - kFieldRaise; }
+  double fieldX() const { return ctx_.layout.center_x; }
+  double fieldY() const { return ctx_.layout.center_y - kFieldRaise; }
   const BoardMusic* music() const { return music_.get(); }
   bool decorationsRunning() const;
 

@@ -33,7 +33,7 @@ std::shared_ptr<engine::Sprite> addCountIcon(app::AppContext& ctx, engine::Group
     const std::string frame = prefix + std::to_string(k);
     steps.push_back(sheets::frameSequence(icons, frame, frame));
   }
-  auto icon = engine::newSprite(&bar, icons.open(ctx.graphicsX2), std::move(steps));
+  auto icon = engine::newSprite(&bar, icons.open(ctx.layout.graphicsX2), std::move(steps));
   icon->x = x;
   icon->y = y;
   icon->name = name;
@@ -66,7 +66,8 @@ CampaignBoard CampaignBoard::from(const nlohmann::json& params) {
 
 CampaignRules::CampaignRules(app::AppContext& ctx, const CampaignBoard& board)
     : ctx_(ctx), board_(board) {
-  if (ctx.settings && ctx.hashes) progress_ = app::readLevel(*ctx.settings, *ctx.hashes);
+  if (ctx.services.settings && ctx.services.hashes)
+    progress_ = app::readLevel(*ctx.services.settings, *ctx.services.hashes);
 }
 
 void CampaignRules::addIndicators(BoardScreen&, engine::Group& bar, double x, double y) {
@@ -110,8 +111,8 @@ void CampaignRules::boardCleared(BoardScreen& screen) {
 }
 
 void CampaignRules::levelCleared(BoardScreen& screen) {
-  if (ctx_.settings && ctx_.hashes) {
-    app::raiseLevel(*ctx_.settings, *ctx_.hashes, board_.level);
+  if (ctx_.services.settings && ctx_.services.hashes) {
+    app::raiseLevel(*ctx_.services.settings, *ctx_.services.hashes, board_.level);
   }
   screen.cancelClock();
   // The whole level's time: the earlier boards' seconds come with the record.
@@ -121,20 +122,21 @@ void CampaignRules::levelCleared(BoardScreen& screen) {
 
   ResultWindow window;
   window.fields = {{"result", "level-cleared"}, {"level", board_.level}};
-  if (newRecord) window.mark = ctx_.text("new_record");
+  if (newRecord) window.mark = ctx_.services.text("new_record");
   window.centerY = screen.fieldY();
   window.fadeIn = true;
   const bool last = board_.isLastLevel();
   if (last) {
-    window.lines = {{ctx_.text("congratulations")}, {ctx_.text("game_over")}};
+    window.lines = {{ctx_.services.text("congratulations")}, {ctx_.services.text("game_over")}};
   } else {
-    window.lines = {
-        {ctx_.text("level") + " " + std::to_string(board_.level) + " " + ctx_.text("cleared")},
-        {ctx_.text("time") + ": " + std::to_string(seconds) + " " + ctx_.text("seks")}};
+    window.lines = {{ctx_.services.text("level") + " " + std::to_string(board_.level) + " " +
+                     ctx_.services.text("cleared")},
+                    {ctx_.services.text("time") + ": " + std::to_string(seconds) + " " +
+                     ctx_.services.text("seks")}};
   }
-  window.buttons = {{"next-button", ctx_.text("next_level"),
+  window.buttons = {{"next-button", ctx_.services.text("next_level"),
                      screen.leaving({"game", {{"level", board_.level + 1}}}), !last},
-                    {"window-menu-button", ctx_.text("menu"), screen.leaving({"menu"})}};
+                    {"window-menu-button", ctx_.services.text("menu"), screen.leaving({"menu"})}};
   showResultWindow(ctx_, screen.guiLayer(), window);
 }
 
@@ -149,11 +151,13 @@ bool CampaignRules::recordLevel(int64_t seconds, int64_t errors) {
 ResultWindow CampaignRules::gameOverWindow(BoardScreen& screen, GameOverReason reason) {
   ResultWindow window;
   window.fields = {{"result", "game-over"}, {"level", board_.level}};
-  window.centerY = ctx_.center_y;
-  window.lines = {{ctx_.text("game_over"), 46},
-                  {ctx_.text("fail_reason_" + std::to_string(static_cast<int>(reason))), 42}};
-  window.buttons = {{"window-restart-button", ctx_.text("restart"), screen.leaving(restartExit())},
-                    {"window-menu-button", ctx_.text("menu"), screen.leaving({"menu"})}};
+  window.centerY = ctx_.layout.center_y;
+  window.lines = {
+      {ctx_.services.text("game_over"), 46},
+      {ctx_.services.text("fail_reason_" + std::to_string(static_cast<int>(reason))), 42}};
+  window.buttons = {
+      {"window-restart-button", ctx_.services.text("restart"), screen.leaving(restartExit())},
+      {"window-menu-button", ctx_.services.text("menu"), screen.leaving({"menu"})}};
   return window;
 }
 

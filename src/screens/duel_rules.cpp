@@ -120,8 +120,8 @@ std::vector<boards::BoardEntry> DuelRules::replayed(const nlohmann::json& board)
   const auto entries = boards::boardFromJson(board);
   if (entries.size() != static_cast<size_t>(boards::kBoardWords)) return {};
   auto container = tinkerloom::newGroup();
-  const auto carriers = boards::addCarriers(*container, entries, ctx_.NEUCHA);
-  boards::shuffleBoard(*container, carriers, boards::pickFrom(ctx_.engine->random()));
+  const auto carriers = boards::addCarriers(*container, entries, ctx_.layout.fonts.neucha);
+  boards::shuffleBoard(*container, carriers, boards::pickFrom(ctx_.services.engine->random()));
   return boards::readCarriers(*container);
 }
 
@@ -132,12 +132,13 @@ int DuelRules::clockSeconds() const {
 
 void DuelRules::addIndicators(BoardScreen&, engine::Group& bar, double x, double y) {
   const auto& icons = sheets::icons();
-  auto icon = engine::newSprite(&bar, icons.open(ctx_.graphicsX2),
+  auto icon = engine::newSprite(&bar, icons.open(ctx_.layout.graphicsX2),
                                 {sheets::frameSequence(icons, "scores", "scores")});
   icon->x = x + kPointsIconOffset;
   icon->y = y;
   icon->name = "points-icon";
-  scoreText_ = tinkerloom::newText(&bar, "", x + kScoreOffset, y, ctx_.NEUCHA, kClockTextSize);
+  scoreText_ =
+      tinkerloom::newText(&bar, "", x + kScoreOffset, y, ctx_.layout.fonts.neucha, kClockTextSize);
   tinkerloom::setColor(*scoreText_, kClockColour.r, kClockColour.g, kClockColour.b);
   scoreText_->name = "score";
   showScore();
@@ -189,7 +190,7 @@ nlohmann::json DuelRules::nextBoardRecord(int timeLeft) const {
 // board still counts as cleared, and the end of the turn counts too.
 void DuelRules::endTurnOnClearedBoard(BoardScreen& screen) {
   screen.cancelClock();
-  ctx_.settings->incrementSetting("played_games");
+  ctx_.services.settings->incrementSetting("played_games");
   widgets::addOverlay(ctx_, screen.topLayer());
   auto window = gameOverWindow(screen, GameOverReason::TooManyErrors);
   window.fields["reason"] = static_cast<int>(GameOverReason::TooManyErrors);

@@ -13,13 +13,13 @@ constexpr double kLineSize = 42;
 constexpr double kScoresSize = 56;
 
 std::string playerName(const app::AppContext& ctx, int player) {
-  return ctx.text("player") + std::to_string(player);
+  return ctx.services.text("player") + std::to_string(player);
 }
 
 ResultWindow panelAtCentre(const app::AppContext& ctx, nlohmann::json fields) {
   ResultWindow window;
   window.fields = std::move(fields);
-  window.centerY = ctx.center_y;
+  window.centerY = ctx.layout.center_y;
   return window;
 }
 
@@ -29,10 +29,10 @@ ResultWindow handOverWindow(const app::AppContext& ctx, const std::string& heade
                             std::function<void()> start, std::function<void()> menu) {
   auto window = panelAtCentre(ctx, {{"result", "hand-over"}, {"player", player}});
   window.name = "hand-over-window";
-  window.lines = {{ctx.text(headerKey), kHeaderSize},
-                  {playerName(ctx, player) + ", " + ctx.text("get_ready"), kLineSize}};
-  window.buttons = {{"window-start-button", ctx.text("start"), std::move(start)},
-                    {"window-menu-button", ctx.text("menu"), std::move(menu)}};
+  window.lines = {{ctx.services.text(headerKey), kHeaderSize},
+                  {playerName(ctx, player) + ", " + ctx.services.text("get_ready"), kLineSize}};
+  window.buttons = {{"window-start-button", ctx.services.text("start"), std::move(start)},
+                    {"window-menu-button", ctx.services.text("menu"), std::move(menu)}};
   return window;
 }
 
@@ -42,7 +42,7 @@ ResultWindow endOfTurnWindow(const app::AppContext& ctx, int player, int64_t sco
       panelAtCentre(ctx, {{"result", "end-of-turn"}, {"player", player}, {"score", score}});
   window.lines = {{playerName(ctx, player) + ":", kHeaderSize},
                   {pointsLine(ctx, score), kLineSize}};
-  window.buttons = {{"window-continue-button", ctx.text("continue"), std::move(carryOn)}};
+  window.buttons = {{"window-continue-button", ctx.services.text("continue"), std::move(carryOn)}};
   // No menu button here: Escape goes on to the hand-over (or the result),
   // whose own Escape leads to the menu.
   window.backButton = "window-continue-button";
@@ -54,14 +54,15 @@ ResultWindow duelResultWindow(const app::AppContext& ctx, int64_t player1Score,
   auto window = panelAtCentre(
       ctx, {{"result", "duel"}, {"player1_score", player1Score}, {"player2_score", player2Score}});
   window.name = "duel-result-window";
-  std::string header = ctx.text("draw");
+  std::string header = ctx.services.text("draw");
   if (player1Score != player2Score) {
-    header = playerName(ctx, player1Score > player2Score ? 1 : 2) + " " + ctx.text("wins_game");
+    header =
+        playerName(ctx, player1Score > player2Score ? 1 : 2) + " " + ctx.services.text("wins_game");
   }
   window.lines = {
       {header, kHeaderSize},
       {std::to_string(player1Score) + " : " + std::to_string(player2Score), kScoresSize}};
-  window.buttons = {{"window-menu-button", ctx.text("menu"), std::move(menu)}};
+  window.buttons = {{"window-menu-button", ctx.services.text("menu"), std::move(menu)}};
   return window;
 }
 

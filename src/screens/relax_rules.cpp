@@ -26,9 +26,9 @@ int score_multiplier(int64_t seconds) {
 }
 
 std::string pointsLine(const app::AppContext& ctx, int64_t score) {
-  if (score <= 0) return ctx.text("not_collected");
+  if (score <= 0) return ctx.services.text("not_collected");
   const char* ending = "points";
-  switch (app::l10n::pluralForm(ctx.lang, score)) {
+  switch (app::l10n::pluralForm(ctx.services.lang, score)) {
     case app::l10n::PluralForm::One:
       ending = "points1";
       break;
@@ -38,7 +38,7 @@ std::string pointsLine(const app::AppContext& ctx, int64_t score) {
     case app::l10n::PluralForm::Many:
       break;
   }
-  return ctx.text("collected") + std::to_string(score) + ctx.text(ending);
+  return ctx.services.text("collected") + std::to_string(score) + ctx.services.text(ending);
 }
 
 int SpeedScore::pair(int64_t secondsOnBoard) {
@@ -72,7 +72,7 @@ void RelaxRules::addIndicators(BoardScreen&, engine::Group& bar, double x, doubl
 }
 
 void RelaxRules::addScoreText(engine::Group& bar, double x, double y) {
-  scoreText_ = tinkerloom::newText(&bar, "", x, y, ctx_.NEUCHA, kClockTextSize);
+  scoreText_ = tinkerloom::newText(&bar, "", x, y, ctx_.layout.fonts.neucha, kClockTextSize);
   tinkerloom::setColor(*scoreText_, kClockColour.r, kClockColour.g, kClockColour.b);
   scoreText_->name = "score";
   showScore();
@@ -120,11 +120,12 @@ void RelaxRules::boardCleared(BoardScreen& screen) {
 ResultWindow RelaxRules::gameOverWindow(BoardScreen& screen, GameOverReason) {
   ResultWindow window;
   window.fields = {{"result", "game-over"}, {"mode", scene_}, {"score", score_.score()}};
-  window.centerY = ctx_.center_y;
-  window.lines = {{ctx_.text("game_over"), 46}, {pointsLine(ctx_, score_.score()), 42}};
-  window.buttons = {{"window-restart-button", ctx_.text("restart"), screen.leaving(restartExit())},
-                    {"window-menu-button", ctx_.text("menu"), screen.leaving({"menu"})}};
-  if (recordResult(screen)) window.mark = ctx_.text("new_record");
+  window.centerY = ctx_.layout.center_y;
+  window.lines = {{ctx_.services.text("game_over"), 46}, {pointsLine(ctx_, score_.score()), 42}};
+  window.buttons = {
+      {"window-restart-button", ctx_.services.text("restart"), screen.leaving(restartExit())},
+      {"window-menu-button", ctx_.services.text("menu"), screen.leaving({"menu"})}};
+  if (recordResult(screen)) window.mark = ctx_.services.text("new_record");
   return window;
 }
 

@@ -33,15 +33,15 @@ std::shared_ptr<engine::Group> addWindowButton(app::AppContext& ctx, engine::Gro
                                                const WindowButton& button, double x, double y) {
   auto group = tinkerloom::newGroup(&parent);
   const auto& sheet = boards::sheets::buttons();
-  auto sprite = engine::newSprite(group.get(), sheet.open(ctx.graphicsX2),
+  auto sprite = engine::newSprite(group.get(), sheet.open(ctx.layout.graphicsX2),
                                   {boards::sheets::frameSequence(sheet, "def", "def-button")});
   sprite->x = x;
   sprite->y = y;
   sprite->xScale = sprite->yScale = kWindowButtonScale;
   sprite->name = button.name;
   sprite->fields["enabled"] = button.enabled;
-  auto label =
-      tinkerloom::newText(group.get(), button.label, x, y, ctx.NEUCHA, kWindowButtonTextSize);
+  auto label = tinkerloom::newText(group.get(), button.label, x, y, ctx.layout.fonts.neucha,
+                                   kWindowButtonTextSize);
   // Dark on the light parchment of the button face.
   tinkerloom::setColor(*label, 60, 36, 16);
   if (!button.enabled) group->alpha = kDimmedAlpha;
@@ -59,23 +59,23 @@ std::shared_ptr<engine::Group> showResultWindow(app::AppContext& ctx, engine::Gr
   auto group = tinkerloom::newGroup(&layer);
   group->name = window.name;
   group->fields = window.fields;
-  auto panel =
-      tinkerloom::newImageRect(group.get(), ctx.image("small-window"), kPanelWidth, kPanelHeight);
-  panel->x = ctx.center_x;
+  auto panel = tinkerloom::newImageRect(group.get(), ctx.layout.image("small-window"), kPanelWidth,
+                                        kPanelHeight);
+  panel->x = ctx.layout.center_x;
   panel->y = window.centerY;
   panel->name = "panel";
   if (window.fadeIn) {
     group->alpha = 0;
-    ctx.engine->to(group, {{"alpha", 1}}, boards::tweenOver(kPanelFadeInMs));
+    ctx.services.engine->to(group, {{"alpha", 1}}, boards::tweenOver(kPanelFadeInMs));
   }
 
   const double firstLine =
       window.lines.size() == 1 ? window.centerY - kLineGap / 2 : window.centerY + kFirstLineOffset;
   for (size_t i = 0; i < window.lines.size(); ++i) {
     const auto& line = window.lines[i];
-    auto text =
-        tinkerloom::newText(group.get(), line.text, ctx.center_x,
-                            firstLine + static_cast<double>(i) * kLineGap, ctx.NEUCHA, line.size);
+    auto text = tinkerloom::newText(group.get(), line.text, ctx.layout.center_x,
+                                    firstLine + static_cast<double>(i) * kLineGap,
+                                    ctx.layout.fonts.neucha, line.size);
     tinkerloom::setColor(*text, 0, 0, 0);
     text->name = "line-" + std::to_string(i + 1);
     fitWidth(*text, kPanelWidth - 2 * kTextMargin);
@@ -83,8 +83,9 @@ std::shared_ptr<engine::Group> showResultWindow(app::AppContext& ctx, engine::Gr
   }
 
   if (!window.mark.empty()) {
-    auto mark = tinkerloom::newText(group.get(), window.mark, ctx.center_x,
-                                    window.centerY + kMarkOffsetY, ctx.NEUCHA, kMarkSize);
+    auto mark =
+        tinkerloom::newText(group.get(), window.mark, ctx.layout.center_x,
+                            window.centerY + kMarkOffsetY, ctx.layout.fonts.neucha, kMarkSize);
     tinkerloom::setColor(*mark, 150, 40, 20);
     mark->name = "new-record";
     fitWidth(*mark, kPanelWidth - 2 * kTextMargin);
@@ -96,7 +97,7 @@ std::shared_ptr<engine::Group> showResultWindow(app::AppContext& ctx, engine::Gr
   for (size_t i = 0; i < window.buttons.size(); ++i) {
     const double offset = (static_cast<double>(i) - (count - 1) / 2) * kButtonSpacing;
     const auto& button = window.buttons[i];
-    auto drawn = addWindowButton(ctx, *group, button, ctx.center_x + offset,
+    auto drawn = addWindowButton(ctx, *group, button, ctx.layout.center_x + offset,
                                  window.centerY + kButtonOffsetY);
     auto sprite = drawn->shared(drawn->child(0));
     if (button.enabled) enabled.push_back(sprite);

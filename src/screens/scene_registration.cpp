@@ -31,13 +31,13 @@ namespace {
 std::vector<std::string> boardPictures(app::AppContext& ctx) {
   const int64_t style = boards::backgroundStyle(ctx);
   std::vector<std::string> files = {boards::backgroundImage(ctx, style),
-                                    ctx.image("stone"),
-                                    ctx.image("icons"),
-                                    ctx.image("ind-bg"),
-                                    ctx.image("help-" + ctx.lang),
-                                    ctx.image("restart-" + ctx.lang),
+                                    ctx.layout.image("stone"),
+                                    ctx.layout.image("icons"),
+                                    ctx.layout.image("ind-bg"),
+                                    ctx.layout.image("help-" + ctx.services.lang),
+                                    ctx.layout.image("restart-" + ctx.services.lang),
                                     "images/menu-button.png",
-                                    ctx.image("popup-window")};
+                                    ctx.layout.image("popup-window")};
   if (std::string decoration = boards::decorationImage(ctx, style); !decoration.empty()) {
     files.push_back(decoration);
   }

@@ -34,7 +34,7 @@ ZenRules::ZenRules(app::AppContext& ctx, const ZenBoard& board)
 
 void ZenRules::addIndicators(BoardScreen&, engine::Group& bar, double x, double y) {
   const auto& icons = sheets::icons();
-  auto icon = engine::newSprite(&bar, icons.open(ctx_.graphicsX2),
+  auto icon = engine::newSprite(&bar, icons.open(ctx_.layout.graphicsX2),
                                 {sheets::frameSequence(icons, "scores", "scores")});
   icon->x = x + kPointsIconOffset;
   icon->y = y;

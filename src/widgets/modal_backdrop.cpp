@@ -12,9 +12,10 @@ void swallowTouches(engine::DisplayObject& object, Swallow what) {
 
 std::shared_ptr<engine::Image> addOverlay(const app::AppContext& ctx, engine::Group& layer,
                                           const std::string& name, Swallow what) {
-  auto overlay = tinkerloom::newImageRect(&layer, kOverlayPicture, ctx.W_, ctx.H_);
-  overlay->x = ctx.center_x;
-  overlay->y = ctx.center_y;
+  auto overlay =
+      tinkerloom::newImageRect(&layer, kOverlayPicture, ctx.layout.width, ctx.layout.height);
+  overlay->x = ctx.layout.center_x;
+  overlay->y = ctx.layout.center_y;
   overlay->name = name;
   swallowTouches(*overlay, what);
   return overlay;

@@ -28,11 +28,11 @@ class IntroTest : public ::testing::Test {
  protected:
   IntroTest() : engine_(engine::Engine::ClockMode::Manual, 1024, 768) {
     engine_.renderer = &recorder_;
-    ctx_.engine = &engine_;
-    ctx_.W_ = 1024;
-    ctx_.H_ = 768;
-    ctx_.center_x = 512;
-    ctx_.center_y = 384;
+    ctx_.services.engine = &engine_;
+    ctx_.layout.width = 1024;
+    ctx_.layout.height = 768;
+    ctx_.layout.center_x = 512;
+    ctx_.layout.center_y = 384;
     logo_ = engine::newGroup(&engine_.stage());
     intro_ =
         std::make_unique<app::Intro>(ctx_, logo_, [this] { finishedAt_.push_back(engine_.now()); });
@@ -233,13 +233,13 @@ TEST_F(IntroInGameTest, TheStandInMenuStartsTheLevelAfterTheVerifiedProgress) {
     brind_test::LaunchedGame launched(install, 1366, 768, std::move(scenes));
     launched.game->start();
     auto& ctx = launched.ctx();
-    const std::string hash = c.validHash ? ctx.hashes->levelHash(c.stored) : "forged";
+    const std::string hash = c.validHash ? ctx.services.hashes->levelHash(c.stored) : "forged";
     launched.game->settings().setHashed("current_level", c.stored, hash);
     launched.engine.advance(6300);
     ASSERT_EQ(launched.game->scenes().currentName(), "menu");
 
     // Where the player would tap: the start text under the title.
-    launched.engine.injectTap(ctx.center_x, ctx.center_y + 110);
+    launched.engine.injectTap(ctx.layout.center_x, ctx.layout.center_y + 110);
     launched.engine.advance(100);
     EXPECT_EQ(launched.game->scenes().currentName(), "game");
     EXPECT_EQ(received, (nlohmann::json{{"level", c.expectedLevel}}));

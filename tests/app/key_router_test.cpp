@@ -75,11 +75,11 @@ class RouterTest : public ::testing::Test {
  protected:
   static app::AppContext contextOn(engine::Engine& engine) {
     app::AppContext ctx;
-    ctx.engine = &engine;
-    ctx.W_ = engine.content().width;
-    ctx.H_ = engine.content().height;
-    ctx.center_x = ctx.W_ / 2;
-    ctx.center_y = ctx.H_ / 2;
+    ctx.services.engine = &engine;
+    ctx.layout.width = engine.content().width;
+    ctx.layout.height = engine.content().height;
+    ctx.layout.center_x = ctx.layout.width / 2;
+    ctx.layout.center_y = ctx.layout.height / 2;
     return ctx;
   }
   // A handler that records what it was given and takes it when `takes`.

@@ -37,9 +37,11 @@ class LoggedScene : public app::SceneModule {
     log_.built.push_back(name_);
     log_.params.push_back(params);
     auto screen = engine::newGroup();
-    auto face = engine::newRect(screen.get(), ctx_.center_x, ctx_.center_y, ctx_.W_, ctx_.H_);
+    auto face = engine::newRect(screen.get(), ctx_.layout.center_x, ctx_.layout.center_y,
+                                ctx_.layout.width, ctx_.layout.height);
     face->name = name_ + "-face";
-    if (strayOverlay_) engine::newRect(&ctx_.engine->stage(), 0, 0, 50, 50)->name = "overlay";
+    if (strayOverlay_)
+      engine::newRect(&ctx_.services.engine->stage(), 0, 0, 50, 50)->name = "overlay";
     return screen;
   }
 
@@ -57,12 +59,12 @@ class SceneManagerTest : public ::testing::Test {
         engine_(engine::Engine::ClockMode::Manual, 1024, 768),
         ui_(engine_) {
     engine_.ui = &ui_;
-    ctx_.engine = &engine_;
-    ctx_.settings = &store_;
-    ctx_.W_ = ctx_.screen_width = 1024;
-    ctx_.H_ = ctx_.screen_height = 768;
-    ctx_.center_x = 512;
-    ctx_.center_y = 384;
+    ctx_.services.engine = &engine_;
+    ctx_.services.settings = &store_;
+    ctx_.layout.width = 1024;
+    ctx_.layout.height = 768;
+    ctx_.layout.center_x = 512;
+    ctx_.layout.center_y = 384;
     for (const char* name : {"menu", "game", "relax"}) logged(name, false);
     logged("popupScene", true);
   }
@@ -275,9 +277,9 @@ TEST_F(SceneManagerTest, AnotherSceneDropsTheOldModuleWhichLoadsAfreshNextTime) 
 
 TEST_F(SceneManagerTest, TheContextsChangeSceneTakesARecordOrNone) {
   manager();
-  ctx_.changeScene(json{{"level", 3}}, "game");
+  ctx_.navigator.changeScene(json{{"level", 3}}, "game");
   engine_.advance(60);
-  ctx_.changeScene(nullptr, "menu");
+  ctx_.navigator.changeScene(nullptr, "menu");
   engine_.advance(60);
   ASSERT_EQ(log_.params.size(), 2u);
   EXPECT_EQ(log_.params[0], (json{{"level", 3}}));

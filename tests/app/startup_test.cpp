@@ -77,7 +77,7 @@ TEST_F(StartupTest, AFreshInstallGetsEachDefaultRowOnceAcrossLaunches) {
       EXPECT_EQ(store.rowCount(row.key), 1);
       EXPECT_EQ(store.getSetting(row.key), row.value);
     }
-    EXPECT_EQ(game->ctx().userID, 0);
+    EXPECT_EQ(game->ctx().services.userID, 0);
   }
 }
 
@@ -93,7 +93,7 @@ TEST_F(StartupTest, ARelaunchKeepsWhatThePlayerHadButResetsTheSessionFlag) {
   EXPECT_EQ(store.getSetting("played_games"), 5);
   EXPECT_EQ(store.getSetting("selected_country"), "DE");
   EXPECT_EQ(store.getSetting("session_game_played"), 0);
-  EXPECT_EQ(game->ctx().userID, 4242);
+  EXPECT_EQ(game->ctx().services.userID, 4242);
   EXPECT_EQ(store.rowCount("user_id"), 1);
 }
 
@@ -106,8 +106,8 @@ TEST_F(StartupTest, WithoutALocaleCountryTheCountryIsStoredAsUnknown) {
 TEST_F(StartupTest, LanguageAndTextsComeFromTheDevice) {
   install_.device.language = "en-GB";
   auto game = launch();
-  EXPECT_EQ(game->ctx().lang, "en");
-  EXPECT_EQ(game->ctx().text("menu"), "Menu");
+  EXPECT_EQ(game->ctx().services.lang, "en");
+  EXPECT_EQ(game->ctx().services.text("menu"), "Menu");
 }
 
 struct ScreenCase {
@@ -129,17 +129,17 @@ TEST_F(StartupTest, ScreenValuesFollowTheWindow) {
     LaunchedGame game(install_, c.pixelWidth, c.pixelHeight);
     game.game->start();
     const auto& ctx = game.ctx();
-    EXPECT_EQ(ctx.graphicsX2, c.graphicsX2);
-    EXPECT_DOUBLE_EQ(ctx.W_, c.width);
-    EXPECT_DOUBLE_EQ(ctx.screen_width, c.width);
-    EXPECT_DOUBLE_EQ(ctx.H_, 768);
-    EXPECT_DOUBLE_EQ(ctx.screen_height, 768);
-    EXPECT_DOUBLE_EQ(ctx.center_x, c.width / 2);
-    EXPECT_DOUBLE_EQ(ctx.center_y, 384);
-    EXPECT_EQ(ctx.image("bg1", ".jpg"), std::string("images/bg1") + c.graphicsX2 + ".jpg");
-    EXPECT_EQ(ctx.NEUCHA, "Neucha");
-    EXPECT_EQ(ctx.PTSANSCAPTION, "PTSansCaptionBold");
-    EXPECT_EQ(ctx.appID, "brind");
+    EXPECT_EQ(ctx.layout.graphicsX2, c.graphicsX2);
+    EXPECT_DOUBLE_EQ(ctx.layout.width, c.width);
+    EXPECT_DOUBLE_EQ(ctx.layout.width, c.width);
+    EXPECT_DOUBLE_EQ(ctx.layout.height, 768);
+    EXPECT_DOUBLE_EQ(ctx.layout.height, 768);
+    EXPECT_DOUBLE_EQ(ctx.layout.center_x, c.width / 2);
+    EXPECT_DOUBLE_EQ(ctx.layout.center_y, 384);
+    EXPECT_EQ(ctx.layout.image("bg1", ".jpg"), std::string("images/bg1") + c.graphicsX2 + ".jpg");
+    EXPECT_EQ(ctx.layout.fonts.neucha, "Neucha");
+    EXPECT_EQ(ctx.layout.fonts.ptSansCaption, "PTSansCaptionBold");
+    EXPECT_EQ(ctx.services.appID, "brind");
   }
 }
 
@@ -150,8 +150,8 @@ struct AdaptiveCase {
 
 TEST_F(StartupTest, TheReviewAddressIsAServiceSettingEmptyAsShippedAndKeysAreRouted) {
   auto shipped = launch();
-  EXPECT_EQ(shipped->ctx().rateUrl, "") << "a desktop opens no store page";
-  EXPECT_NE(shipped->ctx().keys, nullptr);
+  EXPECT_EQ(shipped->ctx().services.rateUrl, "") << "a desktop opens no store page";
+  EXPECT_NE(shipped->ctx().services.keys, nullptr);
   shipped.reset();
   auto set = launch([](app::StartupOptions& options) {
     options.environment = [](const std::string& name) -> std::optional<std::string> {
@@ -159,7 +159,7 @@ TEST_F(StartupTest, TheReviewAddressIsAServiceSettingEmptyAsShippedAndKeysAreRou
       return std::nullopt;
     };
   });
-  EXPECT_EQ(set->ctx().rateUrl, "https://reviews.brindlewick.invalid/rate");
+  EXPECT_EQ(set->ctx().services.rateUrl, "https://reviews.brindlewick.invalid/rate");
 }
 
 TEST_F(StartupTest, AdaptivePositionsFollowTheScreenWidth) {
@@ -203,31 +203,31 @@ TEST_F(StartupTest, DeviceIdentitiesFollowThePlatform) {
     auto game = launch();
     const auto& ctx = game->ctx();
     if (c.hashed) {
-      EXPECT_EQ(ctx.device_id, engine::digest::hmacMd5Hex(keys.deviceIdKey, c.hashed));
-      EXPECT_EQ(ctx.device_id_network,
+      EXPECT_EQ(ctx.services.device_id, engine::digest::hmacMd5Hex(keys.deviceIdKey, c.hashed));
+      EXPECT_EQ(ctx.services.device_id_network,
                 engine::digest::hmacMd5Hex(keys.deviceIdNetworkKey, c.hashed));
     } else {
-      EXPECT_EQ(ctx.device_id, id);
-      EXPECT_EQ(ctx.device_id_network, id);
+      EXPECT_EQ(ctx.services.device_id, id);
+      EXPECT_EQ(ctx.services.device_id_network, id);
     }
-    EXPECT_EQ(ctx.platformName, engine::platformName(c.platform));
+    EXPECT_EQ(ctx.services.platformName, engine::platformName(c.platform));
   }
 }
 
 TEST_F(StartupTest, TheStoredStyleHashUsesThisDevicesIdentity) {
   auto first = launch();
-  app::writeStyle(first->game->settings(), *first->ctx().hashes, 5);
-  EXPECT_EQ(app::readStyle(first->game->settings(), *first->ctx().hashes), 5);
+  app::writeStyle(first->game->settings(), *first->ctx().services.hashes, 5);
+  EXPECT_EQ(app::readStyle(first->game->settings(), *first->ctx().services.hashes), 5);
   first.reset();
 
   install_.device.deviceIdentifier = "another-device";
   auto second = launch();
-  EXPECT_EQ(app::readStyle(second->game->settings(), *second->ctx().hashes), 1);
+  EXPECT_EQ(app::readStyle(second->game->settings(), *second->ctx().services.hashes), 1);
 }
 
 TEST_F(StartupTest, AStyleAskedForOnTheCommandLineIsStoredWithAHashThatVerifies) {
   auto game = launch([](app::StartupOptions& options) { options.style = 9; });
-  EXPECT_EQ(app::readStyle(game->game->settings(), *game->ctx().hashes), 9);
+  EXPECT_EQ(app::readStyle(game->game->settings(), *game->ctx().services.hashes), 9);
 }
 
 // ---- Online parts: called in start-up's order, each on its own platforms.
@@ -266,10 +266,10 @@ TEST_F(StartupTest, OnlineHooksRunInOrderAndOnTheirPlatforms) {
       hooks.loadAdRotation = record("adRotation");
       hooks.startRegistration = record("registration");
       hooks.initAdRotation = [&timed](app::AppContext& ctx) {
-        timed.emplace_back("initAdRotation", ctx.engine->now());
+        timed.emplace_back("initAdRotation", ctx.services.engine->now());
       };
       hooks.sendNotificationSchedule = [&timed](app::AppContext& ctx) {
-        timed.emplace_back("notifications", ctx.engine->now());
+        timed.emplace_back("notifications", ctx.services.engine->now());
       };
     });
     EXPECT_EQ(calls, c.expected);
@@ -291,12 +291,12 @@ TEST_F(StartupTest, InterstitialsAreAskedForOnlyOnceAGameWasEntered) {
   });
   auto& ctx = game->ctx();
   game->engine.advance(6300);  // the intro ends in the menu
-  ctx.showInterBanner();
+  ctx.navigator.showInterBanner();
   EXPECT_TRUE(shown.empty());
 
-  ctx.changeScene(nullptr, "game");
+  ctx.navigator.changeScene(nullptr, "game");
   game->engine.advance(100);
-  ctx.showInterBanner();
+  ctx.navigator.showInterBanner();
   EXPECT_EQ(shown, std::vector<int>{420});
 }
 
@@ -324,7 +324,7 @@ TEST_F(StartupTest, TheWordStoreIsFilledBeforeTheFirstFrame) {
   EXPECT_EQ(count("categories"), install_.words.categories.size());
   EXPECT_EQ(count("word_links"), install_.words.links.size());
   EXPECT_EQ(count("words"), install_.words.words.size());
-  EXPECT_EQ(game->ctx().db_words, game->game->db_words());
+  EXPECT_EQ(game->ctx().services.db_words, game->game->db_words());
 }
 
 TEST_F(StartupTest, ADamagedSettingsFileIsKeptAsideAndTheGameStillStarts) {

@@ -36,13 +36,13 @@ TEST_F(Scenery, AStyleWhoseHashFailsShowsBackgroundOneWithFlowers) {
 }
 
 TEST_F(Scenery, TheBackgroundIsCentredAndAsHighAsTheScreen) {
-  board.ctx.graphicsX2 = "@2x";
+  board.ctx.layout.graphicsX2 = "@2x";
   const auto background = boards::addBackground(board.ctx, *layer, 12);
   EXPECT_EQ(background->file(), "images/bg12@2x.jpg");
   EXPECT_DOUBLE_EQ(background->width(), 1365.5);
   EXPECT_EQ(background->height(), 768);
-  EXPECT_EQ(background->x, board.ctx.center_x);
-  EXPECT_EQ(background->y, board.ctx.center_y);
+  EXPECT_EQ(background->x, board.ctx.layout.center_x);
+  EXPECT_EQ(background->y, board.ctx.layout.center_y);
 }
 
 TEST_F(Scenery, FiveStylesHaveNoDecorationsAndNoTimer) {

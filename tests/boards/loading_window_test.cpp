@@ -18,7 +18,8 @@ struct Change {
 class LoadingWindow : public testing::Test {
  protected:
   void SetUp() override {
-    board.ctx.changeScene = [this](const nlohmann::json& params, const std::string& scene) {
+    board.ctx.navigator.changeScene = [this](const nlohmann::json& params,
+                                             const std::string& scene) {
       changes.push_back({params, scene, board.engine.now()});
     };
     screen = engine::newGroup(&board.engine.stage());
@@ -62,7 +63,7 @@ TEST_F(LoadingWindow, TheVeilTakesEveryTouchAndTheWholeLayerFliesAway) {
   ASSERT_EQ(screen->numChildren(), 4u);  // the screen's own, veil, frame, text
   const auto& text = static_cast<const engine::Text&>(*screen->child(3));
   EXPECT_EQ(text.text(), "Loading. Please wait...");
-  EXPECT_EQ(text.y, board.ctx.center_y - 50);
+  EXPECT_EQ(text.y, board.ctx.layout.center_y - 50);
 
   const std::vector<engine::DisplayObject*> hits = board.engine.hitTest(100, 100);
   ASSERT_FALSE(hits.empty());
@@ -70,14 +71,14 @@ TEST_F(LoadingWindow, TheVeilTakesEveryTouchAndTheWholeLayerFliesAway) {
   EXPECT_EQ(hits.front(), veil);
   engine::TouchEvent touch;
   EXPECT_TRUE(veil->dispatchTouch(touch));
-  EXPECT_EQ(veil->width(), board.ctx.W_);
-  EXPECT_EQ(veil->height(), board.ctx.H_);
+  EXPECT_EQ(veil->width(), board.ctx.layout.width);
+  EXPECT_EQ(veil->height(), board.ctx.layout.height);
   EXPECT_DOUBLE_EQ(veil->alpha, 0.4);
 
   board.engine.advance(1500 + 200 + 2 * engine::Engine::kFrameMs);
   for (const auto& object : screen->children()) {
     EXPECT_EQ(object->alpha, 0);
-    EXPECT_EQ(object->y, board.ctx.center_y - 240);
+    EXPECT_EQ(object->y, board.ctx.layout.center_y - 240);
   }
 }
 

@@ -48,8 +48,9 @@ TEST_F(AboutWindowTest, OpensWhenTheFingerGoesDownAndTheRestOfThatTouchDoesNothi
 TEST_F(AboutWindowTest, ShowsTheTitleCreditsLogoAndAddressInTheirPlaces) {
   open();
   tap("info");
-  const double cx = ctx.center_x, cy = ctx.center_y;
-  EXPECT_EQ(dynamic_cast<engine::Image&>(get("window-picture")).file(), ctx.image("big-window"));
+  const double cx = ctx.layout.center_x, cy = ctx.layout.center_y;
+  EXPECT_EQ(dynamic_cast<engine::Image&>(get("window-picture")).file(),
+            ctx.layout.image("big-window"));
   EXPECT_DOUBLE_EQ(get("window-picture").width(), 928);
   EXPECT_DOUBLE_EQ(get("window-picture").height(), 715);
   EXPECT_DOUBLE_EQ(get("close-area").x, cx + 407);
@@ -137,7 +138,7 @@ TEST_F(AboutWindowTest, TheRegisteredMenuOpensBothWindowsOfItsOwn) {
     bool shown = false;
     for (const auto& child : gui.children()) {
       if (auto* image = dynamic_cast<engine::Image*>(child.get())) {
-        shown = shown || image->file() == ctx.image(c.picture);
+        shown = shown || image->file() == ctx.layout.image(c.picture);
       }
     }
     EXPECT_TRUE(shown);

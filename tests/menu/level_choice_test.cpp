@@ -40,7 +40,7 @@ class LevelChoiceTest : public ::testing::Test, public MenuFixture {
     return *scene.levelChoice();
   }
   int shownPage(const menu::LevelChoice& choice) const {
-    return static_cast<int>(-choice.scrollView().contentX() / ctx.W_) + 1;
+    return static_cast<int>(-choice.scrollView().contentX() / ctx.layout.width) + 1;
   }
   // The page whose highlighted bullet is lit, 0 when none or several are.
   int litBullet(const menu::LevelChoice& choice) const {
@@ -68,16 +68,16 @@ TEST_F(LevelChoiceTest, TheViewIsBuiltAsAPagedStripBelowItsTitle) {
   const auto& options = choice.scrollView().options();
   EXPECT_DOUBLE_EQ(options.left, 9);
   EXPECT_DOUBLE_EQ(options.top, 126);
-  EXPECT_DOUBLE_EQ(options.width, ctx.W_);
+  EXPECT_DOUBLE_EQ(options.width, ctx.layout.width);
   EXPECT_DOUBLE_EQ(options.height, 500);
-  EXPECT_DOUBLE_EQ(options.scrollWidth, 4 * ctx.W_);
+  EXPECT_DOUBLE_EQ(options.scrollWidth, 4 * ctx.layout.width);
   EXPECT_DOUBLE_EQ(options.friction, 0.2);
   EXPECT_EQ(dynamic_cast<engine::Text&>(get("choose_level")).text(), "CHOOSE LEVEL");
   EXPECT_DOUBLE_EQ(get("choose_level").y, 60);
 
   auto& level17 = get("level-17");
   EXPECT_EQ(level17.parent(), &choice.scrollView().content()) << "tiles move with the pages";
-  EXPECT_DOUBLE_EQ(level17.x, ctx.W_ + (ctx.W_ - 720) / 2 + 180);
+  EXPECT_DOUBLE_EQ(level17.x, ctx.layout.width + (ctx.layout.width - 720) / 2 + 180);
   EXPECT_DOUBLE_EQ(level17.y, 80);
   EXPECT_DOUBLE_EQ(level17.width(), 161);
   EXPECT_DOUBLE_EQ(level17.height(), 170);
@@ -86,10 +86,10 @@ TEST_F(LevelChoiceTest, TheViewIsBuiltAsAPagedStripBelowItsTitle) {
   for (int p = 1; p <= 4; ++p) {
     SCOPED_TRACE(p);
     auto& plain = get("page-" + std::to_string(p));
-    EXPECT_DOUBLE_EQ(plain.x, ctx.center_x - 20 * 4 / 2.0 + 20 * (p - 1) + 12);
-    EXPECT_DOUBLE_EQ(plain.y, ctx.H_ - 100);
+    EXPECT_DOUBLE_EQ(plain.x, ctx.layout.center_x - 20 * 4 / 2.0 + 20 * (p - 1) + 12);
+    EXPECT_DOUBLE_EQ(plain.y, ctx.layout.height - 100);
     EXPECT_EQ(plain.parent(), &scene().upper_filed()) << "outside the scroll view";
-    EXPECT_EQ(fileOf("current-page-" + std::to_string(p)), ctx.image("slider-cur-page"));
+    EXPECT_EQ(fileOf("current-page-" + std::to_string(p)), ctx.layout.image("slider-cur-page"));
   }
 }
 
@@ -97,9 +97,9 @@ TEST_F(LevelChoiceTest, WithNothingDoneOnlyLevelOneIsOpen) {
   auto& choice = openChoice(table);
   EXPECT_EQ(shownPage(choice), 1);
   EXPECT_EQ(litBullet(choice), 1);
-  EXPECT_EQ(fileOf("level-1"), ctx.image("slider-def"));
+  EXPECT_EQ(fileOf("level-1"), ctx.layout.image("slider-def"));
   for (int k : {2, 15, 16, 60})
-    EXPECT_EQ(fileOf("level-" + std::to_string(k)), ctx.image("slider-locked"));
+    EXPECT_EQ(fileOf("level-" + std::to_string(k)), ctx.layout.image("slider-locked"));
   tap("level-2");
   EXPECT_TRUE(changes.empty()) << "a locked tile does nothing";
   tap("level-1");
@@ -120,7 +120,7 @@ TEST_F(LevelChoiceTest, ItOpensOnThePageOfTheLastCompletedLevel) {
     setProgress(c.progress);
     auto& choice = openChoice(table);
     EXPECT_EQ(shownPage(choice), c.page);
-    EXPECT_DOUBLE_EQ(choice.restX(), -(c.page - 1) * ctx.W_);
+    EXPECT_DOUBLE_EQ(choice.restX(), -(c.page - 1) * ctx.layout.width);
     EXPECT_EQ(litBullet(choice), c.page);
   }
 }
@@ -130,14 +130,14 @@ TEST_F(LevelChoiceTest, OpenTilesShowTheirLevelsIconsAndLockedOnesOnlyTheirNumbe
   openChoice(table);
   // Level 6: 2 screens, clock, lives 2 (6 % 3 == 0); level 5: 1 screen, no clock, no lives.
   auto& tile6 = get("level-6");
-  EXPECT_EQ(fileOf("level-6"), ctx.image("slider-def"));
+  EXPECT_EQ(fileOf("level-6"), ctx.layout.image("slider-def"));
   auto& lives = get("level-6-life-2");
   EXPECT_DOUBLE_EQ(lives.x, tile6.x);
   EXPECT_DOUBLE_EQ(lives.y, tile6.y + 35);
   EXPECT_DOUBLE_EQ(get("level-6-stopwatch").x, tile6.x - 40);
   EXPECT_DOUBLE_EQ(get("level-6-screen-x2").x, tile6.x + 40);
 
-  EXPECT_EQ(fileOf("level-5"), ctx.image("slider-compl"));
+  EXPECT_EQ(fileOf("level-5"), ctx.layout.image("slider-compl"));
   EXPECT_TRUE(has("level-5-screen-x1"));
   EXPECT_FALSE(has("level-5-stopwatch")) << "no time limit, no stopwatch";
   EXPECT_FALSE(has("level-5-life-1")) << "no lives limit, no lives";
@@ -158,7 +158,7 @@ TEST_F(LevelChoiceTest, DragsFromTheOpeningPageMoveOnePageOrSpringBack) {
     double dx;
     int page;
   };
-  const double W = ctx.W_;
+  const double W = ctx.layout.width;
   for (const Case c :
        {Case{-100, 4}, Case{100, 2}, Case{-99, 3}, Case{99, 3}, Case{-3 * W, 4}, Case{3 * W, 2}}) {
     SCOPED_TRACE(c.dx);
@@ -207,13 +207,14 @@ TEST_F(LevelChoiceTest, ADragThatCatchesThePagesStillSlidingMovesOnFromThePageTh
       wait(c.delayMs);
     } else {
       wait(400);
-      press(ctx.center_x, ctx.center_y, c.firstSwipe, 0, 3);
+      press(ctx.layout.center_x, ctx.layout.center_y, c.firstSwipe, 0, 3);
       wait(c.delayMs);
     }
     auto& choice = *scene.levelChoice();
-    ASSERT_NE(std::fmod(choice.scrollView().contentX(), ctx.W_), 0) << "the pages are sliding";
+    ASSERT_NE(std::fmod(choice.scrollView().contentX(), ctx.layout.width), 0)
+        << "the pages are sliding";
     const double second = c.page == 1 ? 150 : -150;
-    press(ctx.center_x, ctx.center_y, second, 0, 3);
+    press(ctx.layout.center_x, ctx.layout.center_y, second, 0, 3);
     wait(400);
     EXPECT_EQ(shownPage(choice), c.page);
     EXPECT_EQ(litBullet(choice), c.page);
@@ -243,8 +244,8 @@ TEST_F(LevelChoiceTest, SlotsPastTheLastLevelAreDimUnnumberedAndInert) {
   EXPECT_EQ(shownPage(choice), 3);
   auto& slot41 = get("level-41");
   EXPECT_DOUBLE_EQ(slot41.alpha, menu::kEmptySlotAlpha);
-  EXPECT_EQ(fileOf("level-41"), ctx.image("slider-def")) << "the current picture, dimmed";
-  EXPECT_EQ(fileOf("level-42"), ctx.image("slider-locked"));
+  EXPECT_EQ(fileOf("level-41"), ctx.layout.image("slider-def")) << "the current picture, dimmed";
+  EXPECT_EQ(fileOf("level-42"), ctx.layout.image("slider-locked"));
   EXPECT_FALSE(has("level-number-41"));
   EXPECT_TRUE(has("level-45"));
   EXPECT_FALSE(has("level-46"));

@@ -171,7 +171,7 @@ TEST_F(MenuKeysTest, PagesTurnWithPageKeysTheWheelAndTheSideArrowsLikeADrag) {
   };
   for (size_t i = 0; i < std::size(steps); ++i) {
     const double from = choice.scrollView().contentX();
-    const double to = -(steps[i].page - 1) * ctx.W_;
+    const double to = -(steps[i].page - 1) * ctx.layout.width;
     steps[i].act();
     EXPECT_EQ(choice.shownPage(), steps[i].page) << "step " << i;
     wait(menu::kPageScrollMs / 2);
@@ -216,7 +216,7 @@ TEST(MenuPageArrows, OnlyADesktopDrawsThem) {
   for (const auto& [platform, drawn] : std::vector<std::pair<std::string, bool>>{
            {"Linux", true}, {"Win", true}, {"Mac", true}, {"Android", false}, {"iOS", false}}) {
     MenuFixture f;
-    f.ctx.platformName = platform;
+    f.ctx.services.platformName = platform;
     f.open().choose_level();
     EXPECT_EQ(f.has("page-back") && f.has("page-forward"), drawn) << platform;
   }

@@ -69,7 +69,7 @@ TEST_F(MenuPreloadTest, EveryPictureAViewOrWindowDrawsWasLoadedBeforeTheTapThatO
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.view);
-    ctx.graphicsX2 = c.graphics;
+    ctx.layout.graphicsX2 = c.graphics;
     settings().setHashed("current_level", 3, board.hashes().levelHash(3));
     app::SceneRegistry registry;
     menu::registerScenes(registry, hooks);

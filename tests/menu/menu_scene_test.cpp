@@ -20,8 +20,8 @@ using menu::kMenuMusic;
 class MenuTest : public ::testing::Test, public MenuFixture {
  protected:
   int ratedRows() { return settings().rowCount("rated"); }
-  double W() const { return ctx.W_; }
-  double H() const { return ctx.H_; }
+  double W() const { return ctx.layout.width; }
+  double H() const { return ctx.layout.height; }
 };
 
 TEST_F(MenuTest, TheSceneHoldsItsLayersBottomToTopAndAlwaysShowsTheFirstBackground) {
@@ -36,15 +36,15 @@ TEST_F(MenuTest, TheSceneHoldsItsLayersBottomToTopAndAlwaysShowsTheFirstBackgrou
   EXPECT_EQ(scene.current_style(), 7) << "the stored style is read all the same";
 
   auto& background = dynamic_cast<engine::Image&>(get("background"));
-  EXPECT_EQ(background.file(), ctx.image("bg1", ".jpg"));
+  EXPECT_EQ(background.file(), ctx.layout.image("bg1", ".jpg"));
   EXPECT_EQ(background.parent(), &scene.bgLayer());
   EXPECT_NEAR(background.width(), 1.7779947916666667 * H(), 1e-9);
   EXPECT_DOUBLE_EQ(background.height(), H());
-  EXPECT_DOUBLE_EQ(background.x, ctx.center_x);
+  EXPECT_DOUBLE_EQ(background.x, ctx.layout.center_x);
 
   auto& logo = get("small-logo");
   EXPECT_EQ(logo.blendMode, engine::BlendMode::Add);
-  EXPECT_DOUBLE_EQ(logo.x, ctx.center_x + 185);
+  EXPECT_DOUBLE_EQ(logo.x, ctx.layout.center_x + 185);
   EXPECT_DOUBLE_EQ(logo.y, H() - 112);
 }
 
@@ -56,14 +56,16 @@ TEST_F(MenuTest, TheMainViewPlacesEveryElementWhereItBelongs) {
     double x, y, w, h;
     engine::BlendMode blend;
   };
-  const double cx = ctx.center_x, cy = ctx.center_y;
+  const double cx = ctx.layout.center_x, cy = ctx.layout.center_y;
   const std::vector<Case> cases = {
-      {"menu-logo", ctx.image("logo-en"), cx, cy - 217, 901, 252, engine::BlendMode::Normal},
-      {"start-game", ctx.image("startgame-stroke"), cx, cy - 9, 372, 108,
+      {"menu-logo", ctx.layout.image("logo-en"), cx, cy - 217, 901, 252, engine::BlendMode::Normal},
+      {"start-game", ctx.layout.image("startgame-stroke"), cx, cy - 9, 372, 108,
        engine::BlendMode::Multiply},
-      {"settings", ctx.image("settings-stroke"), cx, cy + 98, 270, 87, engine::BlendMode::Multiply},
-      {"info", ctx.image("info"), 70, H() - 60, 82, 82, engine::BlendMode::Multiply},
-      {"leaderboard", ctx.image("rating"), W() - 70, H() - 60, 86, 84, engine::BlendMode::Multiply},
+      {"settings", ctx.layout.image("settings-stroke"), cx, cy + 98, 270, 87,
+       engine::BlendMode::Multiply},
+      {"info", ctx.layout.image("info"), 70, H() - 60, 82, 82, engine::BlendMode::Multiply},
+      {"leaderboard", ctx.layout.image("rating"), W() - 70, H() - 60, 86, 84,
+       engine::BlendMode::Multiply},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -76,7 +78,7 @@ TEST_F(MenuTest, TheMainViewPlacesEveryElementWhereItBelongs) {
     EXPECT_EQ(image.blendMode, c.blend);
   }
   auto& motto = dynamic_cast<engine::Text&>(get("motto"));
-  EXPECT_EQ(motto.text(), ctx.text("slogan"));
+  EXPECT_EQ(motto.text(), ctx.services.text("slogan"));
   EXPECT_DOUBLE_EQ(motto.y, cy - 103);
   auto& label = dynamic_cast<engine::Text&>(get("start-game-label"));
   EXPECT_EQ(label.text(), "START GAME");
@@ -88,9 +90,9 @@ TEST_F(MenuTest, TheMainViewPlacesEveryElementWhereItBelongs) {
 TEST_F(MenuTest, TheRussianMenuShowsTheRussianLogo) {
   boards_test::BoardContext russian(boards_test::WordRows::numbered(45, 3), "ru");
   // The texts are process-wide: the fixture's context now reads Russian too.
-  ctx.translation = russian.ctx.translation;
+  ctx.services.translation = russian.ctx.services.translation;
   open();
-  EXPECT_EQ(dynamic_cast<engine::Image&>(get("menu-logo")).file(), ctx.image("logo-ru"));
+  EXPECT_EQ(dynamic_cast<engine::Image&>(get("menu-logo")).file(), ctx.layout.image("logo-ru"));
   EXPECT_EQ(dynamic_cast<engine::Text&>(get("start-game-label")).text(), "НАЧАТЬ ИГРУ");
 }
 
@@ -188,8 +190,8 @@ TEST_F(MenuTest, EitherAnswerIsStoredAndFinalButOnlyRateOpensTheStore) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.answer) + " on " + c.platform + " with \"" + c.rateUrl + "\"");
     MenuFixture f;
-    f.ctx.platformName = c.platform;
-    f.ctx.rateUrl = c.rateUrl;
+    f.ctx.services.platformName = c.platform;
+    f.ctx.services.rateUrl = c.rateUrl;
     f.ui.opens = c.storeOpens;
     f.settings().setSetting("played_games", 3);
     f.open();
@@ -323,9 +325,9 @@ TEST_F(MenuTest, EveryModeButtonSitsInItsPlaceWithItsLabel) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scene);
     auto& button = dynamic_cast<engine::Image&>(get(c.scene));
-    EXPECT_EQ(button.file(), ctx.image(c.picture));
-    EXPECT_DOUBLE_EQ(button.x, ctx.center_x + c.dx);
-    EXPECT_DOUBLE_EQ(button.y, ctx.center_y + c.dy);
+    EXPECT_EQ(button.file(), ctx.layout.image(c.picture));
+    EXPECT_DOUBLE_EQ(button.x, ctx.layout.center_x + c.dx);
+    EXPECT_DOUBLE_EQ(button.y, ctx.layout.center_y + c.dy);
     EXPECT_DOUBLE_EQ(button.width(), c.w);
     EXPECT_DOUBLE_EQ(button.height(), c.h);
     EXPECT_EQ(button.blendMode, engine::BlendMode::Multiply);
@@ -336,7 +338,7 @@ TEST_F(MenuTest, EveryModeButtonSitsInItsPlaceWithItsLabel) {
     EXPECT_DOUBLE_EQ(label.y, button.y + c.labelDy);
   }
   auto& back = dynamic_cast<engine::Image&>(get("menu-button"));
-  EXPECT_EQ(back.file(), ctx.image("menu-button"));
+  EXPECT_EQ(back.file(), ctx.layout.image("menu-button"));
   EXPECT_DOUBLE_EQ(back.x, 70);
   EXPECT_DOUBLE_EQ(back.y, H() - 60);
 }
@@ -346,7 +348,7 @@ TEST_F(MenuTest, EachModeLeavesTheMenuWithMusicAndFlowersStoppedFirst) {
     SCOPED_TRACE(mode);
     MenuFixture f;
     std::vector<std::string> atChange;
-    f.ctx.changeScene = [&](const nlohmann::json& params, const std::string& scene) {
+    f.ctx.navigator.changeScene = [&](const nlohmann::json& params, const std::string& scene) {
       EXPECT_TRUE(params.is_null()) << "these modes get no record";
       const auto playing = f.audio.nowPlaying();
       EXPECT_EQ(std::count(playing.begin(), playing.end(), kMenuMusic), 0)

@@ -33,7 +33,7 @@ engine::DisplayObject* findIn(const engine::DisplayObject& object, const std::st
 class NotificationPopupTest : public testing::Test, protected menu_test::MenuFixture {
  protected:
   NotificationPopupTest() {
-    ctx.platformName = "iOS";
+    ctx.services.platformName = "iOS";
     settings().setSetting("played_games", 1);
   }
 
@@ -83,7 +83,7 @@ TEST_F(NotificationPopupTest, ShowsOnlyOnIosUntilAnswered) {
                                    {"Linux", std::nullopt, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.platform) + " " + (c.stored ? std::to_string(*c.stored) : "none"));
-    ctx.platformName = c.platform;
+    ctx.services.platformName = c.platform;
     forgetAnswer();
     if (c.stored) settings().setSetting(menu::kNotificationsAnswered, *c.stored);
     auto shown = menu::allowNotifications(ctx, services());
@@ -108,11 +108,11 @@ TEST_F(NotificationPopupTest, FadesInOverTheMenuAndDimsTheWholeScreen) {
   const auto bounds = part("notification-backdrop").contentBounds();
   EXPECT_DOUBLE_EQ(bounds.xMin, 0);
   EXPECT_DOUBLE_EQ(bounds.yMin, 0);
-  EXPECT_DOUBLE_EQ(bounds.xMax, ctx.screen_width);
-  EXPECT_DOUBLE_EQ(bounds.yMax, ctx.screen_height);
+  EXPECT_DOUBLE_EQ(bounds.xMax, ctx.layout.width);
+  EXPECT_DOUBLE_EQ(bounds.yMax, ctx.layout.height);
   const auto panel = part("notification-panel").contentBounds();
-  EXPECT_DOUBLE_EQ((panel.xMin + panel.xMax) / 2, ctx.center_x + 1);
-  EXPECT_DOUBLE_EQ((panel.yMin + panel.yMax) / 2, ctx.center_y + 4);
+  EXPECT_DOUBLE_EQ((panel.xMin + panel.xMax) / 2, ctx.layout.center_x + 1);
+  EXPECT_DOUBLE_EQ((panel.yMin + panel.yMax) / 2, ctx.layout.center_y + 4);
 }
 
 TEST_F(NotificationPopupTest, ListsItemsOneFourAndFiveAlignedBesideTheirBullets) {

@@ -83,9 +83,9 @@ class PromoCodeWindowTest : public testing::Test {
     engine::DeviceOverrides overrides;
     overrides.language = locale;
     device.emplace(overrides);
-    ctx.device = &*device;
-    ctx.device_id_network = "net-device-7";
-    ctx.appID = "brind";
+    ctx.services.device = &*device;
+    ctx.services.device_id_network = "net-device-7";
+    ctx.services.appID = "brind";
     engine.setWallClock([this] { return kStart + readings++; });
     server.answer("checkCode", "1");
   }
@@ -112,8 +112,8 @@ class PromoCodeWindowTest : public testing::Test {
     module = menu::RedeemCodes::create(ctx, {serverUrl, keys()});
     auto window = module->showPopup();
     engine.stage().insert(window);
-    window->x = ctx.center_x;
-    window->y = ctx.center_y;
+    window->x = ctx.layout.center_x;
+    window->y = ctx.layout.center_y;
     if (waitForFade) engine.advance(menu::RedeemCodes::kFadeMs + 50);
   }
 
@@ -213,7 +213,7 @@ TEST_F(PromoCodeWindowTest, OpensAsTheCouponFormWithItsPartsInPlace) {
     const char* name;
     double x, y, w, h;
   };
-  const double W = ctx.screen_width, H = ctx.screen_height;
+  const double W = ctx.layout.width, H = ctx.layout.height;
   const std::vector<Case> cases = {{"promo-backdrop", 0, 0, 2 * W, 2 * H},
                                    {"coupon-bg1", 0, 13, 432, 631},
                                    {"promo-entry-area", 0, 25, 400, 150},
@@ -337,7 +337,7 @@ TEST_F(PromoCodeWindowTest, WhatTheEntryLineHoldsDecidesWhatIsSent) {
 }
 
 TEST_F(PromoCodeWindowTest, AMissingApplicationIdentifierIsSentEmpty) {
-  ctx.appID.clear();
+  ctx.services.appID.clear();
   open();
   readings = 0;
   redeem();
@@ -365,7 +365,7 @@ class PromoCodeReplyTest : public PromoCodeWindowTest,
 
 TEST_P(PromoCodeReplyTest, TheReplyTurnsTheCouponToItsResultFace) {
   // The game's own language is the other one: the window follows the locale.
-  ctx.lang = GetParam().locale == "ru" ? "en" : "ru";
+  ctx.services.lang = GetParam().locale == "ru" ? "en" : "ru";
   server.answer("checkCode", GetParam().reply);
   open();
   redeem();
@@ -476,8 +476,8 @@ TEST_F(PromoCodeWindowTest, TheButtonOpensTheWindowAtTheScreensCentre) {
   engine.advance(400);
   ASSERT_NE(module->window(), nullptr);
   EXPECT_EQ(module->window()->parent(), &engine.stage());
-  EXPECT_DOUBLE_EQ(module->window()->x, ctx.center_x);
-  EXPECT_DOUBLE_EQ(module->window()->y, ctx.center_y);
+  EXPECT_DOUBLE_EQ(module->window()->x, ctx.layout.center_x);
+  EXPECT_DOUBLE_EQ(module->window()->y, ctx.layout.center_y);
 }
 
 }  // namespace

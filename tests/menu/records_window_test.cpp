@@ -52,8 +52,8 @@ class RecordsWindowTest : public ::testing::Test, public MenuFixture {
   void useRussian() {
     russian_ =
         std::make_unique<boards_test::BoardContext>(boards_test::WordRows::numbered(45, 3), "ru");
-    ctx.translation = russian_->ctx.translation;
-    ctx.lang = "ru";
+    ctx.services.translation = russian_->ctx.services.translation;
+    ctx.services.lang = "ru";
   }
 
  private:
@@ -81,7 +81,8 @@ TEST_F(RecordsWindowTest, ShowsEveryRecordInItsOrderWithTimesAsTheClockShowsThem
   storeEveryKindOfRecord();
   open();
   tap("leaderboard");
-  EXPECT_EQ(dynamic_cast<engine::Image&>(get("window-picture")).file(), ctx.image("big-window"));
+  EXPECT_EQ(dynamic_cast<engine::Image&>(get("window-picture")).file(),
+            ctx.layout.image("big-window"));
   // Relax, zen, the duels, then the campaign's five highest cleared levels.
   const std::vector<std::string> labels = {
       "Relax: best score",
@@ -158,7 +159,7 @@ TEST_F(RecordsWindowTest, NoLineCrossesTheRulesOfTheWindowPicture) {
   storeEveryKindOfRecord();
   open();
   tap("leaderboard");
-  const double cy = ctx.center_y;
+  const double cy = ctx.layout.center_y;
   for (const double rule : {cy - 160, cy - 40, cy + 55}) {
     for (auto* line : objects("record-label")) {
       const auto b = line->contentBounds();

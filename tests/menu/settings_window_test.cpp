@@ -52,15 +52,18 @@ TEST_F(SettingsWindowTest, OpeningDrawsTheFrameTheTextsTheSwitchesAndTheGrid) {
   auto& scene = open();
   tap("settings");
   EXPECT_EQ(clicks(), 1) << "opening clicks";
-  const double cx = ctx.center_x, cy = ctx.center_y;
+  const double cx = ctx.layout.center_x, cy = ctx.layout.center_y;
   struct Case {
     const char* name;
     double x, y, w, h;
   };
   const std::vector<Case> cases = {
-      {"window-overlay", cx, cy, ctx.W_, ctx.H_},    {"window-picture", cx, cy, 726, 648},
-      {"close-area", cx + 307, cy - 285, 100, 100},  {"sound-switch", cx - 95, cy - 190, 157, 67},
-      {"music-switch", cx + 235, cy - 190, 157, 67}, {"bg-grid", cx, cy + 90, 597, 347},
+      {"window-overlay", cx, cy, ctx.layout.width, ctx.layout.height},
+      {"window-picture", cx, cy, 726, 648},
+      {"close-area", cx + 307, cy - 285, 100, 100},
+      {"sound-switch", cx - 95, cy - 190, 157, 67},
+      {"music-switch", cx + 235, cy - 190, 157, 67},
+      {"bg-grid", cx, cy + 90, 597, 347},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -75,9 +78,9 @@ TEST_F(SettingsWindowTest, OpeningDrawsTheFrameTheTextsTheSwitchesAndTheGrid) {
   EXPECT_EQ(gui.front()->name, "window-overlay") << "the overlay lies under everything";
   EXPECT_EQ(dynamic_cast<engine::Image&>(get("window-overlay")).file(), "images/overlay.png");
   EXPECT_EQ(dynamic_cast<engine::Image&>(get("window-picture")).file(),
-            ctx.image("settings-window"));
+            ctx.layout.image("settings-window"));
   auto& grid = dynamic_cast<engine::Image&>(get("bg-grid"));
-  EXPECT_EQ(grid.file(), ctx.image("settings-bg-var", ".jpg"));
+  EXPECT_EQ(grid.file(), ctx.layout.image("settings-bg-var", ".jpg"));
   ASSERT_TRUE(grid.mask.has_value());
   EXPECT_EQ(grid.mask->file, "images/settings-bg-var-mask.png");
   EXPECT_EQ(get("close-area").alpha, 0) << "the close area is invisible";
@@ -94,7 +97,7 @@ TEST_F(SettingsWindowTest, OpeningDrawsTheFrameTheTextsTheSwitchesAndTheGrid) {
     SCOPED_TRACE(t.name);
     auto& text = dynamic_cast<engine::Text&>(get(t.name));
     EXPECT_EQ(text.text(), t.text);
-    EXPECT_EQ(text.font(), ctx.NEUCHA);
+    EXPECT_EQ(text.font(), ctx.layout.fonts.neucha);
     EXPECT_DOUBLE_EQ(text.fontSize(), t.size);
     EXPECT_DOUBLE_EQ(text.y, t.y);
   }
@@ -124,7 +127,7 @@ TEST_F(SettingsWindowTest, TheCloseAreaClicksAndEmptiesTheWindowLayer) {
 
 TEST_F(SettingsWindowTest, EveryThumbnailAreaStandsForItsStyleRowByRow) {
   auto& scene = openSettings();
-  const double cx = ctx.center_x, cy = ctx.center_y;
+  const double cx = ctx.layout.center_x, cy = ctx.layout.center_y;
   for (int64_t style = 1; style <= 15; ++style) {
     SCOPED_TRACE(style);
     const double x = cx - 240 + 120 * static_cast<double>((style - 1) % 5);
@@ -142,7 +145,7 @@ TEST_F(SettingsWindowTest, EveryThumbnailAreaStandsForItsStyleRowByRow) {
   }
   EXPECT_EQ(clicks(), 0) << "choosing a background is silent";
   EXPECT_EQ(windowsOpen(), 1) << "and the window stays open";
-  EXPECT_EQ(dynamic_cast<engine::Image&>(get("background")).file(), ctx.image("bg1", ".jpg"))
+  EXPECT_EQ(dynamic_cast<engine::Image&>(get("background")).file(), ctx.layout.image("bg1", ".jpg"))
       << "the menu keeps its own background";
 }
 
@@ -245,7 +248,7 @@ TEST_F(SettingsWindowTest, SwitchPicturesFollowTheStateAndTheLanguage) {
   for (const Case c : {Case{"en", 3, 1}, Case{"ru", 4, 2}}) {
     SCOPED_TRACE(c.lang);
     boards_test::BoardContext speaker(boards_test::WordRows::numbered(45, 3), c.lang);
-    ctx.translation = speaker.ctx.translation;
+    ctx.services.translation = speaker.ctx.services.translation;
     settings().setSetting("nosound", 0);
     settings().setSetting("nomusic", 1);
     openSettings();

@@ -80,11 +80,11 @@ class ErrorLoggerTest : public testing::Test {
     overrides.appName = "Brindlewick HD";
     overrides.appVersion = "1.6.5";
     device_.emplace(overrides);
-    ctx_.engine = engine_.get();
-    ctx_.device = &*device_;
-    ctx_.lang = "ru";
-    ctx_.device_id = "0a1b2c3d";
-    ctx_.temporaryDir = dir_.path().string();
+    ctx_.services.engine = engine_.get();
+    ctx_.services.device = &*device_;
+    ctx_.services.lang = "ru";
+    ctx_.services.device_id = "0a1b2c3d";
+    ctx_.services.temporaryDir = dir_.path().string();
     logger_ = std::make_unique<ErrorLogger>(ctx_, server_.url());
     logger_->setCrashReports(&crash_);
     logger_->load();
@@ -196,7 +196,7 @@ TEST_F(ErrorLoggerTest, ABrokenStatusReplyLeavesReportsOff) {
   engine_ = std::make_unique<engine::Engine>();
   engine_->setFatalHandler(
       [this](const engine::UnhandledError& e) { fatal_.push_back(e.message); });
-  ctx_.engine = engine_.get();
+  ctx_.services.engine = engine_.get();
   logger_ = std::make_unique<ErrorLogger>(ctx_, server_.url());
   logger_->load();
   ASSERT_TRUE(waitForRequests(1));

@@ -94,9 +94,9 @@ class GatewayTest : public testing::Test {
     app::l10n::configure("ru-RU", "DE");
     store_.emplace(app::SettingsStore::open(dir_.path(), 1'700'000'000));
     store_->setSetting("selected_country", "RU");
-    ctx_.engine = &engine_;
-    ctx_.settings = &*store_;
-    ctx_.device_id_network = kNetworkId;
+    ctx_.services.engine = &engine_;
+    ctx_.services.settings = &*store_;
+    ctx_.services.device_id_network = kNetworkId;
   }
   void TearDown() override {
     client_.reset();
@@ -106,13 +106,13 @@ class GatewayTest : public testing::Test {
   void launch(int64_t storedId, engine::Platform platform = engine::Platform::Linux,
               std::string url = {}) {
     store_->setSetting("user_id", storedId);
-    ctx_.userID = storedId;
+    ctx_.services.userID = storedId;
     engine::DeviceOverrides overrides;
     overrides.platform = platform;
     overrides.model = "Test board 9000";
     overrides.deviceIdentifier = "abcdefgh00125xyz";
     device_.emplace(overrides);
-    ctx_.device = &*device_;
+    ctx_.services.device = &*device_;
     client_ = std::make_unique<GatewayClient>(
         ctx_, online::GatewayOptions{url.empty() ? server_.url() : url, signingKeys(),
                                      withPush_ ? &push_ : nullptr});
@@ -155,7 +155,7 @@ TEST_F(GatewayTest, AFirstLaunchIsRegisteredThenTellsItsCountryThenUploadsTheTok
             "action=setPushNotificationID&userid=57&onesignal_id=fcm%3Atok%2Fen%2B1&hash=" +
                 hashOf("57fcm:tok/en+1") + "&deviceID=dn42");
   EXPECT_EQ(store_->getSetting("user_id"), 57);
-  EXPECT_EQ(ctx_.userID, 57);
+  EXPECT_EQ(ctx_.services.userID, 57);
   EXPECT_EQ(store_->getSetting("pushID"), "fcm:tok/en+1");
   for (const auto& request : server_.received()) {
     SCOPED_TRACE(request.action);
@@ -186,7 +186,7 @@ TEST_P(CheckUserTest, TheReplyDecidesWhatFollowsForAStoredPlayer) {
   expectActions(GetParam().actions);
   EXPECT_EQ(body(0), "action=checkUser&userid=57");
   EXPECT_EQ(store_->getSetting("user_id"), GetParam().userId);
-  EXPECT_EQ(ctx_.userID, GetParam().userId);
+  EXPECT_EQ(ctx_.services.userID, GetParam().userId);
   const auto requests = server_.received();
   if (requests.size() > 1 && requests[1].action == "getInfoAboutPlayer") {
     // The country stored at the first launch, not the device's current one.
@@ -215,7 +215,7 @@ TEST_P(NewIdReplyTest, AnythingButAPositiveNumberLeavesThePlayerUnregistered) {
   client_->startRegistration();
   expectActions({"getNewID"});
   EXPECT_EQ(store_->getSetting("user_id"), 0);
-  EXPECT_EQ(ctx_.userID, 0);
+  EXPECT_EQ(ctx_.services.userID, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, NewIdReplyTest,
@@ -235,7 +235,7 @@ TEST_F(GatewayTest, ABrokenCheckUserReplyKeepsTheStoredPlayer) {
   client_->startRegistration();
   expectActions({"checkUser"});
   EXPECT_EQ(store_->getSetting("user_id"), 57);
-  EXPECT_EQ(ctx_.userID, 57);
+  EXPECT_EQ(ctx_.services.userID, 57);
 }
 
 TEST_F(GatewayTest, TheTokenFollowsTheCountryReportEvenWhenItFails) {

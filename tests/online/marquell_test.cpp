@@ -620,9 +620,9 @@ class RotationHooksTest : public testing::Test {
  protected:
   RotationHooksTest() : dir_(uniqueDir()) {
     engine_.setWallClock([] { return kInstallTime; });
-    ctx_.engine = &engine_;
-    ctx_.resourceDir = BRIND_RESOURCE_DIR;
-    ctx_.documentsDir = dir_.string();
+    ctx_.services.engine = &engine_;
+    ctx_.services.resourceDir = BRIND_RESOURCE_DIR;
+    ctx_.services.documentsDir = dir_.string();
     online::installAdRotation(hooks_);
   }
   ~RotationHooksTest() override {
@@ -646,7 +646,7 @@ TEST_F(RotationHooksTest, ShowAdvertisementRunsTheRotationInTheDocumentsDirector
 
 TEST_F(RotationHooksTest, ADocumentsDirectoryThatCannotHoldTheDatabaseLeavesTheGameWithoutAds) {
   std::ofstream(dir_ / "not_a_folder") << "x";
-  ctx_.documentsDir = (dir_ / "not_a_folder").string();
+  ctx_.services.documentsDir = (dir_ / "not_a_folder").string();
   EXPECT_NO_THROW(hooks_.loadAdRotation(ctx_));
   EXPECT_NO_THROW(hooks_.initAdRotation(ctx_));
   EXPECT_NO_THROW(hooks_.showAdvertisement(420));

@@ -339,14 +339,14 @@ TEST(BoardPause, TheHelpOverlayOverATimedBoardPausesItAndClosingItLeavesThePause
     f.engine.advance(1500);
     const int left = f.screen().timeLeft();
     press(f, "f1");
-    ASSERT_TRUE(f.ctx.keys->helpShown());
+    ASSERT_TRUE(f.ctx.services.keys->helpShown());
     EXPECT_EQ(f.screen().isPaused(), c.pauses);
     f.engine.advance(5000);
     if (c.pauses) {
       EXPECT_EQ(f.screen().timeLeft(), left) << "the keys are read off the clock";
     }
     press(f, "f1");
-    EXPECT_FALSE(f.ctx.keys->helpShown());
+    EXPECT_FALSE(f.ctx.services.keys->helpShown());
     EXPECT_EQ(f.screen().isPaused(), c.pauses) << "the pause stays until the player resumes";
   }
   // F1 over the pause screen neither resumes nor pauses twice.

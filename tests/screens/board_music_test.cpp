@@ -65,7 +65,7 @@ TEST(BoardMusic, LeavingStopsTheTrackAndStartsNoOther) {
 
 TEST(BoardMusic, MusicOffStartsNothing) {
   ScreenFixture f;
-  f.ctx.settings->setSetting("nomusic", 1);
+  f.ctx.services.settings->setSetting("nomusic", 1);
   f.open({{"level", 1}});
   f.engine.advance(1000);
   EXPECT_TRUE(f.audio.musicPlayed().empty());
@@ -74,7 +74,7 @@ TEST(BoardMusic, MusicOffStartsNothing) {
 TEST(BoardSounds, EffectsFollowTheSoundSwitch) {
   for (const int nosound : {0, 1}) {
     ScreenFixture f;
-    f.ctx.settings->setSetting("nosound", nosound);
+    f.ctx.services.settings->setSetting("nosound", nosound);
     f.open({{"level", 1}});
     f.tap(f.tileOf("w1.1"));
     f.tap(f.tileOf("w2.1"));

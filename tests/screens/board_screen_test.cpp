@@ -50,9 +50,9 @@ TEST(BoardBar, ItemsSitInOrderOnTheBarLineWithTheirPicturesAndSizes) {
       double width, height;
     } items[] = {
         {"menu-button", "images/menu-button.png", 63, 63},
-        {"indicator-panel", f.ctx.image("ind-bg"), 229, 64},
-        {"hint-button", f.ctx.image("help-" + l), 228, 63},
-        {"restart-button", f.ctx.image("restart-" + l), 228, 63},
+        {"indicator-panel", f.ctx.layout.image("ind-bg"), 229, 64},
+        {"hint-button", f.ctx.layout.image("help-" + l), 228, 63},
+        {"restart-button", f.ctx.layout.image("restart-" + l), 228, 63},
     };
     double previousX = -1e9;
     for (const auto& item : items) {
@@ -61,13 +61,13 @@ TEST(BoardBar, ItemsSitInOrderOnTheBarLineWithTheirPicturesAndSizes) {
       EXPECT_EQ(image->file(), item.file) << lang;
       EXPECT_DOUBLE_EQ(image->width(), item.width) << item.name;
       EXPECT_DOUBLE_EQ(image->height(), item.height) << item.name;
-      EXPECT_DOUBLE_EQ(image->y, f.ctx.H_ - 60) << item.name;
+      EXPECT_DOUBLE_EQ(image->y, f.ctx.layout.height - 60) << item.name;
       EXPECT_GT(image->x, previousX) << item.name << " lies right of the one before";
       previousX = image->x;
     }
     auto* menu = f.find("menu-button");
     auto* restart = f.find("restart-button");
-    EXPECT_NEAR((menu->x - 63.0 / 2 + restart->x + 228.0 / 2) / 2, f.ctx.center_x, 1e-9)
+    EXPECT_NEAR((menu->x - 63.0 / 2 + restart->x + 228.0 / 2) / 2, f.ctx.layout.center_x, 1e-9)
         << "the bar is centred";
 
     auto* clock = dynamic_cast<engine::Text*>(f.find("clock"));
@@ -97,7 +97,7 @@ TEST(BoardLayers, EveryObjectOfTheScreenCarriesTheGamesOperations) {
 TEST(BoardGrid, TilesFillColumnsTopToBottomAroundTheRaisedCentre) {
   ScreenFixture f;
   f.open(kPlain);
-  const double cx = f.ctx.center_x, fy = f.ctx.center_y - 40;
+  const double cx = f.ctx.layout.center_x, fy = f.ctx.layout.center_y - 40;
   const struct {
     int tile;
     double x, y;

@@ -289,11 +289,11 @@ TEST(CampaignResult, TheTwoWindowsSitWhereTheyBelongWithTheirSizes) {
 
     auto* panel = dynamic_cast<engine::Image*>(f.find("panel"));
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->file(), f.ctx.image("small-window"));
+    EXPECT_EQ(panel->file(), f.ctx.layout.image("small-window"));
     EXPECT_DOUBLE_EQ(panel->width(), 506);
     EXPECT_DOUBLE_EQ(panel->height(), 327);
-    EXPECT_DOUBLE_EQ(panel->x, f.ctx.center_x);
-    EXPECT_DOUBLE_EQ(panel->y, f.ctx.center_y - c.centreRaise) << c.result;
+    EXPECT_DOUBLE_EQ(panel->x, f.ctx.layout.center_x);
+    EXPECT_DOUBLE_EQ(panel->y, f.ctx.layout.center_y - c.centreRaise) << c.result;
     for (int line = 1; line <= 2; ++line) {
       auto* text = dynamic_cast<engine::Text*>(f.find("line-" + std::to_string(line)));
       ASSERT_NE(text, nullptr);
@@ -366,7 +366,7 @@ TEST(CampaignResult, MusicAndDecorationsGoOnUnderEitherWindow) {
   ASSERT_NE(style, 0) << "some style has decorations";
   for (const bool levelCleared : {true, false}) {
     ScreenFixture f;
-    app::writeStyle(*f.ctx.settings, f.board.hashes(), style);
+    app::writeStyle(*f.ctx.services.settings, f.board.hashes(), style);
     f.open({{"level", levelCleared ? 1 : 6}, {"time_left", levelCleared ? 0 : 2}});
     f.engine.advance(150);  // the first track has started
     if (levelCleared) {
@@ -425,11 +425,11 @@ TEST(CampaignProgress, ClearingALevelRaisesTheStoredProgressButNeverLowersIt) {
   for (const auto& c : cases) {
     ScreenFixture f;
     auto& hashes = f.board.hashes();
-    f.ctx.settings->setHashed("current_level", c.stored,
-                              c.validHash ? hashes.levelHash(c.stored) : "not-a-hash");
+    f.ctx.services.settings->setHashed("current_level", c.stored,
+                                       c.validHash ? hashes.levelHash(c.stored) : "not-a-hash");
     f.open({{"level", 3}, {"current_screen", boards::level_config::init()[3].screens}});
     f.clearBoard();
-    EXPECT_EQ(app::readLevel(*f.ctx.settings, hashes), c.after) << c.stored;
+    EXPECT_EQ(app::readLevel(*f.ctx.services.settings, hashes), c.after) << c.stored;
   }
 }
 
@@ -469,14 +469,15 @@ TEST(CampaignProgress, ALevelWonWhenTheDiskRefusesWritesIsStoredOnceThereIsRoom)
     f.open({{"level", 3}, {"current_screen", boards::level_config::init()[3].screens}});
     f.clearBoard();
     EXPECT_EQ(f.find("result-window")->fields["result"], "level-cleared");
-    EXPECT_EQ(app::readLevel(*f.ctx.settings, hashes), 3);
+    EXPECT_EQ(app::readLevel(*f.ctx.services.settings, hashes), 3);
     EXPECT_EQ(f.playedGames(), 1);
 
     disk.heal();
     f.tapObject("next-button");
     f.engine.advance(1600);
     f.open(changeTo(f, "game"));  // the next level's first board is drawn and stored
-    const std::filesystem::path file = sqlite3_db_filename(f.ctx.settings->db_storage(), "main");
+    const std::filesystem::path file =
+        sqlite3_db_filename(f.ctx.services.settings->db_storage(), "main");
     const auto fromFile = app::SettingsStore::open(file.parent_path(), 1700000000);
     EXPECT_EQ(app::readLevel(fromFile, hashes), 3);
     EXPECT_EQ(fromFile.getSetting("played_games"), 1);

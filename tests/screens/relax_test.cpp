@@ -171,7 +171,7 @@ TEST(RelaxGameOver, ADeadBoardShowsThePointsInsteadOfTheReason) {
     auto* window = f.find("result-window");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->parent(), &f.screen().topLayer());
-    EXPECT_EQ(f.textOf("line-1"), f.ctx.text("game_over"));
+    EXPECT_EQ(f.textOf("line-1"), f.ctx.services.text("game_over"));
     EXPECT_EQ(f.textOf("line-2"), c.points);
     EXPECT_EQ(f.playedGames(), 1);
   }

@@ -157,7 +157,7 @@ TEST(DuelHistory, TheHandOverDrawsNothingAndAReplayedBoardStillMovesTheHistoryOn
   f.open({{"status", 2}, {"player", 1}});
   const json recorded = f.rules().record().generated_words;  // player 1's board
   ASSERT_EQ(recorded.size(), 1u);
-  auto lastBoard = [&f] { return boards::readBoardHistory(*f.ctx.settings).lastText; };
+  auto lastBoard = [&f] { return boards::readBoardHistory(*f.ctx.services.settings).lastText; };
   const auto afterFirst = lastBoard();
   f.open({{"status", 1}, {"player", 2}, {"generated_words", recorded}});
   EXPECT_EQ(lastBoard(), afterFirst) << "a hand-over screen draws no board";
@@ -280,7 +280,7 @@ TEST(DuelBoard, ATurnEndedWithoutPointsSaysSo) {
   f.wrongPair();
   f.engine.advance(screens::kWrongResetMs + 20);
   EXPECT_EQ(f.textOf("line-1"), "Player 2:");
-  EXPECT_EQ(f.textOf("line-2"), f.ctx.text("not_collected"));
+  EXPECT_EQ(f.textOf("line-2"), f.ctx.services.text("not_collected"));
 }
 
 TEST(DuelBoard, ADeadBoardEndsTheTurn) {
@@ -373,7 +373,7 @@ TEST(DuelWalkThrough, PlayerTwoReplaysPlayerOnesBoardsReshuffledThenFreshOnes) {
     f.follow();
   }
   std::vector<std::string> drawn;
-  for (const auto& entry : json::parse(boards::readBoardHistory(*f.ctx.settings).lastText))
+  for (const auto& entry : json::parse(boards::readBoardHistory(*f.ctx.services.settings).lastText))
     drawn.push_back(entry["word"]);
   EXPECT_EQ(sorted(f.words()), sorted(drawn)) << "past the list, the board just drawn";
   f.clearBoard();

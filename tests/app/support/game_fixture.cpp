@@ -58,7 +58,8 @@ app::SceneRegistry menuAndGame() {
   registerStandInMenu(scenes);
   scenes.addBuilder("game", [](app::AppContext& ctx, const nlohmann::json&) {
     auto screen = engine::newGroup();
-    engine::newRect(screen.get(), ctx.center_x, ctx.center_y, 100, 100)->name = "board";
+    engine::newRect(screen.get(), ctx.layout.center_x, ctx.layout.center_y, 100, 100)->name =
+        "board";
     return screen;
   });
   return scenes;

@@ -18,30 +18,32 @@ constexpr double kStartBelowCentre = 110;
 // The way into the campaign: the next level after the verified progress (the
 // campaign keeps a level past its table's end on the last one).
 void addStartButton(AppContext& ctx, engine::Group& screen) {
-  auto start = tinkerloom::newText(&screen, ctx.text("start_game"), ctx.center_x,
-                                   ctx.center_y + kStartBelowCentre, ctx.NEUCHA, kStartSize);
+  auto start = tinkerloom::newText(&screen, ctx.services.text("start_game"), ctx.layout.center_x,
+                                   ctx.layout.center_y + kStartBelowCentre, ctx.layout.fonts.neucha,
+                                   kStartSize);
   start->name = "start-button";
   tinkerloom::setColor(*start, 255, 212, 0);
-  tinkerloom::addShadow(*start, 2, 2, ctx.NEUCHA, 0, 0, 0, 0.6);
+  tinkerloom::addShadow(*start, 2, 2, ctx.layout.fonts.neucha, 0, 0, 0, 0.6);
   start->addTouchListener([&ctx](engine::TouchEvent& event) {
     if (event.phase != engine::TouchEvent::Phase::Ended) return true;
-    const int64_t progress = ctx.hashes ? app::readLevel(*ctx.settings, *ctx.hashes) : 0;
-    ctx.changeScene(nlohmann::json{{"level", progress + 1}}, "game");
+    const int64_t progress =
+        ctx.services.hashes ? app::readLevel(*ctx.services.settings, *ctx.services.hashes) : 0;
+    ctx.navigator.changeScene(nlohmann::json{{"level", progress + 1}}, "game");
     return true;
   });
 }
 
 std::shared_ptr<engine::Group> newStandInMenu(AppContext& ctx, const nlohmann::json&) {
   auto screen = tinkerloom::newGroup();
-  auto background =
-      tinkerloom::newImageRect(screen.get(), ctx.image("bg1", ".jpg"), kBackgroundWidth, ctx.H_);
-  background->x = ctx.center_x;
-  background->y = ctx.center_y;
+  auto background = tinkerloom::newImageRect(screen.get(), ctx.layout.image("bg1", ".jpg"),
+                                             kBackgroundWidth, ctx.layout.height);
+  background->x = ctx.layout.center_x;
+  background->y = ctx.layout.center_y;
   background->name = "background";
-  auto title = tinkerloom::newText(screen.get(), "Brindlewick HD", ctx.center_x, ctx.center_y,
-                                   ctx.NEUCHA, kTitleSize);
+  auto title = tinkerloom::newText(screen.get(), "Brindlewick HD", ctx.layout.center_x,
+                                   ctx.layout.center_y, ctx.layout.fonts.neucha, kTitleSize);
   title->name = "title";
-  tinkerloom::addShadow(*title, 3, 3, ctx.NEUCHA, 0, 0, 0, 0.6);
+  tinkerloom::addShadow(*title, 3, 3, ctx.layout.fonts.neucha, 0, 0, 0, 0.6);
   addStartButton(ctx, *screen);
   return screen;
 }

@@ -104,19 +104,19 @@ BoardContext::BoardContext(const WordRows& rows, const std::string& lang) {
 
   app::l10n::resetForTesting();
   app::l10n::configure(lang, "US");
-  ctx.translation = &app::l10n::init();
-  ctx.lang = app::l10n::lang();
+  ctx.services.translation = &app::l10n::init();
+  ctx.services.lang = app::l10n::lang();
 
-  ctx.engine = &engine;
-  ctx.settings = &*settings_;
-  ctx.db_words = words_.db_words();
-  ctx.hashes = &*hashes_;
-  ctx.screen_width = ctx.W_ = engine.content().width;
-  ctx.screen_height = ctx.H_ = engine.content().height;
-  ctx.center_x = ctx.W_ / 2;
-  ctx.center_y = ctx.H_ / 2;
+  ctx.services.engine = &engine;
+  ctx.services.settings = &*settings_;
+  ctx.services.db_words = words_.db_words();
+  ctx.services.hashes = &*hashes_;
+  ctx.layout.width = engine.content().width;
+  ctx.layout.height = engine.content().height;
+  ctx.layout.center_x = ctx.layout.width / 2;
+  ctx.layout.center_y = ctx.layout.height / 2;
   keys = std::make_unique<app::KeyRouter>(ctx);
-  ctx.keys = keys.get();
+  ctx.services.keys = keys.get();
 }
 
 BoardContext::~BoardContext() {

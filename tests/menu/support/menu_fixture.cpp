@@ -68,11 +68,11 @@ MenuFixture::MenuFixture() {
   audio.clearRecords();
   engine.audio = &audio;
   engine.ui = &ui;
-  ctx.changeScene = [this](const nlohmann::json& params, const std::string& scene) {
+  ctx.navigator.changeScene = [this](const nlohmann::json& params, const std::string& scene) {
     changes.push_back({params, scene});
   };
-  ctx.showAdvertisement = [this](int period) { advertisements.push_back(period); };
-  ctx.showInterBanner = [this] { app::showInterBanner(ctx); };
+  ctx.navigator.showAdvertisement = [this](int period) { advertisements.push_back(period); };
+  ctx.navigator.showInterBanner = [this] { app::showInterBanner(ctx); };
   hooks.allowNotifications = [this](menu::MenuScene&) { ++notificationOffers; };
 }
 

@@ -98,10 +98,10 @@ ScreenFixture::ScreenFixture(const boards_test::WordRows& rows, const std::strin
   audio.clearRecords();
   engine.audio = &audio;
   engine.setWallClock([this] { return wallClock; });
-  ctx.changeScene = [this](const nlohmann::json& params, const std::string& scene) {
+  ctx.navigator.changeScene = [this](const nlohmann::json& params, const std::string& scene) {
     changes.push_back({params, scene});
   };
-  ctx.showInterBanner = [this] { ++interstitials; };
+  ctx.navigator.showInterBanner = [this] { ++interstitials; };
   module_ = std::make_unique<BoardSceneModule>(ctx, screens::makeCampaignRules);
 }
 
@@ -204,7 +204,7 @@ std::string ScreenFixture::look(int tile) const {
 }
 
 int64_t ScreenFixture::playedGames() const {
-  return ctx.settings->getSetting("played_games").asNumber();
+  return ctx.services.settings->getSetting("played_games").asNumber();
 }
 
 }  // namespace screens_test
