@@ -246,7 +246,8 @@ std::optional<int> Application::beforeQuitting(int exitCode) {
     std::cerr << "brindlewick: " << message << '\n';
     return kUnsavedExitCode;
   }
-  engine_.ui->showAlert(kAlertTitle, message, {ctx_.text("retry"), ctx_.text("quit")},
+  engine_.ui->showAlert(kAlertTitle, message,
+                        {ctx_.services.text("retry"), ctx_.services.text("quit")},
                         [this, exitCode](int choice) {
                           if (choice == 0) {
                             engine_.quit(exitCode);
@@ -271,13 +272,14 @@ std::string Application::unsavedMessage() const {
   }
   std::string what;
   auto add = [&](bool waits, const char* key) {
-    if (waits) what += (what.empty() ? "" : ", ") + ctx_.text(key);
+    if (waits) what += (what.empty() ? "" : ", ") + ctx_.services.text(key);
   };
   add(progress, "unsaved_progress");
   add(records, "unsaved_records");
   add(other, "unsaved_settings");
   const char* why = settings_->waitingForSpace() ? "unsaved_disk_full" : "unsaved_disk_failed";
-  return ctx_.text("unsaved") + what + ". " + ctx_.text(why) + " (" + settings_->whyWaiting() + ")";
+  return ctx_.services.text("unsaved") + what + ". " + ctx_.services.text(why) + " (" +
+         settings_->whyWaiting() + ")";
 }
 
 }  // namespace app

@@ -437,7 +437,7 @@ TEST_F(StartupTest, AWriteWaitingForSpaceIsMadeAtTheWayOutOrTheQuitSaysItWasNot)
     LaunchedGame game(install);
     game.game->start();
     disk.failWrites(SQLITE_FULL);
-    app::raiseLevel(game.game->settings(), *game.ctx().hashes, 4);
+    app::raiseLevel(game.game->settings(), *game.ctx().services.hashes, 4);
     ASSERT_FALSE(game.game->settings().allWritten());
     if (c.spaceBack) disk.heal();
 
@@ -454,7 +454,7 @@ TEST_F(StartupTest, AWriteWaitingForSpaceIsMadeAtTheWayOutOrTheQuitSaysItWasNot)
     }
     disk.heal();
     auto fromFile = app::SettingsStore::open(install.data, 1700000000);
-    EXPECT_EQ(app::readLevel(fromFile, *game.ctx().hashes), c.stored);
+    EXPECT_EQ(app::readLevel(fromFile, *game.ctx().services.hashes), c.stored);
   }
 }
 

@@ -441,7 +441,8 @@ TEST(CampaignProgress, ALevelWonAfterAnotherCopyWentFurtherLowersNothing) {
   const auto& hashes = f.board.hashes();
   const int level = levelWhere([](const auto& l) { return l.screens == 1; });
   f.open({{"level", level}});
-  const std::filesystem::path file = sqlite3_db_filename(f.ctx.settings->db_storage(), "main");
+  const std::filesystem::path file =
+      sqlite3_db_filename(f.ctx.services.settings->db_storage(), "main");
   {
     auto otherCopy = app::SettingsStore::open(file.parent_path(), 1700000000);
     app::writeLevel(otherCopy, hashes, level + 4);
@@ -454,7 +455,8 @@ TEST(CampaignProgress, ALevelWonAfterAnotherCopyWentFurtherLowersNothing) {
   auto fromFile = app::SettingsStore::open(file.parent_path(), 1700000000);
   EXPECT_EQ(app::readLevel(fromFile, hashes), level + 4);
   EXPECT_EQ(app::PlayerRecords(fromFile, hashes).read(app::records::levelSeconds(level).key), 1);
-  EXPECT_EQ(app::readLevel(*f.ctx.settings, hashes), level + 4) << "and this copy reads it";
+  EXPECT_EQ(app::readLevel(*f.ctx.services.settings, hashes), level + 4)
+      << "and this copy reads it";
 }
 
 // The disk fills up (or fails) as the level is won: the level window shows,
