@@ -30,9 +30,14 @@ bool isBadText(sqlite3_value* value) {
 struct CopiedTable {
   const char* select;
   const char* insert;
+  int columns = 3;
 };
 
-// In this order: categories, then word_links, then words.
+// In this order: categories, then word_links, then words. A words.db made
+// before categories had tiers gives each a NULL tier, which draws as everyday.
+constexpr CopiedTable kTieredCategories = {
+    "SELECT id, name_ru, name_en, tier FROM categories",
+    "INSERT INTO categories (id, name_ru, name_en, tier) VALUES (?1, ?2, ?3, ?4)", 4};
 constexpr CopiedTable kTables[] = {
     {"SELECT id, name_ru, name_en FROM categories",
      "INSERT INTO categories (id, name_ru, name_en) VALUES (?1, ?2, ?3)"},
@@ -46,7 +51,7 @@ void copyRows(sqlite3* from, sqlite3* to, const CopiedTable& table, bool wordTex
   sqlite::Statement select(from, table.select);
   sqlite::Statement insert(to, table.insert);
   while (select.step()) {
-    for (int column = 0; column < 3; ++column) {
+    for (int column = 0; column < table.columns; ++column) {
       sqlite3_value* value = select.columnValue(column);
       if (wordTexts && column > 0 && isBadText(value)) {
         insert.bindNull(column + 1);
@@ -57,6 +62,12 @@ void copyRows(sqlite3* from, sqlite3* to, const CopiedTable& table, bool wordTex
     insert.run();
     insert.reset();
   }
+}
+
+bool hasColumn(sqlite3* db, const char* table, const char* column) {
+  sqlite::Statement select(db, "SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2");
+  select.bind(1, std::string_view(table)).bind(2, std::string_view(column));
+  return select.step();
 }
 
 }  // namespace
@@ -139,7 +150,7 @@ WordStoreError::WordStoreError(const std::filesystem::path& wordsDb)
 
 WordStore::WordStore() : db_(sqlite::open(":memory:", SQLITE_OPEN_READWRITE)) {
   sqlite::exec(db_.get(),
-               "CREATE TABLE categories (id INTEGER, name_ru TEXT, name_en TEXT);"
+               "CREATE TABLE categories (id INTEGER, name_ru TEXT, name_en TEXT, tier INTEGER);"
                "CREATE TABLE word_links (id INTEGER, word INTEGER, category INTEGER);"
                "CREATE TABLE words (id INTEGER, word_ru TEXT, word_en TEXT);"
                "CREATE INDEX cat ON word_links (category ASC);");
@@ -150,8 +161,11 @@ void WordStore::fillFrom(const std::filesystem::path& wordsDb) {
     const sqlite::Connection source = sqlite::open(wordsDb.string(), SQLITE_OPEN_READONLY);
     sqlite::exec(db_.get(), "BEGIN");
     try {
+      const bool tiered = hasColumn(source.get(), "categories", "tier");
       for (const auto& table : kTables) {
-        copyRows(source.get(), db_.get(), table, &table == &kTables[2]);
+        const bool categories = &table == &kTables[0];
+        copyRows(source.get(), db_.get(), categories && tiered ? kTieredCategories : table,
+                 &table == &kTables[2]);
       }
       sqlite::exec(db_.get(), "COMMIT");
     } catch (...) {

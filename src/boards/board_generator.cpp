@@ -75,19 +75,29 @@ std::vector<BoardEntry> drawPairs(WordLookup& lookup, std::set<int64_t> excluded
   return entries;
 }
 
+int highestTierForLevel(int level) {
+  if (level <= 15) return 1;
+  if (level <= 30) return 2;
+  return kAllTiers;
+}
+
 std::vector<BoardEntry> drawBoard(WordLookup& lookup, const std::set<int64_t>& olderCategories,
                                   const std::set<int64_t>& lastCategories, const std::string& lang,
-                                  engine::Random& random) {
+                                  engine::Random& random, int highestTier) {
+  const std::set<int64_t> aboveTier = lookup.categoriesAboveTier(highestTier);
+  const auto withAbove = [&](std::set<int64_t> excluded) {
+    excluded.insert(aboveTier.begin(), aboveTier.end());
+    return excluded;
+  };
   std::set<int64_t> both = olderCategories;
   both.insert(lastCategories.begin(), lastCategories.end());
-  // A short board is never handed out: the history gives way, oldest first.
-  const std::set<int64_t>* const rounds[] = {&both, &lastCategories};
-  for (const std::set<int64_t>* excluded : rounds) {
-    auto entries = drawPairs(lookup, *excluded, lang, random);
+  // A short board is never handed out: the history gives way, oldest first,
+  // and the tiers only after the whole history.
+  const std::set<int64_t> rounds[] = {withAbove(both), withAbove(lastCategories), aboveTier, {}};
+  for (const std::set<int64_t>& excluded : rounds) {
+    auto entries = drawPairs(lookup, excluded, lang, random);
     if (entries.size() == kBoardWords) return entries;
   }
-  auto entries = drawPairs(lookup, {}, lang, random);
-  if (entries.size() == kBoardWords) return entries;
   throw BoardGenerationError("the word list has too few categories with two words in \"" + lang +
                              "\" to fill a board");
 }
@@ -131,12 +141,13 @@ std::vector<BoardEntry> readCarriers(const engine::Group& container) {
   return entries;
 }
 
-std::vector<BoardEntry> generateWords(app::AppContext& ctx, engine::Group& container) {
+std::vector<BoardEntry> generateWords(app::AppContext& ctx, engine::Group& container,
+                                      int highestTier) {
   engine::Random& random = ctx.services.engine->random();
   std::vector<BoardEntry> drawn;
   advanceBoardHistory(*ctx.services.settings, [&](const BoardHistory& history) {
     drawn = drawBoard(wordLookupFor(ctx.services.db_words), history.older, history.last,
-                      ctx.services.lang, random);
+                      ctx.services.lang, random, highestTier);
     return boardToJson(drawn).dump();
   });
   shuffleBoard(container, addCarriers(container, drawn, ctx.layout.fonts.neucha), pickFrom(random));

@@ -24,6 +24,12 @@ inline constexpr int kBoardWords = 28;
 inline constexpr int kDrawAttempts = 150;
 inline constexpr int kShuffleMoves = 500;
 
+// Categories come in tiers: 1 everyday, 2 known to most, 3 specialist.
+inline constexpr int kAllTiers = 3;
+// The campaign eases a player in: levels 1 to 15 draw everyday categories
+// only, levels 16 to 30 known ones too, later levels every category.
+int highestTierForLevel(int level);
+
 struct BoardEntry {
   std::string word;                 // in the player's language
   std::vector<int64_t> categories;  // every category of the word, in link order
@@ -49,13 +55,14 @@ std::vector<BoardEntry> drawPairs(WordLookup& lookup, std::set<int64_t> excluded
                                   const std::string& lang, engine::Random& random,
                                   int attempts = kDrawAttempts);
 
-// A full board of 28 words. When the attempts come back short, the board is
-// drawn again from scratch with the history relaxed: first the older board's
-// categories are allowed again, then the last board's as well. Throws
-// BoardGenerationError when even that gives fewer than 28 words.
+// A full board of 28 words from categories of tier `highestTier` or lower.
+// When the attempts come back short, the board is drawn again from scratch
+// with the history relaxed: first the older board's categories are allowed
+// again, then the last board's as well, and only then the higher tiers.
+// Throws BoardGenerationError when even that gives fewer than 28 words.
 std::vector<BoardEntry> drawBoard(WordLookup& lookup, const std::set<int64_t>& olderCategories,
                                   const std::set<int64_t>& lastCategories, const std::string& lang,
-                                  engine::Random& random);
+                                  engine::Random& random, int highestTier = kAllTiers);
 
 // Invisible carriers (a text of size 1 at -100, -100 showing the drawing
 // index) at the end of `container`, one per entry, in the given order, with
@@ -78,9 +85,11 @@ void shuffleBoard(engine::Group& container, const std::vector<engine::ObjectPtr>
 // The entries of the carriers in `container`, in the container's order.
 std::vector<BoardEntry> readCarriers(const engine::Group& container);
 
-// Draws a board, advances the board history and fills `container` with its 28
-// carriers in shuffled order. Returns the entries in that (play) order.
-std::vector<BoardEntry> generateWords(app::AppContext& ctx, engine::Group& container);
+// Draws a board from categories of tier `highestTier` or lower, advances the
+// board history and fills `container` with its 28 carriers in shuffled order.
+// Returns the entries in that (play) order.
+std::vector<BoardEntry> generateWords(app::AppContext& ctx, engine::Group& container,
+                                      int highestTier = kAllTiers);
 
 // Category id -> name in the player's language (categories whose name there is
 // not NULL), read once.

@@ -24,6 +24,7 @@ WordLookup::WordLookup(sqlite3* words) : db_(words), holdsConnection_(words, "SE
   readLinkWeights();
   readTexts();
   readLinks();
+  readTiers();
   changesAtBuild_ = sqlite3_total_changes64(words);
 }
 
@@ -71,6 +72,26 @@ void WordLookup::readLinks() {
     std::sort(words.begin(), words.end());
     words.erase(std::unique(words.begin(), words.end()), words.end());
   }
+}
+
+// A store made before categories had tiers has no such column: every
+// category is then an everyday one.
+void WordLookup::readTiers() {
+  app::sqlite::Statement column(
+      db_, "SELECT 1 FROM pragma_table_info('categories', 'main') WHERE name = 'tier'");
+  if (!column.step()) return;
+  app::sqlite::Statement select(db_, "SELECT id, tier FROM main.categories WHERE tier > 1");
+  while (select.step()) {
+    if (isWhole(select, 0) && isWhole(select, 1)) tiers_[select.columnInt(0)] = select.columnInt(1);
+  }
+}
+
+std::set<int64_t> WordLookup::categoriesAboveTier(int tier) const {
+  std::set<int64_t> above;
+  for (const auto& [category, its] : tiers_) {
+    if (its > tier) above.insert(category);
+  }
+  return above;
 }
 
 bool WordLookup::isStale() const {

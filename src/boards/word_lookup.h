@@ -55,6 +55,10 @@ class WordLookup {
 
   int64_t linkCount() const { return totalLinks_; }
 
+  // The categories whose tier is above `tier` (1 everyday, 2 known, 3
+  // specialist); a category without a tier is an everyday one.
+  std::set<int64_t> categoriesAboveTier(int tier) const;
+
  private:
   struct CategoryWeight {
     int64_t category = 0;
@@ -69,6 +73,7 @@ class WordLookup {
   void readTexts();
   static void keepLeast(std::string& least, const app::sqlite::Statement& row, int column);
   void readLinks();
+  void readTiers();
   int64_t exactLinkCategory(const std::set<int64_t>& excluded, engine::Random& random);
 
   sqlite3* db_;
@@ -82,6 +87,7 @@ class WordLookup {
   std::unordered_map<int64_t, std::vector<int64_t>> categoriesOf_;
   std::unordered_map<int64_t, std::vector<int64_t>> linked_;  // category -> word ids, ascending
   std::map<std::string, std::map<int64_t, std::string>> names_;
+  std::map<int64_t, int64_t> tiers_;  // category -> tier, for those above everyday
 };
 
 // The lookup of `words`, kept for the life of the process and made again

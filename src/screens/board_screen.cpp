@@ -138,7 +138,8 @@ void BoardScreen::buildLayers() {
 }
 
 void BoardScreen::buildBoard() {
-  const auto entries = rules_->boardWords(*this, boards::generateWords(ctx_, *shuffleLayer_));
+  const auto entries = rules_->boardWords(
+      *this, boards::generateWords(ctx_, *shuffleLayer_, rules_->highestCategoryTier()));
   for (int i = 1; i <= boards::kBoardTiles && i <= static_cast<int>(entries.size()); ++i) {
     addTile(i, entries[static_cast<size_t>(i - 1)]);
   }

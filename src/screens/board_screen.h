@@ -97,6 +97,9 @@ class ModeRules {
                                                      std::vector<boards::BoardEntry> generated) {
     return generated;
   }
+  // The highest category tier the board draws from (every tier unless the
+  // mode eases a player in).
+  virtual int highestCategoryTier() const { return boards::kAllTiers; }
   // Seconds on the clock when the board starts; 0 runs no clock.
   virtual int clockSeconds() const = 0;
   // False for a screen between boards (a hand-over, a final score): it keeps

@@ -42,6 +42,7 @@ class CampaignRules : public ModeRules {
   const CampaignBoard& board() const { return board_; }
   int64_t verifiedProgress() const { return progress_; }
 
+  int highestCategoryTier() const override { return boards::highestTierForLevel(board_.level); }
   int clockSeconds() const override { return board_.time; }
   void addIndicators(BoardScreen& screen, engine::Group& bar, double x, double y) override;
   void wrongPairCounted(BoardScreen& screen) override;

@@ -354,6 +354,69 @@ TEST(BoardShortOfCategories, AWordListThatCannotFillABoardFailsAndKeepsTheHistor
   EXPECT_EQ(board.settings().rowCount("prev_words"), 0);
 }
 
+// Categories above `everyday` get the tier 2 or 3 (alternately); the store's
+// rows are written first, so this is the store being changed under the lookup.
+void setTiers(BoardContext& board, int everyday) {
+  app::sqlite::exec(
+      board.words(),
+      ("UPDATE categories SET tier = 2 + id % 2 WHERE id > " + std::to_string(everyday)).c_str());
+}
+
+std::vector<BoardEntry> boardUpToTier(BoardContext& board, int tier) {
+  auto group = engine::newGroup();
+  return boards::generateWords(board.ctx, *group, tier);
+}
+
+TEST(BoardTiers, TheCampaignEasesInByLevel) {
+  const std::pair<int, int> levelTier[] = {{1, 1},  {15, 1}, {16, 2}, {30, 2},
+                                           {31, 3}, {45, 3}, {99, 3}};
+  for (const auto& [level, tier] : levelTier)
+    EXPECT_EQ(boards::highestTierForLevel(level), tier) << "level " << level;
+}
+
+TEST(BoardTiers, ABoardDrawsOnlyFromTheAllowedTiersAndKeepsTheHistoryThere) {
+  // 45 everyday categories are enough for the history; 15 more of tiers 2, 3.
+  struct Case {
+    int tier;
+    int64_t highestCategory;
+  };
+  for (const Case c : {Case{1, 45}, Case{2, 60}, Case{3, 60}}) {
+    BoardContext board(WordRows::numbered(60, 2));
+    setTiers(board, 45);
+    std::set<int64_t> seen;
+    std::set<int64_t> before, last;
+    for (int i = 0; i < 12; ++i) {
+      const auto drawn = drawnFor(boardUpToTier(board, c.tier));
+      EXPECT_TRUE(intersection(drawn, last).empty()) << "tier " << c.tier << ", board " << i;
+      EXPECT_TRUE(intersection(drawn, before).empty()) << "tier " << c.tier << ", board " << i;
+      before = last;
+      last = drawn;
+      seen.insert(drawn.begin(), drawn.end());
+    }
+    expectWellFormed(storedLastBoard(board));
+    EXPECT_LE(*seen.rbegin(), c.highestCategory) << "tier " << c.tier;
+    // Tier 2 allows the even categories above 45 and never the odd ones.
+    for (const int64_t category : seen) {
+      if (c.tier == 2 && category > 45) {
+        EXPECT_EQ(category % 2, 0) << category;
+      }
+    }
+    if (c.tier > 1) {
+      EXPECT_GT(*seen.rbegin(), 45) << "tier " << c.tier;
+    }
+  }
+}
+
+TEST(BoardTiers, TooFewEverydayCategoriesGiveWayToTheOthersAfterTheHistory) {
+  // Ten everyday categories cannot fill a board; the rest of the list can.
+  BoardContext board(WordRows::numbered(30, 2));
+  setTiers(board, 10);
+  const auto entries = boardUpToTier(board, 1);
+  expectWellFormed(storedLastBoard(board));
+  const auto drawn = drawnFor(entries);
+  EXPECT_GT(*drawn.rbegin(), 10);
+}
+
 TEST(BoardShuffle, UnchosenCarriersStayInFrontInDrawingOrder) {
   auto group = engine::newGroup();
   std::vector<BoardEntry> entries;

@@ -186,7 +186,13 @@ TEST(WordSources, EveryBadLineIsReportedWithItsFileAndLine) {
        "lower-case"},
       {"category without a name", "1 | fruit | - | -\n", "", "categories.txt", 1, "no name"},
       {"category line short of a field", "1 | fruit | Фрукты\n", "", "categories.txt", 1,
-       "needs 4 fields"},
+       "needs 4 or 5 fields"},
+      {"category tier 0", "1 | fruit | Фрукты | Fruit | 0\n", "", "categories.txt", 1,
+       "tier must be 1, 2 or 3"},
+      {"category tier 4", "1 | fruit | Фрукты | Fruit | 4\n", "", "categories.txt", 1,
+       "tier must be 1, 2 or 3"},
+      {"category tier not a number", "1 | fruit | Фрукты | Fruit | x\n", "", "categories.txt", 1,
+       "tier must be 1, 2 or 3"},
       {"stray tab in the register", "1 | fruit | Фрукты |\tFruit\n", "", "categories.txt", 1,
        "tab"},
   };
@@ -215,6 +221,20 @@ TEST(WordSources, ALineNumberCountsCommentsAndBlankLines) {
                                    {{"words.txt", "# one\n\n== fruit\n\n# five\nгруша\n"}});
   ASSERT_EQ(result.errors.size(), 1u);
   EXPECT_EQ(formatError(result.errors[0]).substr(0, 12), "words.txt:6:");
+}
+
+TEST(WordSources, ACategoryWithoutATierIsAnEverydayOneAndTheTierReachesTheDatabase) {
+  TempFolder folder;
+  folder.write("categories.txt", "1 | fruit | Фрукты | Fruit\n2 | thuja | Туи | Thujas | 3\n");
+  folder.write("words.txt", "== fruit\nяблоко | apple\n== thuja\nтуя | thuja\n");
+  const auto result = readSourceFolder(folder.path());
+  ASSERT_TRUE(result.errors.empty());
+  const auto db = folder.path() / "words.db";
+  writeWordDatabase(result.list, db);
+  const auto back = readWordDatabase(db);
+  ASSERT_EQ(back.categories.size(), 2u);
+  EXPECT_EQ(back.categories[0].tier, 1);
+  EXPECT_EQ(back.categories[1].tier, 3);
 }
 
 TEST(WordSources, TextsThatDifferInOneLanguageAreTwoWords) {

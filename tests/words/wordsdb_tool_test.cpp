@@ -111,6 +111,23 @@ TEST(WordsdbTool, ChecksASourceFolderWithoutBuilding) {
   EXPECT_NE(run.output.find("\nFAILED\n"), std::string::npos) << run.output;
 }
 
+TEST(WordsdbTool, TheCheckFailsOnAListedPairThatDoesNotHold) {
+  TempFolder folder;
+  writeSources(folder, 42);
+  folder.write("must_pair.list", "en: word1a / word1b\nru: слово2а / слово2б\n");
+  folder.write("must_not_pair.list", "en: word1a / word2a\n");
+  const auto holds = runTool("check " + folder.path().string());
+  EXPECT_EQ(holds.exitCode, 0) << holds.output;
+  EXPECT_NE(holds.output.find("0 of 2"), std::string::npos) << holds.output;
+  EXPECT_NE(holds.output.find("0 of 1"), std::string::npos) << holds.output;
+
+  folder.write("must_not_pair.list", "en: word1a / word2a\nen: word3a / word3b\n");
+  const auto fails = runTool("check " + folder.path().string());
+  EXPECT_EQ(fails.exitCode, 1);
+  EXPECT_NE(fails.output.find("line 2: [en] word3a / word3b: share a category"), std::string::npos)
+      << fails.output;
+}
+
 TEST(WordsdbTool, StoresEachWordsLinksFromItsNarrowestCategory) {
   TempFolder folder;
   writeSources(folder, 42);

@@ -11,6 +11,8 @@
 // of each kind of thing that share no category (the kinds are read from
 // kinds.list in the source folder unless --kinds names another file). Related
 // words listed in reviewed.list beside the sources are counted, not listed.
+// The pairs of must_pair.list beside the sources must share a category and
+// those of must_not_pair.list must not; a pair that does not hold fails it.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -18,10 +20,12 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "wordsdb/fairness.h"
 #include "wordsdb/link_order.h"
+#include "wordsdb/pair_lists.h"
 #include "wordsdb/word_check.h"
 #include "wordsdb/word_database.h"
 #include "wordsdb/word_source.h"
@@ -44,6 +48,9 @@ struct Options {
 constexpr const char* kKindsFile = "kinds.list";
 // Related-looking words the editor has reviewed as unrelated, beside the sources.
 constexpr const char* kReviewedFile = "reviewed.list";
+// The list's tests: pairs a player makes, and pairs no player would.
+constexpr const char* kMustPairFile = "must_pair.list";
+constexpr const char* kMustNotPairFile = "must_not_pair.list";
 
 std::optional<Options> parseArguments(int argc, char** argv) {
   Options options;
@@ -111,6 +118,25 @@ bool printKindFairness(const Options& options, const SourceResult& sources) {
   return true;
 }
 
+// The listed pairs beside the sources; false when one fails or a list is unreadable.
+bool checkListedPairs(const fs::path& folder, const WordList& list) {
+  std::cout << "[listed pairs]\n";
+  bool holds = true;
+  for (const auto& [file, mustShare, label] :
+       {std::tuple{kMustPairFile, true, "pairs that must pair, failing"},
+        std::tuple{kMustNotPairFile, false, "pairs that must not, failing"}}) {
+    const auto text = readFile(folder / file);
+    if (!text) continue;
+    std::vector<SourceError> errors;
+    const auto pairs = parsePairList(*text, errors);
+    for (const auto& error : errors) std::cerr << formatError(error) << '\n';
+    const auto failures = checkPairs(list, pairs, mustShare);
+    printPairFailures(std::cout, label, pairs.size(), failures);
+    holds = holds && errors.empty() && failures.empty();
+  }
+  return holds;
+}
+
 int build(const Options& options) {
   auto sources = readSources(options.paths[0]);
   if (!sources) return 1;
@@ -158,8 +184,10 @@ int check(const Options& options) {
   }
   printWarnings(std::cout, list, findEditorWarnings(list, reviewed));
   if (options.fairness && !printKindFairness(options, *sources)) return 1;
+  const bool pairsHold = !fs::is_directory(path) || checkListedPairs(path, list);
   printReport(std::cout, report);
-  return report.hasHardErrors() ? 1 : 0;
+  if (!pairsHold) std::cout << "FAILED: a listed pair does not hold\n";
+  return report.hasHardErrors() || !pairsHold ? 1 : 0;
 }
 
 }  // namespace

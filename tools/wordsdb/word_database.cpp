@@ -75,16 +75,17 @@ class Statement {
 
 // The same columns as the game's word store, without constraints.
 constexpr const char* kSchema =
-    "CREATE TABLE categories (id INTEGER, name_ru TEXT, name_en TEXT);"
+    "CREATE TABLE categories (id INTEGER, name_ru TEXT, name_en TEXT, tier INTEGER);"
     "CREATE TABLE word_links (id INTEGER, word INTEGER, category INTEGER);"
     "CREATE TABLE words (id INTEGER, word_ru TEXT, word_en TEXT);";
 
 void insertRows(sqlite3* db, const WordList& list) {
-  Statement category(db, "INSERT INTO categories (id, name_ru, name_en) VALUES (?, ?, ?)");
+  Statement category(db, "INSERT INTO categories (id, name_ru, name_en, tier) VALUES (?, ?, ?, ?)");
   for (const auto& c : list.categories) {
     category.bind(1, c.id);
     category.bind(2, c.name_ru);
     category.bind(3, c.name_en);
+    category.bind(4, int64_t{c.tier});
     category.runAndReset();
   }
   Statement link(db, "INSERT INTO word_links (id, word, category) VALUES (?, ?, ?)");
@@ -101,6 +102,13 @@ void insertRows(sqlite3* db, const WordList& list) {
     word.bind(3, w.word_en);
     word.runAndReset();
   }
+}
+
+bool hasColumn(sqlite3* db, const char* table, const char* column) {
+  Statement select(db, "SELECT 1 FROM pragma_table_info(?) WHERE name = ?");
+  select.bind(1, Text{table});
+  select.bind(2, Text{column});
+  return select.step();
 }
 
 }  // namespace
@@ -129,9 +137,14 @@ void writeWordDatabase(const WordList& list, const std::filesystem::path& path) 
 WordList readWordDatabase(const std::filesystem::path& path) {
   auto db = open(path, SQLITE_OPEN_READONLY);
   WordList list;
-  Statement categories(db.get(), "SELECT id, name_ru, name_en FROM categories ORDER BY id");
+  // A words.db made before categories had tiers holds everyday ones only.
+  const bool tiers = hasColumn(db.get(), "categories", "tier");
+  Statement categories(db.get(),
+                       tiers ? "SELECT id, name_ru, name_en, tier FROM categories ORDER BY id"
+                             : "SELECT id, name_ru, name_en, 1 FROM categories ORDER BY id");
   while (categories.step())
-    list.categories.push_back({categories.integer(0), categories.text(1), categories.text(2)});
+    list.categories.push_back({categories.integer(0), categories.text(1), categories.text(2),
+                               static_cast<int>(categories.integer(3))});
   Statement links(db.get(), "SELECT id, word, category FROM word_links ORDER BY id");
   while (links.step()) list.links.push_back({links.integer(0), links.integer(1), links.integer(2)});
   Statement words(db.get(), "SELECT id, word_ru, word_en FROM words ORDER BY id");

@@ -17,10 +17,17 @@ inline const char* langCode(Lang lang) {
 
 using Text = std::optional<std::string>;
 
+// How widely a category is known: 1 everyday (fruit, pets), 2 known to most
+// (dog breeds, board games), 3 specialist (coffee drinks, handicrafts). The
+// campaign's early levels draw only the lower tiers.
+inline constexpr int kEverydayTier = 1;
+inline constexpr int kSpecialistTier = 3;
+
 struct Category {
   int64_t id = 0;
   Text name_ru;
   Text name_en;
+  int tier = kEverydayTier;
   const Text& name(Lang lang) const { return lang == Lang::ru ? name_ru : name_en; }
 };
 

@@ -37,6 +37,13 @@ std::vector<std::string_view> splitFields(std::string_view line) {
   }
 }
 
+std::optional<int64_t> readWhole(std::string_view field) {
+  int64_t value = 0;
+  const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
+  if (ec != std::errc() || end != field.data() + field.size()) return std::nullopt;
+  return value;
+}
+
 bool isKey(std::string_view key) {
   return !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
@@ -145,18 +152,23 @@ class Builder {
  private:
   void registerCategory(std::string_view line, LineReader& reader) {
     const auto fields = splitFields(line);
-    if (fields.size() != 4) {
+    if (fields.size() != 4 && fields.size() != 5) {
       reader.error(
-          "a category line needs 4 fields (id | key | Russian name | English name), found " +
+          "a category line needs 4 or 5 fields (id | key | Russian name | English name"
+          " [| tier]), found " +
           std::to_string(fields.size()));
       return;
     }
-    int64_t id = 0;
-    const auto [end, ec] =
-        std::from_chars(fields[0].data(), fields[0].data() + fields[0].size(), id);
-    if (ec != std::errc() || end != fields[0].data() + fields[0].size() || id <= 0) {
+    const auto id = readWhole(fields[0]);
+    if (!id || *id <= 0) {
       reader.error("category id must be a whole number from 1 up, found \"" +
                    std::string(fields[0]) + "\"");
+      return;
+    }
+    const auto tier =
+        fields.size() == 5 ? readWhole(fields[4]) : std::optional<int64_t>(kEverydayTier);
+    if (!tier || *tier < kEverydayTier || *tier > kSpecialistTier) {
+      reader.error("category tier must be 1, 2 or 3, found \"" + std::string(fields[4]) + "\"");
       return;
     }
     if (!isKey(fields[1])) {
@@ -172,10 +184,10 @@ class Builder {
       return;
     }
     const std::string key(fields[1]);
-    if (!claim(ids_, id, "category id " + std::to_string(id), reader)) return;
+    if (!claim(ids_, *id, "category id " + std::to_string(*id), reader)) return;
     if (!claim(keys_, key, "category key \"" + key + "\"", reader)) return;
-    keyToId_[key] = id;
-    list_.categories.push_back({id, *nameRu, *nameEn});
+    keyToId_[key] = *id;
+    list_.categories.push_back({*id, *nameRu, *nameEn, static_cast<int>(*tier)});
   }
 
   template <typename K>

@@ -5,11 +5,12 @@
 // fixed id, and any number of other `*.txt` files with the words, read in file
 // name order. The formats are described at the top of the shipped files; in short:
 //
-//   categories.txt:  <id> | <key> | <name in Russian> | <name in English>
+//   categories.txt:  <id> | <key> | <name in Russian> | <name in English> [| <tier>]
 //   word files:      == <key>                 opens the block of a category
 //                    <Russian> | <English>    one word of that category
 //
-// "-" stands for "no text in this language". A word whose two texts equal those
+// "-" stands for "no text in this language"; a category without a tier is an
+// everyday one (tier 1). A word whose two texts equal those
 // of an earlier word is that same word with one more category. Every line that
 // does not follow the format is reported with its file and line number.
 #include <cstdint>

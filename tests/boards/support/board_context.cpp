@@ -55,7 +55,8 @@ void bindText(app::sqlite::Statement& statement, int index,
 
 void WordRows::writeTo(sqlite3* db) const {
   app::sqlite::exec(db, "BEGIN");
-  app::sqlite::Statement category(db, "INSERT INTO categories VALUES (?1, ?2, ?3)");
+  app::sqlite::Statement category(
+      db, "INSERT INTO categories (id, name_ru, name_en) VALUES (?1, ?2, ?3)");
   for (const auto& c : categories) {
     category.bind(1, c.id);
     bindText(category, 2, c.ru);

@@ -1,5 +1,7 @@
-// boardsim: the share of boards a player who makes any valid pair at random
-// ends on "No more pairs!", in each language.
+// boardsim: the share of boards that end on "No more pairs!" for three
+// players (random valid pairs; every link known, most constrained tile first;
+// each link known with chance 0.9), in each language and for the category
+// tiers the campaign's stages draw from.
 //
 //   boardsim [--boards N] [--seed S] <source folder | words.db>
 //
@@ -13,7 +15,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "boards/board_generator.h"
 #include "wordsdb/boardsim/board_simulation.h"
 #include "wordsdb/link_order.h"
 #include "wordsdb/word_database.h"
@@ -25,7 +29,7 @@ namespace fs = std::filesystem;
 using namespace wordsdb;
 
 struct Options {
-  int boards = 2000;
+  int boards = 10000;
   uint64_t seed = 1;
   fs::path list;
 };
@@ -66,6 +70,14 @@ std::optional<WordList> loadList(const fs::path& path) {
   return std::move(sources.list);
 }
 
+// The tiers a board may draw from, as the campaign's stages and the other
+// modes draw them.
+constexpr std::pair<int, const char*> kStages[] = {
+    {1, "tier 1 (campaign levels 1-15)"},
+    {2, "tiers 1-2 (levels 16-30)"},
+    {boards::kAllTiers, "every tier (later levels, relax, zen, duels)"},
+};
+
 struct Closer {
   void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 };
@@ -89,14 +101,20 @@ int main(int argc, char** argv) {
     }
     const std::unique_ptr<sqlite3, Closer> store(raw);
     writeWordTables(store.get(), *list);
-    std::cout << "Boards played by a player who makes any valid pair at random, random seed "
-              << options->seed << ":\n";
+    std::cout << "Boards ending on \"No more pairs!\", " << options->boards
+              << " boards each, random seed " << options->seed << ":\n";
     for (const char* lang : {"ru", "en"}) {
-      engine::Random random(options->seed);
-      const auto result = simulateBoards(store.get(), lang, options->boards, random);
-      std::cout << "  [" << lang << "] " << result.stranded << " of " << result.boards
-                << " boards end on \"No more pairs!\" (" << std::fixed << std::setprecision(1)
-                << 100.0 * result.strandedShare() << " %)\n";
+      for (const auto& [tier, stage] : kStages) {
+        engine::Random random(options->seed);
+        const auto result = simulateBoards(store.get(), lang, options->boards, random, tier);
+        std::cout << "  [" << lang << "] " << stage << '\n';
+        for (const Player player : kPlayers) {
+          std::cout << "      " << std::left << std::setw(58) << describe(player) << std::right
+                    << std::setw(6) << result.stranded[static_cast<size_t>(player)] << "  ("
+                    << std::fixed << std::setprecision(2) << 100.0 * result.strandedShare(player)
+                    << " %)\n";
+        }
+      }
     }
     return 0;
   } catch (const std::exception& e) {
