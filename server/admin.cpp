@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <ctime>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -186,9 +187,42 @@ int listReports(Store& store, const std::vector<std::string>& args, std::ostream
     std::string message = report.is_object() ? report.value("errorMessage", "") : "";
     if (const auto nl = message.find('\n'); nl != std::string::npos) message.resize(nl);
     out << r.id << '\t' << date(r.created) << '\t' << printable(r.gameName) << '\t'
-        << (r.screenshot.empty() ? "-" : printable(r.screenshot)) << '\t' << printable(message)
-        << '\n';
+        << (r.screenshotBytes > 0 ? std::to_string(r.screenshotBytes) + " bytes" : "-") << '\t'
+        << printable(message) << '\n';
   }
+  return 0;
+}
+
+int saveScreenshot(Store& store, const std::vector<std::string>& args, std::ostream& out,
+                   std::ostream& err) {
+  const Parsed p = parse(args, {});
+  const auto id = p.positional.size() == 2 ? wholeNumber(p.positional[0]) : std::nullopt;
+  if (!p.error.empty() || !id) return usageError(err, "usage: screenshot REPORT_ID FILE");
+  const auto picture = store.screenshot(*id);
+  if (!picture) {
+    err << "brindlewick-server: report " << *id << " has no screenshot\n";
+    return 1;
+  }
+  std::ofstream file(p.positional[1], std::ios::binary);
+  file.write(picture->data(), static_cast<std::streamsize>(picture->size()));
+  if (!file.flush()) {
+    err << "brindlewick-server: cannot write " << p.positional[1] << '\n';
+    return 1;
+  }
+  out << "screenshot of report " << *id << ": " << picture->size() << " bytes\n";
+  return 0;
+}
+
+int pruneReports(Store& store, const std::vector<std::string>& args, std::ostream& out,
+                 std::ostream& err) {
+  const Parsed p = parse(args, {"--days"});
+  const auto days = p.options.contains("--days") ? wholeNumber(p.options.at("--days")) : 90;
+  if (!p.error.empty() || !p.positional.empty() || !days || *days < 1 || *days > 36'500) {
+    return usageError(err, "usage: prune-reports [--days N] (1 or more; default 90)");
+  }
+  const int64_t removed = store.pruneErrorReports(*days * 86'400);
+  out << "removed " << removed << " error reports of " << *days
+      << " days or more, with their screenshots\n";
   return 0;
 }
 
@@ -336,7 +370,7 @@ std::optional<int64_t> parseExpiry(const std::string& text) {
 
 bool isAdminCommand(const std::string& name) {
   for (const char* known : {"create-code", "list-codes", "set-ads", "set-error-reporting",
-                            "list-reports", "export-players"}) {
+                            "list-reports", "screenshot", "prune-reports", "export-players"}) {
     if (name == known) return true;
   }
   return false;
@@ -350,6 +384,8 @@ int runAdminCommand(Store& store, const std::vector<std::string>& args, std::ost
   if (name == "set-ads") return setAds(store, args, out, err);
   if (name == "set-error-reporting") return setErrorReporting(store, args, out, err);
   if (name == "list-reports") return listReports(store, args, out, err);
+  if (name == "screenshot") return saveScreenshot(store, args, out, err);
+  if (name == "prune-reports") return pruneReports(store, args, out, err);
   if (name == "export-players") return exportPlayers(store, out);
   return usageError(err, "unknown command: " + name);
 }

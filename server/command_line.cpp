@@ -110,7 +110,7 @@ Server options:
   --listen ADDRESS     address to listen on (default 127.0.0.1; put TLS in front
                        with a reverse proxy before listening anywhere else)
   --port N             port (default 8080; 0 picks a free one)
-  --data DIR           screenshots and the SQLite file (default ./server-data)
+  --data DIR           the SQLite file (default ./server-data)
   --database ADDRESS   sqlite:PATH or postgresql://USER@HOST/DB (default
                        sqlite:DIR/brindlewick.db; or BRINDLEWICK_DATABASE)
   --config FILE        the service settings the game ships (default: the
@@ -139,6 +139,9 @@ Commands:
   set-ads PERIOD_SECONDS NETWORK...      e.g. set-ads 300 appodeal appodeal_video
   set-error-reporting on|off [--screenshots on|off]
   list-reports [--limit N]
+  screenshot REPORT_ID FILE              saves a report's screenshot (JPEG)
+  prune-reports [--days N]               removes reports (and their screenshots)
+                                         N days old or more (default 90)
   export-players                         CSV on standard output
 )";
 }

@@ -24,7 +24,11 @@ class DatabaseError : public std::runtime_error {
 
 enum class Dialect { SQLite, PostgreSQL };
 
-using Value = std::variant<std::monostate, int64_t, std::string>;  // monostate: NULL
+// Bytes that are no text (a picture), stored in the back end's binary type.
+struct Bytes {
+  std::string data;
+};
+using Value = std::variant<std::monostate, int64_t, std::string, Bytes>;  // monostate: NULL
 using Values = std::vector<Value>;
 using Row = std::vector<std::optional<std::string>>;  // every column as text; NULL is nothing
 using Rows = std::vector<Row>;

@@ -2,9 +2,7 @@
 
 #include <charconv>
 #include <chrono>
-#include <fstream>
 #include <iostream>
-#include <random>
 
 #include <nlohmann/json.hpp>
 
@@ -69,11 +67,6 @@ std::optional<std::vector<ScheduledNotification>> scheduleOf(const std::string& 
 bool looksLikeJpeg(const std::string& body) {
   return body.size() > 3 && static_cast<unsigned char>(body[0]) == 0xFF &&
          static_cast<unsigned char>(body[1]) == 0xD8 && static_cast<unsigned char>(body[2]) == 0xFF;
-}
-
-std::string temporaryName() {
-  static thread_local std::mt19937_64 random{std::random_device{}()};
-  return ".upload-" + std::to_string(random());
 }
 
 }  // namespace
@@ -198,32 +191,8 @@ Reply GameServices::screenshot(const std::string& reportId, const std::string& a
   const auto id = positiveId(reportId);
   if (action != "upload_image" || !id || !looksLikeJpeg(body)) return refused(400);
   if (!store_.errorReporting().screenshots) return refused(403);
-  namespace fs = std::filesystem;
-  std::error_code error;
-  fs::create_directories(settings_.screenshotDir, error);
-  const fs::path file = settings_.screenshotDir / (std::to_string(*id) + ".jpg");
-  const fs::path partial = settings_.screenshotDir / temporaryName();
-  {
-    std::ofstream out(partial, std::ios::binary);
-    out.write(body.data(), static_cast<std::streamsize>(body.size()));
-    if (!out.flush()) {
-      fs::remove(partial, error);
-      return refused(500);
-    }
-  }
-  // One picture per report, never replaced: claiming the slot first means a
-  // second upload for the same report cannot overwrite the first.
-  if (!store_.claimScreenshot(*id, file.string())) {
-    fs::remove(partial, error);
-    return refused(409);
-  }
-  fs::rename(partial, file, error);
-  if (error) {
-    store_.releaseScreenshot(*id);
-    fs::remove(partial, error);
-    return refused(500);
-  }
-  return text("1");
+  // One picture per report, never replaced.
+  return store_.claimScreenshot(*id, body) ? text("1") : refused(409);
 }
 
 // ---- Advertisements, codes, health

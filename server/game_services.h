@@ -25,7 +25,6 @@ namespace server {
 
 struct ServiceSettings {
   app::ServiceKeys keys;
-  std::filesystem::path screenshotDir;
   double requestsPerSecond = 20;  // per client address; 0 switches the limit off
   double requestBurst = 60;
   // Behind a reverse proxy every request comes from the proxy: the client's

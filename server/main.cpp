@@ -51,7 +51,6 @@ size_t raiseDescriptorLimit(size_t wanted) {
 }
 
 int serve(const server::CommandLine& cl, server::Store& store, server::ServiceSettings settings) {
-  settings.screenshotDir = cl.dataDir / "screenshots";
   settings.requestsPerSecond = cl.requestsPerSecond;
   settings.requestBurst = cl.requestBurst;
   settings.behindProxy = cl.behindProxy;
@@ -116,7 +115,7 @@ int main(int argc, char** argv) {
     server::ConnectionPool pool(server::connectionFactory(address), 64);
     {
       auto db = pool.acquire();
-      const int steps = server::migrate(*db);
+      const int steps = server::migrate(*db, cl.dataDir / "screenshots");
       if (steps > 0) {
         std::cerr << "database " << server::redactedAddress(address) << ": schema now at version "
                   << server::latestSchemaVersion() << '\n';

@@ -5,6 +5,31 @@
 namespace server {
 namespace {
 
+constexpr pqxx::oid kByteaType = 17;
+
+// Binary values travel as bytea's hex text, "\x" and two digits a byte, both ways.
+std::string byteaText(const std::string& bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text = "\\x";
+  text.reserve(2 + bytes.size() * 2);
+  for (const unsigned char byte : bytes) {
+    text += kHex[byte >> 4];
+    text += kHex[byte & 0xF];
+  }
+  return text;
+}
+
+std::string bytesOfByteaText(std::string_view text) {
+  const auto digit = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+  if (!text.starts_with("\\x")) throw DatabaseError("postgresql: a bytea value not in hex");
+  std::string bytes;
+  bytes.reserve((text.size() - 2) / 2);
+  for (size_t i = 2; i + 1 < text.size(); i += 2) {
+    bytes += static_cast<char>(digit(text[i]) << 4 | digit(text[i + 1]));
+  }
+  return bytes;
+}
+
 class PostgresConnection : public Connection {
  public:
   explicit PostgresConnection(const std::string& address) try : conn_(address) {
@@ -27,6 +52,9 @@ class PostgresConnection : public Connection {
           params.push_back(storage.back().c_str());
         } else if (const auto* s = std::get_if<std::string>(&value)) {
           storage.push_back(*s);
+          params.push_back(storage.back().c_str());
+        } else if (const auto* bytes = std::get_if<Bytes>(&value)) {
+          storage.push_back(byteaText(bytes->data));
           params.push_back(storage.back().c_str());
         } else {
           params.push_back(nullptr);
@@ -70,6 +98,8 @@ class PostgresConnection : public Connection {
       for (const auto& field : r) {
         if (field.is_null()) {
           row.emplace_back();
+        } else if (field.type() == kByteaType) {
+          row.emplace_back(bytesOfByteaText(std::string_view(field.c_str(), field.size())));
         } else {
           row.emplace_back(std::string(field.c_str(), field.size()));
         }

@@ -41,8 +41,12 @@ class SqliteConnection : public Connection {
       Row row;
       const int columns = sqlite3_column_count(raw);
       for (int c = 0; c < columns; ++c) {
-        if (sqlite3_column_type(raw, c) == SQLITE_NULL) {
+        const int type = sqlite3_column_type(raw, c);
+        if (type == SQLITE_NULL) {
           row.emplace_back();
+        } else if (type == SQLITE_BLOB) {
+          const auto* bytes = static_cast<const char*>(sqlite3_column_blob(raw, c));
+          row.emplace_back(std::string(bytes, sqlite3_column_bytes(raw, c)));
         } else {
           const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, c));
           row.emplace_back(std::string(text, sqlite3_column_bytes(raw, c)));
@@ -76,6 +80,9 @@ class SqliteConnection : public Connection {
       check(sqlite3_bind_int64(stmt, index, *number));
     } else if (const auto* text = std::get_if<std::string>(&value)) {
       check(sqlite3_bind_text(stmt, index, text->data(), static_cast<int>(text->size()),
+                              SQLITE_TRANSIENT));
+    } else if (const auto* bytes = std::get_if<Bytes>(&value)) {
+      check(sqlite3_bind_blob(stmt, index, bytes->data.data(), static_cast<int>(bytes->data.size()),
                               SQLITE_TRANSIENT));
     } else {
       check(sqlite3_bind_null(stmt, index));

@@ -181,31 +181,39 @@ int64_t Store::addErrorReport(const std::string& gameName, const std::string& re
   return integerColumn(rows.at(0), 0);
 }
 
-bool Store::claimScreenshot(int64_t reportId, const std::string& path) {
+bool Store::claimScreenshot(int64_t reportId, const std::string& jpeg) {
   auto db = pool_.acquire();
   return !db->run(
-                "UPDATE error_reports SET screenshot = ? WHERE id = ? AND screenshot IS NULL "
+                "UPDATE error_reports SET picture = ? WHERE id = ? AND picture IS NULL "
                 "RETURNING id",
-                {path, reportId})
+                {Bytes{jpeg}, reportId})
               .empty();
 }
 
-void Store::releaseScreenshot(int64_t reportId) {
+std::optional<std::string> Store::screenshot(int64_t reportId) {
   auto db = pool_.acquire();
-  db->run("UPDATE error_reports SET screenshot = NULL WHERE id = ?", {reportId});
+  const Rows rows = db->run("SELECT picture FROM error_reports WHERE id = ?", {reportId});
+  if (rows.empty()) return std::nullopt;
+  return rows[0][0];
 }
 
 std::vector<ErrorReport> Store::recentErrorReports(int limit) {
   auto db = pool_.acquire();
   std::vector<ErrorReport> reports;
-  for (const Row& r :
-       db->run("SELECT id, game_name, report, screenshot, created FROM error_reports "
-               "ORDER BY id DESC LIMIT ?",
-               {int64_t{limit}})) {
+  for (const Row& r : db->run("SELECT id, game_name, report, COALESCE(LENGTH(picture), 0), created "
+                              "FROM error_reports ORDER BY id DESC LIMIT ?",
+                              {int64_t{limit}})) {
     reports.push_back(
-        {integerColumn(r, 0), text(r[1]), text(r[2]), text(r[3]), integerColumn(r, 4)});
+        {integerColumn(r, 0), text(r[1]), text(r[2]), integerColumn(r, 3), integerColumn(r, 4)});
   }
   return reports;
+}
+
+int64_t Store::pruneErrorReports(int64_t ageSeconds) {
+  auto db = pool_.acquire();
+  return static_cast<int64_t>(
+      db->run("DELETE FROM error_reports WHERE created <= ? RETURNING id", {clock_() - ageSeconds})
+          .size());
 }
 
 std::vector<std::string> Store::adSequence() {

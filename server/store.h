@@ -37,7 +37,8 @@ struct PendingNotification {
 
 struct ErrorReport {
   int64_t id = 0;
-  std::string gameName, report, screenshot;  // screenshot: a path, or empty
+  std::string gameName, report;
+  int64_t screenshotBytes = 0;  // 0: none
   int64_t created = 0;
 };
 
@@ -78,11 +79,15 @@ class Store {
   ErrorReporting errorReporting();
   void setErrorReporting(ErrorReporting switches);
   int64_t addErrorReport(const std::string& gameName, const std::string& report);
-  // Files `path` as the report's screenshot unless it has one already (or no
-  // such report exists): then false and nothing changes.
-  bool claimScreenshot(int64_t reportId, const std::string& path);
-  void releaseScreenshot(int64_t reportId);
+  // Files `jpeg` as the report's screenshot, in the database, unless it has
+  // one already (or no such report exists): then false and nothing changes.
+  bool claimScreenshot(int64_t reportId, const std::string& jpeg);
+  // The report's screenshot; nothing when it has none.
+  std::optional<std::string> screenshot(int64_t reportId);
   std::vector<ErrorReport> recentErrorReports(int limit);
+  // Deletes the reports, their screenshots with them, filed `ageSeconds` or
+  // more ago; how many went.
+  int64_t pruneErrorReports(int64_t ageSeconds);
 
   // Advertisement sequence: the period first, then the networks.
   std::vector<std::string> adSequence();

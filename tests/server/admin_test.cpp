@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -88,13 +90,30 @@ TEST_F(AdminTest, TheAdvertisementSequenceAndErrorSwitchesAreSet) {
 
 TEST_F(AdminTest, RecentReportsShowTheirFirstLineAndScreenshot) {
   const int64_t first = store_.addErrorReport("Brindlewick HD", R"({"errorMessage":"old"})");
-  store_.claimScreenshot(first, "/data/screenshots/1.jpg");
+  const std::string jpeg = std::string("\xFF\xD8\xFF\0", 4) + "picture";
+  store_.claimScreenshot(first, jpeg);
   store_.addErrorReport("Brindlewick HD", R"({"errorMessage":"new one\nstack"})");
   const auto [code, out, err] = run({"list-reports", "--limit", "1"});
   EXPECT_EQ(code, 0);
   EXPECT_NE(out.find("\tnew one\n"), std::string::npos) << out;
   EXPECT_EQ(out.find("old"), std::string::npos) << "newest first, as many as asked";
-  EXPECT_NE(std::get<1>(run({"list-reports"})).find("/data/screenshots/1.jpg"), std::string::npos);
+  EXPECT_NE(std::get<1>(run({"list-reports"})).find("\t11 bytes\told\n"), std::string::npos);
+
+  const auto saved = dir_ / "saved.jpg";
+  EXPECT_EQ(std::get<0>(run({"screenshot", std::to_string(first), saved.string()})), 0);
+  std::ifstream in(saved, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), jpeg);
+  EXPECT_EQ(std::get<0>(run({"screenshot", std::to_string(first + 1), saved.string()})), 1)
+      << "that report has none";
+  EXPECT_EQ(std::get<0>(run({"screenshot", "x", saved.string()})), 2);
+}
+
+TEST_F(AdminTest, PruneReportsTakesAnAgeInDays) {
+  store_.addErrorReport("g", "{}");
+  EXPECT_EQ(std::get<0>(run({"prune-reports", "--days", "0"})), 2);
+  EXPECT_EQ(std::get<0>(run({"prune-reports", "--days", "soon"})), 2);
+  EXPECT_EQ(std::get<0>(run({"prune-reports", "--days", "1"})), 0);
+  EXPECT_EQ(store_.recentErrorReports(5).size(), 1u) << "the clock has not moved: too young";
 }
 
 // Anyone can send a report: what it holds must not drive the admin's terminal

@@ -1,9 +1,12 @@
 // Copies of the server on one PostgreSQL database, as behind a load balancer:
 // they start together without migrating twice, and what one copy is told
-// another knows at once, because no copy keeps anything between requests.
+// another knows at once, because no copy keeps anything between requests,
+// screenshots included.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "engine/form_encoding.h"
@@ -57,6 +60,24 @@ TEST(ServerCopies, ShareOnePostgreSQLDatabase) {
   };
   EXPECT_EQ(redeem(a->url()), "1");
   EXPECT_EQ(redeem(b->url()), "0") << "the other copy knows the code is taken by this device";
+
+  // A report filed through one copy, its screenshot uploaded through the
+  // other, and saved by the first: the copies share no folder.
+  const std::string reportId =
+      post(b->url(), "/quorrin/gateway.php",
+           {{"action", "logError"}, {"userid", "0"}, {"json", R"({"errorMessage":"x"})"}});
+  ASSERT_GT(std::stoll(reportId), 0);
+  const std::string jpeg = std::string("\xFF\xD8\xFF\xE0\0", 5) + std::string(3000, '\x7f');
+  httplib::Client uploader(a->url());
+  const auto uploaded =
+      uploader.Post("/quorrin/uploader_error.php", {{"id", reportId}, {"action", "upload_image"}},
+                    jpeg, "image/jpeg");
+  ASSERT_TRUE(uploaded);
+  EXPECT_EQ(uploaded->body, "1");
+  const auto saved = dir / "saved.jpg";
+  EXPECT_EQ(b->admin({"screenshot", reportId, saved.string()}).exitCode, 0);
+  std::ifstream in(saved, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), jpeg);
 
   server::ConnectionPool pool(server::connectionFactory(database), 1);
   const auto migrations = pool.acquire()->run("SELECT COUNT(*) FROM schema_migrations");

@@ -140,7 +140,7 @@ TEST_P(EndToEndTest, AnUnhandledErrorLeavesAReportWithItsScreenshot) {
   ASSERT_TRUE(game.advanceUntil(
       [&] {
         const auto reports = store_->recentErrorReports(5);
-        return !reports.empty() && !reports[0].screenshot.empty();
+        return !reports.empty() && reports[0].screenshotBytes > 0;
       },
       100))
       << server_->log();
@@ -153,8 +153,10 @@ TEST_P(EndToEndTest, AnUnhandledErrorLeavesAReportWithItsScreenshot) {
   EXPECT_TRUE(json["fullTraceback"].is_array());
   EXPECT_FALSE(report.gameName.empty());
   // The picture shows the screen, not an empty frame.
-  SDL_Surface* picture = IMG_Load(report.screenshot.c_str());
-  ASSERT_NE(picture, nullptr) << report.screenshot;
+  const std::string jpeg = store_->screenshot(report.id).value_or("");
+  SDL_Surface* picture =
+      IMG_Load_RW(SDL_RWFromConstMem(jpeg.data(), static_cast<int>(jpeg.size())), 1);
+  ASSERT_NE(picture, nullptr) << IMG_GetError();
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_RGBA32, 0);
   double brightness = 0;
   for (int y = 0; y < rgba->h; ++y) {
@@ -163,11 +165,12 @@ TEST_P(EndToEndTest, AnUnhandledErrorLeavesAReportWithItsScreenshot) {
   }
   brightness /= 3.0 * rgba->w * rgba->h;
   EXPECT_EQ(rgba->w, 1024) << "a 1366-unit screen is scaled to 1024";
-  EXPECT_GT(brightness, 20) << report.screenshot;
+  EXPECT_GT(brightness, 20);
   SDL_FreeSurface(rgba);
   SDL_FreeSurface(picture);
   const auto listed = server_->admin({"list-reports"});
-  EXPECT_NE(listed.out.find(report.screenshot), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find(std::to_string(jpeg.size()) + " bytes"), std::string::npos)
+      << listed.out;
 }
 
 TEST_P(EndToEndTest, TheAdvertisementPeriodSetOnTheServerReachesTheNextLaunch) {

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 #include <nlohmann/json.hpp>
 
@@ -19,11 +17,6 @@ constexpr const char* kErrors = "/quorrin/gateway.php";
 constexpr const char* kUpload = "/quorrin/uploader_error.php";
 constexpr const char* kRedeem = "/vostrel/redeem_gateway.php";
 constexpr const char* kDevice = "0f3c6d9a41be7c52d0a8e13f9b6c4d27";
-
-std::string readFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 TEST_F(ServicesTest, RegistrationAnswersWhatTheGameReads) {
   const std::string id = reply(
@@ -233,12 +226,7 @@ TEST_F(ServicesTest, ErrorReportsAndTheirScreenshotAreFiledOnce) {
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].report, report) << "kept exactly as sent";
   EXPECT_EQ(reports[0].gameName, "Brindlewick HD");
-  EXPECT_EQ(readFile(reports[0].screenshot), jpeg) << "the first picture stays";
-  size_t files = 0;
-  for ([[maybe_unused]] const auto& f : std::filesystem::directory_iterator(dir_ / "screenshots")) {
-    ++files;
-  }
-  EXPECT_EQ(files, 1u) << "refused uploads leave no file behind";
+  EXPECT_EQ(store_->screenshot(reports[0].id), jpeg) << "the first picture stays";
 
   store_->setErrorReporting({false, false});
   const auto off = nlohmann::json::parse(reply(kErrors, {{"action", "getErrorStatus"}}));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -85,15 +87,76 @@ TEST_P(StoreTest, ANewScheduleReplacesThePendingOne) {
   EXPECT_FALSE(store_->scheduleNotifications(id + 1, {{1, 1}})) << "no such player";
 }
 
-TEST_P(StoreTest, AScreenshotIsFiledOncePerReport) {
+// Every byte value, NUL among them, as a JPEG holds them.
+std::string everyByte() {
+  std::string bytes = "\xFF\xD8\xFF";
+  for (int i = 0; i < 512; ++i) bytes += static_cast<char>(i % 256);
+  return bytes;
+}
+
+TEST_P(StoreTest, AScreenshotIsFiledOncePerReportInTheDatabase) {
   const int64_t id = store_->addErrorReport("Brindlewick HD", R"({"errorMessage":"x"})");
-  EXPECT_TRUE(store_->claimScreenshot(id, "/shots/1.jpg"));
-  EXPECT_FALSE(store_->claimScreenshot(id, "/shots/other.jpg"));
-  EXPECT_FALSE(store_->claimScreenshot(id + 1, "/shots/2.jpg")) << "no such report";
+  EXPECT_EQ(store_->screenshot(id), std::nullopt);
+  EXPECT_TRUE(store_->claimScreenshot(id, everyByte()));
+  EXPECT_FALSE(store_->claimScreenshot(id, "\xFF\xD8\xFFother"));
+  EXPECT_FALSE(store_->claimScreenshot(id + 1, everyByte())) << "no such report";
+  EXPECT_EQ(store_->screenshot(id), everyByte()) << "byte for byte";
   const auto reports = store_->recentErrorReports(10);
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].screenshot, "/shots/1.jpg");
+  EXPECT_EQ(reports[0].screenshotBytes, static_cast<int64_t>(everyByte().size()));
   EXPECT_EQ(reports[0].gameName, "Brindlewick HD");
+}
+
+TEST_P(StoreTest, PruningRemovesReportsOfTheAgeAndTheirScreenshots) {
+  const int64_t old = store_->addErrorReport("g", "{}");
+  store_->claimScreenshot(old, everyByte());
+  now_ += 10 * 86'400;
+  const int64_t edge = store_->addErrorReport("g", "{}");
+  const int64_t filedAtEdge = now_;
+  now_ += 1;
+  const int64_t recent = store_->addErrorReport("g", "{}");
+  now_ = filedAtEdge + 2 * 86'400;
+  // Two days ago to the second, and older, go; a second younger stays.
+  EXPECT_EQ(store_->pruneErrorReports(2 * 86'400), 2);
+  EXPECT_EQ(store_->screenshot(old), std::nullopt);
+  EXPECT_EQ(store_->screenshot(edge), std::nullopt);
+  const auto left = store_->recentErrorReports(10);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].id, recent);
+}
+
+// A database from before screenshots moved into it: the step that adds the
+// column brings the files in, by their stored path or by name in the old
+// folder, and leaves out a file that is gone.
+TEST_P(StoreTest, TheMigrationBringsScreenshotFilesIntoTheDatabase) {
+  const auto folder = dir_ / "old-screenshots";
+  std::filesystem::create_directories(folder);
+  const auto write = [](const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+  };
+  write(folder / "1.jpg", everyByte());
+  write(folder / "2.jpg", "\xFF\xD8\xFFsecond");
+  const int64_t byPath = store_->addErrorReport("g", "{}");
+  const int64_t byName = store_->addErrorReport("g", "{}");
+  const int64_t gone = store_->addErrorReport("g", "{}");
+  const int64_t none = store_->addErrorReport("g", "{}");
+  auto db = pool_->acquire();
+  // Back to the schema before: paths in `screenshot`, no picture column.
+  db->run("ALTER TABLE error_reports DROP COLUMN picture");
+  db->run("DROP INDEX error_reports_created");
+  db->run("DELETE FROM schema_migrations WHERE version >= 2");
+  const std::pair<int64_t, std::string> filed[] = {{byPath, (folder / "1.jpg").string()},
+                                                   {byName, "/srv/moved-away/2.jpg"},
+                                                   {gone, (folder / "3.jpg").string()}};
+  for (const auto& [id, path] : filed) {
+    db->run("UPDATE error_reports SET screenshot = ? WHERE id = ?", {path, id});
+  }
+
+  EXPECT_EQ(server::migrate(*db, folder), server::latestSchemaVersion() - 1);
+  EXPECT_EQ(store_->screenshot(byPath), everyByte());
+  EXPECT_EQ(store_->screenshot(byName), "\xFF\xD8\xFFsecond");
+  EXPECT_EQ(store_->screenshot(gone), std::nullopt);
+  EXPECT_EQ(store_->screenshot(none), std::nullopt);
 }
 
 TEST_P(StoreTest, TheAdvertisementSequenceStartsAsTheGamesOwn) {

@@ -23,7 +23,6 @@ void ServicesTest::start(server::ServiceSettings settings, server::HttpLimits li
     store_ = std::make_unique<server::Store>(*pool_);
   }
   settings.keys = shippedKeys();
-  settings.screenshotDir = dir_ / "screenshots";
   settings.accessLog = false;
   services_ = std::make_unique<server::GameServices>(*store_, settings);
   limits.workers = 4;
