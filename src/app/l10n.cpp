@@ -94,6 +94,9 @@ constexpr Translation kTranslations[] = {
      "The save cannot be written: choose Retry, or quit without saving."},
     {"retry", "Повторить", "Retry"},
     {"quit", "Выйти", "Quit"},
+    {"damaged_log",
+     "Последние ходы перед сбоем не удалось прочитать. Сохранение, каким оно было, сбережено в ",
+     "The last moves before the game stopped could not be read. The save as it was is kept as "},
     // Kept in the table although no screen shows them.
     {"leave_to_menu", "Вернуться в меню?", "Return to menu?"},
     {"current_game", "Текущая игра будет завершена.", "Current game will be abandoned."},

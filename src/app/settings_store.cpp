@@ -9,6 +9,7 @@
 #include <set>
 #include <system_error>
 
+#include "app/write_ahead_log.h"
 #include "engine/log.h"
 #include "engine/saturating.h"
 
@@ -210,6 +211,18 @@ fs::path setAsideFile(const fs::path& file, int64_t now) {
   return aside;
 }
 
+// Copies the file and its log under a name of their own, leaving both in
+// place for SQLite; nothing when the copy cannot be made (a full disk).
+std::optional<fs::path> copyAsideWithLog(const fs::path& file, int64_t now) {
+  const fs::path aside = freeAsideName(file, now);
+  std::error_code ec;
+  fs::copy_file(file, aside, ec);
+  if (!ec) fs::copy_file(file.string() + "-wal", aside.string() + "-wal", ec);
+  if (!ec) return aside;
+  engine::log::warning("savedata.db: its damaged log cannot be kept (%s)", ec.message().c_str());
+  return std::nullopt;
+}
+
 // While a file is only being looked at, closing it must leave its log as it
 // is: a damaged file is kept with everything that belongs to it.
 void keepLogOnClose(sqlite3* db, bool keep) {
@@ -258,6 +271,9 @@ int changes(sqlite3* db) {
 SettingsStore SettingsStore::open(const fs::path& documentsDir, int64_t nowEpochSeconds) {
   const fs::path file = documentsDir / kFileName;
   refuseWhatIsNoSave(documentsDir, file);
+  // Before anything opens it: SQLite would drop what does not check in silence.
+  std::optional<fs::path> logKept;
+  if (isDamagedLog(file.string() + "-wal")) logKept = copyAsideWithLog(file, nowEpochSeconds);
   std::optional<fs::path> aside;
   // Moved with its companions before SQLite ever opens it.
   if (!looksLikeADatabase(file)) aside = setAsideFile(file, nowEpochSeconds);
@@ -275,7 +291,9 @@ SettingsStore SettingsStore::open(const fs::path& documentsDir, int64_t nowEpoch
     throw SettingsStoreError(file, e.what());
   }
   sqlite::useWriteAheadLog(db.get());
-  return SettingsStore(std::move(db), std::move(aside));
+  SettingsStore store(std::move(db), std::move(aside));
+  store.logKept_ = std::move(logKept);
+  return store;
 }
 
 void SettingsStore::insertDefaultRows() {

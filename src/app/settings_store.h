@@ -102,6 +102,10 @@ class SettingsStore {
 
   // Where a damaged file was moved in open(), if that happened.
   const std::optional<std::filesystem::path>& setAside() const { return setAside_; }
+  // Where open() copied the file and its write-ahead log when the log held
+  // frames that do not check (SQLite then opens what it can read of it): the
+  // last moves before a crash, kept as they were.
+  const std::optional<std::filesystem::path>& damagedLogKept() const { return logKept_; }
 
   // The raw handle for code that works on the table directly (bound parameters only).
   sqlite3* db_storage() const { return db_.get(); }
@@ -180,6 +184,7 @@ class SettingsStore {
 
   sqlite::Connection db_;
   std::optional<std::filesystem::path> setAside_;
+  std::optional<std::filesystem::path> logKept_;
   std::map<std::string, PendingWrite, std::less<>> pending_;
   bool failing_ = false;  // the last attempt to write failed
   std::string whyWaiting_;

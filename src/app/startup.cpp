@@ -94,6 +94,7 @@ void Application::start() {
   l10n::configure(options_.device.language(), options_.device.country().value_or(""));
   ctx_.services.translation = &l10n::init();
   ctx_.services.lang = l10n::lang();
+  tellOfADamagedLog();
 
   mainGroup_ = tinkerloom::newGroup(&engine_.stage());
   mainGroup_->name = "main";
@@ -280,6 +281,18 @@ std::string Application::unsavedMessage() const {
   const char* why = settings_->waitingForSpace() ? "unsaved_disk_full" : "unsaved_disk_failed";
   return ctx_.services.text("unsaved") + what + ". " + ctx_.services.text(why) + " (" +
          settings_->whyWaiting() + ")";
+}
+
+// Once: the next start finds the log SQLite has written anew since.
+void Application::tellOfADamagedLog() {
+  const auto& kept = settings_->damagedLogKept();
+  if (!kept) return;
+  engine::log::warning("savedata.db: its log was damaged; both are kept as %s",
+                       kept->string().c_str());
+  if (engine_.ui) {
+    engine_.ui->showAlert(kAlertTitle, ctx_.services.text("damaged_log") + kept->string(), {"OK"},
+                          [](int) {});
+  }
 }
 
 }  // namespace app

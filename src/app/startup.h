@@ -104,6 +104,7 @@ class Application {
   void runIntro();
   void fillWordStore();
   void call(const std::function<void(AppContext&)>& hook);
+  void tellOfADamagedLog();
   void retryWritesUntilIn();
   std::optional<int> beforeQuitting(int exitCode);
   std::string unsavedMessage() const;

@@ -197,6 +197,14 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+void flipByte(const std::filesystem::path& path, std::streamoff at) {
+  std::fstream bytes(path, std::ios::binary | std::ios::in | std::ios::out);
+  bytes.seekg(at);
+  const char was = static_cast<char>(bytes.get());
+  bytes.seekp(at);
+  bytes.put(static_cast<char>(was ^ 0x5a));
+}
+
 std::string readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -457,6 +465,93 @@ TEST_F(SettingsStoreTest, ADamagedSaveIsKeptAsideWithItsLogAndIndex) {
     }
     store.insertDefaultRows();
     EXPECT_EQ(store.getSetting("current_level"), 0) << "a fresh save in its place";
+  }
+}
+
+// A save the game was killed over with progress in its log: level 1 is in the
+// file, levels 2 to 4 are three transactions of one frame each in the -wal.
+// With `earlierRun`, the log was restarted after a run of many frames, whose
+// tail is still in the file after the new run's frames.
+void makeSaveWithLevelsInTheLog(const std::filesystem::path& file, bool earlierRun) {
+  const auto source = file.parent_path() / "source";
+  std::filesystem::create_directory(source);
+  const auto db = app::sqlite::open((source / "savedata.db").string(),
+                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  app::sqlite::exec(db.get(),
+                    "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                    "CREATE TABLE settings (id INTEGER PRIMARY KEY AUTOINCREMENT, var TEXT, "
+                    "text TEXT, \"int\" INTEGER, hash TEXT);"
+                    "INSERT INTO settings (var, \"int\") VALUES ('current_level', 1);"
+                    "PRAGMA wal_checkpoint(TRUNCATE);");
+  if (earlierRun) {
+    app::sqlite::exec(db.get(),
+                      "CREATE TABLE big (x TEXT);"
+                      "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 60)"
+                      "  INSERT INTO big SELECT printf('%.500c', 'b') FROM n;"
+                      "PRAGMA wal_checkpoint(RESTART);");
+  }
+  for (int level = 2; level <= 4; ++level) {
+    app::sqlite::Statement(db.get(), "UPDATE settings SET \"int\" = ?1 WHERE var = 'current_level'")
+        .bind(1, int64_t{level})
+        .run();
+  }
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    std::filesystem::copy_file(source / ("savedata.db" + std::string(suffix)),
+                               file.string() + suffix);
+  }
+}
+
+constexpr std::streamoff kFrame = 24 + 4096;  // a frame of the log: its header and one page
+
+// SQLite drops a log from its first frame that does not check: a byte
+// flipped in the log's middle would lose every later move without a word.
+// Such a log is kept aside with its database before SQLite opens them; a log
+// whose last frame was cut off, or that holds an earlier run's frames after
+// its own, is the normal case SQLite recovers from.
+TEST_F(SettingsStoreTest, ALogWhoseFramesDoNotCheckIsKeptAsideBeforeSQLiteOpensIt) {
+  const struct {
+    const char* label;
+    bool earlierRun;
+    std::function<void(const std::filesystem::path& log)> harm;
+    bool kept;
+    int64_t level;  // what the store reads afterwards
+  } cases[] = {
+      {"a byte flipped in the first frame", false,
+       [](const auto& log) { flipByte(log, 32 + 24 + 700); }, true, 1},
+      {"a byte flipped in the second frame's header", false,
+       [](const auto& log) { flipByte(log, 32 + kFrame + 2); }, true, 2},
+      {"the header's salt", false, [](const auto& log) { flipByte(log, 17); }, true, 1},
+      {"torn in its last frame", false,
+       [](const auto& log) {
+         std::filesystem::resize_file(log, std::filesystem::file_size(log) - 1000);
+       },
+       false, 3},
+      {"a byte flipped in the last frame", false,
+       [](const auto& log) { flipByte(log, 32 + 2 * kFrame + 24 + 5); }, false, 3},
+      {"an earlier run's frames after its own", true, [](const auto&) {}, false, 4},
+      {"untouched", false, [](const auto&) {}, false, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    brind_test::TempDir dir;
+    const auto file = dir / "savedata.db";
+    const std::string log = file.string() + "-wal";
+    makeSaveWithLevelsInTheLog(file, c.earlierRun);
+    c.harm(log);
+    const std::string database = readFile(file), logBytes = readFile(log);
+
+    auto store = SettingsStore::open(dir.path(), kNow);
+    EXPECT_FALSE(store.setAside().has_value()) << "the database itself is sound";
+    const auto aside = dir / "savedata.db.broken-1700000000";
+    if (c.kept) {
+      ASSERT_EQ(store.damagedLogKept(), aside);
+      EXPECT_EQ(readFile(aside), database);
+      EXPECT_EQ(readFile(aside.string() + "-wal"), logBytes);
+    } else {
+      EXPECT_EQ(store.damagedLogKept(), std::nullopt);
+      EXPECT_FALSE(std::filesystem::exists(aside));
+    }
+    EXPECT_EQ(store.getSetting("current_level"), c.level);
   }
 }
 

@@ -339,6 +339,27 @@ TEST_F(StartupTest, ADamagedSettingsFileIsKeptAsideAndTheGameStillStarts) {
   EXPECT_EQ(game->game->scenes().currentName(), "menu");
 }
 
+TEST_F(StartupTest, APlayerIsToldOnceThatADamagedLogCouldNotBeRead) {
+  seed({{"played_games", 5}});
+  std::ofstream(install_.savedata().string() + "-wal", std::ios::binary) << std::string(4096, 'x');
+  auto game = launch();
+  ASSERT_EQ(game->ui.alerts().size(), 1u);
+  std::filesystem::path kept;
+  for (const auto& entry : std::filesystem::directory_iterator(install_.data)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("savedata.db.broken-") && !name.ends_with("-wal")) kept = entry.path();
+  }
+  ASSERT_FALSE(kept.empty());
+  EXPECT_EQ(game->ui.alerts()[0].message,
+            "Последние ходы перед сбоем не удалось прочитать. Сохранение, каким оно было, "
+            "сбережено в " +
+                kept.string());
+  EXPECT_TRUE(std::filesystem::exists(kept.string() + "-wal"));
+  EXPECT_EQ(game->game->settings().getSetting("played_games"), 5);
+  game.reset();
+  EXPECT_TRUE(launch()->ui.alerts().empty()) << "the next start finds a sound log";
+}
+
 struct NoSaveCase {
   const char* label;
   std::function<void(const GameInstall&, boards_test::FailingDisk&)> make;
