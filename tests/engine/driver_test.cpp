@@ -138,6 +138,22 @@ TEST_F(DriverTest, RaiseSendsItsMessageDownTheUnhandledErrorPath) {
   EXPECT_EQ(tapsIn(replies[2]), 1) << "the session goes on after a handled error";
 }
 
+// With nothing to deal with it, the error is fatal and the program ends in
+// that frame: the answer is out before it.
+TEST_F(DriverTest, RaiseAnswersBeforeAFatalErrorEndsTheProgram) {
+  std::istringstream in("raise the last words\ndump\n");
+  std::ostringstream out;
+  std::string writtenAtTheEnd;
+  engine.setFatalHandler([&](const engine::UnhandledError&) {
+    writtenAtTheEnd = out.str();
+    engine.quitNow(1);
+  });
+  EXPECT_EQ(driver.run(in, out), 1);
+  const auto replies = answers(writtenAtTheEnd);
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0]["ok"], true);
+}
+
 TEST_F(DriverTest, TextAndKeysReachTheEngine) {
   std::vector<std::string> typed;
   std::vector<std::pair<std::string, bool>> keys;

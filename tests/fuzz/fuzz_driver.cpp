@@ -75,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pos = end + 1;
     if (trimmed(line).empty() || writesAFile(line)) continue;
     const auto answer = driver.execute(line);
+    driver.runFrameAfterAnswer();
     if (escaped > 0 && commandOf(line).first != "raise") __builtin_trap();
     escaped = 0;
     // Every command answers with one JSON object that can be written out.

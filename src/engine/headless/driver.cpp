@@ -278,11 +278,12 @@ nlohmann::json Driver::runCommand(std::string_view command, std::string_view res
   }
   if (command == "raise") {
     // For tests of error reporting: an error escapes a handler inside the next
-    // frame and takes the way of every unhandled error.
+    // frame and takes the way of every unhandled error. The frame runs once
+    // the answer is out, so a fatal error ends the program after answering.
     std::string message(trim(rest));
     if (message.empty()) throw CommandError("raise: usage: raise MESSAGE");
     engine_.post([message] { throw std::runtime_error(message); });
-    engine_.runFrame();
+    frameAfterAnswer_ = true;
     return handled();
   }
   if (command == "quit") {
@@ -295,6 +296,12 @@ nlohmann::json Driver::runCommand(std::string_view command, std::string_view res
   throw CommandError("unknown command: " + std::string(command));
 }
 
+void Driver::runFrameAfterAnswer() {
+  if (!frameAfterAnswer_) return;
+  frameAfterAnswer_ = false;
+  engine_.runFrame();
+}
+
 int Driver::run(std::istream& in, std::ostream& out, const std::function<bool()>& interrupted) {
   std::string line;
   auto goOn = [&] {
@@ -303,6 +310,7 @@ int Driver::run(std::istream& in, std::ostream& out, const std::function<bool()>
   while (goOn() && std::getline(in, line) && goOn()) {
     if (trim(line).empty()) continue;
     out << serialise(execute(line)) << '\n' << std::flush;
+    runFrameAfterAnswer();
   }
   return engine_.exitCode();
 }

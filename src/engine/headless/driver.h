@@ -46,8 +46,10 @@ class Driver {
   // appState: whatever the game wants to show under "app" in a dump.
   Driver(Engine& engine, std::string resourceDir, std::function<nlohmann::json()> appState = {});
 
-  // Runs one command and gives its answer.
+  // Runs one command and gives its answer. A command whose frame must come
+  // after its answer (raise) leaves it for runFrameAfterAnswer.
   nlohmann::json execute(std::string_view line);
+  void runFrameAfterAnswer();
   // Reads commands until "quit", the game's own quit or the end of the input,
   // writing one flushed answer line for each (blank lines are skipped).
   // Returns the engine's exit code. `interrupted`, when given, is asked
@@ -66,6 +68,7 @@ class Driver {
   std::string resourceDir_;
   std::function<nlohmann::json()> appState_;
   bool finished_ = false;
+  bool frameAfterAnswer_ = false;  // the command's frame runs once its answer is written
 };
 
 }  // namespace engine
