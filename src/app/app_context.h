@@ -53,6 +53,8 @@ struct Services {
   int64_t userID = 0;
   std::string appID = "brind";
 
+  // The application's language decision; `translation` and `lang` are what it decided.
+  l10n::Localization* localization = nullptr;
   const l10n::Table* translation = nullptr;
   std::string lang = "en";
   std::string device_id, device_id_network;

@@ -144,21 +144,6 @@ constexpr LanguageName
             {"português", "pt"},        {"deutsch", "de"},
 };
 
-struct Decision {
-  std::string lang;
-  std::string country;
-};
-
-std::optional<Decision>& decision() {
-  static std::optional<Decision> value;
-  return value;
-}
-
-const Decision& decided() {
-  if (!decision()) throw std::logic_error("l10n::configure must run before the language is used");
-  return *decision();
-}
-
 }  // namespace
 
 std::string languageCode(std::string_view interfaceLanguage) {
@@ -175,30 +160,34 @@ std::string languageCode(std::string_view interfaceLanguage) {
   return code == "ru" ? "ru" : "en";
 }
 
-bool configure(std::string_view interfaceLanguage, std::string_view country) {
-  if (decision()) return false;
-  decision() =
+bool Localization::configure(std::string_view interfaceLanguage, std::string_view country) {
+  if (decision_) return false;
+  decision_ =
       Decision{languageCode(interfaceLanguage), country.empty() ? "Unknown" : std::string(country)};
   return true;
 }
 
-const std::string& lang() {
+const Localization::Decision& Localization::decided() const {
+  if (!decision_) throw std::logic_error("l10n::configure must run before the language is used");
+  return *decision_;
+}
+
+const std::string& Localization::lang() const {
   return decided().lang;
 }
 
-const std::string& countryLang() {
+const std::string& Localization::countryLang() const {
   return decided().country;
 }
 
-const Table& init() {
-  static Table table;
+const Table& Localization::init() {
   const Decision& d = decided();
   const bool russian = d.lang == "ru";
   // Assigned in place rather than cleared, so texts a caller still refers to stay valid.
-  for (const auto& t : kTranslations) table[std::string(t.key)] = russian ? t.ru : t.en;
-  table["lang"] = d.lang;
-  table["country_lang"] = d.country;
-  return table;
+  for (const auto& t : kTranslations) table_[std::string(t.key)] = russian ? t.ru : t.en;
+  table_["lang"] = d.lang;
+  table_["country_lang"] = d.country;
+  return table_;
 }
 
 PluralForm pluralForm(std::string_view lang, int64_t n) {
@@ -217,10 +206,6 @@ std::string_view textIn(std::string_view code, std::string_view key) {
   for (const auto& t : kTranslations)
     if (t.key == key) return code == "ru" ? t.ru : t.en;
   return {};
-}
-
-void resetForTesting() {
-  decision().reset();
 }
 
 }  // namespace app::l10n

@@ -1,10 +1,11 @@
 #pragma once
-// The game speaks Russian or English. The language is decided once per process
-// from the interface language the platform reports; `init` hands out the
-// translation table reduced to that language.
+// The game speaks Russian or English. The language is decided once per
+// application from the interface language the platform reports; `init` hands
+// out the translation table reduced to that language.
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,19 +18,34 @@ using Table = std::map<std::string, std::string, std::less<>>;
 // ("ru", "ru-RU") or the language's own name ("русский").
 std::string languageCode(std::string_view interfaceLanguage);
 
-// Fixes the language and the country for the process. Only the first call
-// decides; later calls change nothing and return false. An empty country
-// means the platform reports none.
-bool configure(std::string_view interfaceLanguage, std::string_view country);
+// The language and the country one application decided, and its translation
+// table. Start-up owns one and hands it to the screens through the context.
+class Localization {
+ public:
+  // Fixes the language and the country. Only the first call decides; later
+  // calls change nothing and return false. An empty country means the
+  // platform reports none.
+  bool configure(std::string_view interfaceLanguage, std::string_view country);
 
-// The decided language code and country ("Unknown" when none). configure()
-// must have run; otherwise std::logic_error.
-const std::string& lang();
-const std::string& countryLang();
+  // The decided language code and country ("Unknown" when none). configure()
+  // must have run; otherwise std::logic_error.
+  const std::string& lang() const;
+  const std::string& countryLang() const;
 
-// Rebuilds and returns the one shared flattened table, so every holder of it
-// sees the same texts. configure() must have run.
-const Table& init();
+  // Rebuilds and returns the one flattened table of this application, so
+  // every holder of it sees the same texts. configure() must have run.
+  const Table& init();
+
+ private:
+  struct Decision {
+    std::string lang;
+    std::string country;
+  };
+  const Decision& decided() const;
+
+  std::optional<Decision> decision_;
+  Table table_;
+};
 
 // Which form a noun takes after the whole number n. Russian has three: "one"
 // for 1, 21, 101 ("очко"), "few" for 2-4, 22-24 ("очка") and "many" for the
@@ -40,11 +56,8 @@ enum class PluralForm { One, Few, Many };
 PluralForm pluralForm(std::string_view lang, int64_t n);
 
 // The text of `key` in the language `code` ("ru" or "en") without fixing the
-// process's language (the window is titled before start-up decides it);
+// application's language (the window is titled before start-up decides it);
 // empty for an unknown key.
 std::string_view textIn(std::string_view code, std::string_view key);
-
-// Forgets the decision so a test can configure again.
-void resetForTesting();
 
 }  // namespace app::l10n

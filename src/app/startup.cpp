@@ -91,9 +91,10 @@ void Application::start() {
   call(options_.hooks.loadPromoCodes);
   settings_->insertDefaultRows();
 
-  l10n::configure(options_.device.language(), options_.device.country().value_or(""));
-  ctx_.services.translation = &l10n::init();
-  ctx_.services.lang = l10n::lang();
+  localization_.configure(options_.device.language(), options_.device.country().value_or(""));
+  ctx_.services.localization = &localization_;
+  ctx_.services.translation = &localization_.init();
+  ctx_.services.lang = localization_.lang();
   tellOfADamagedLog();
 
   mainGroup_ = tinkerloom::newGroup(&engine_.stage());
@@ -183,7 +184,7 @@ void Application::storeDeviceValues() {
   ctx_.services.hashes = &*hashes_;
 
   if (settings_->getSetting("selected_country") == 0) {
-    settings_->setSetting("selected_country", l10n::countryLang());
+    settings_->setSetting("selected_country", localization_.countryLang());
   }
   if (settings_->getSetting("user_id") == 0) settings_->setSetting("user_id", 0);
   ctx_.services.userID = settings_->getSetting("user_id").asNumber();

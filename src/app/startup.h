@@ -113,6 +113,7 @@ class Application {
   SceneRegistry registry_;
   StartupOptions options_;
   AppContext ctx_;
+  l10n::Localization localization_;
   std::optional<ServiceConfig> services_;
   sqlite::Connection wordsDb_;  // words.db, read-only, open for the whole process
   std::optional<SettingsStore> settings_;

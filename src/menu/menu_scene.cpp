@@ -106,8 +106,8 @@ void MenuScene::build() {
   guiLayer_->name = "guiLayer";
 
   startMusic();
-  ctx_.services.translation = &app::l10n::init();
-  ctx_.services.lang = app::l10n::lang();
+  ctx_.services.translation = &ctx_.services.localization->init();
+  ctx_.services.lang = ctx_.services.localization->lang();
   level_conf_ = &boards::level_config::init();
   if (playedGames_ >= kRatePromptAfterGames && rated_ == 0) showRatePrompt();
   drawBackground();

@@ -108,7 +108,7 @@ void GatewayClient::getNewID() {
          const auto id = replyNumber(reply.response);
          if (!id || *id <= 0) return;
          storeUserId(*id);
-         getInfoAboutPlayer(app::l10n::countryLang());
+         getInfoAboutPlayer(ctx_.services.localization->countryLang());
        });
 }
 

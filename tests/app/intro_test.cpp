@@ -170,8 +170,6 @@ TEST_F(IntroTest, EndsAt6200MsByRemovingTheLogoGroup) {
 
 class IntroInGameTest : public ::testing::Test {
  protected:
-  void SetUp() override { app::l10n::resetForTesting(); }
-  void TearDown() override { app::l10n::resetForTesting(); }
   brind_test::GameInstall install_;
 };
 
@@ -222,7 +220,6 @@ TEST_F(IntroInGameTest, TheStandInMenuStartsTheLevelAfterTheVerifiedProgress) {
   const Case cases[] = {{0, false, 1}, {4, true, 5}, {4, false, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
-    app::l10n::resetForTesting();
     brind_test::GameInstall install;
     nlohmann::json received;
     app::SceneRegistry scenes = brind_test::menuAndGame();

@@ -48,35 +48,41 @@ TEST(L10nLanguage, DetectsRussianOnlyFromItsCodesAndNames) {
 
 class L10nTable : public ::testing::Test {
  protected:
-  void SetUp() override { app::l10n::resetForTesting(); }
-  void TearDown() override { app::l10n::resetForTesting(); }
+  app::l10n::Localization l10n;
 };
 
-TEST_F(L10nTable, FirstConfigurationDecidesForTheProcess) {
-  EXPECT_TRUE(app::l10n::configure("ru-RU", "RU"));
-  EXPECT_FALSE(app::l10n::configure("en-US", "US"));
-  EXPECT_EQ(app::l10n::lang(), "ru");
-  EXPECT_EQ(app::l10n::countryLang(), "RU");
-  EXPECT_EQ(app::l10n::init().at("menu"), "Меню");
+TEST_F(L10nTable, FirstConfigurationDecidesForTheApplication) {
+  EXPECT_TRUE(l10n.configure("ru-RU", "RU"));
+  EXPECT_FALSE(l10n.configure("en-US", "US"));
+  EXPECT_EQ(l10n.lang(), "ru");
+  EXPECT_EQ(l10n.countryLang(), "RU");
+  EXPECT_EQ(l10n.init().at("menu"), "Меню");
+
+  // Another application decides for itself and leaves this one's texts alone.
+  app::l10n::Localization other;
+  EXPECT_TRUE(other.configure("en-US", "US"));
+  EXPECT_EQ(other.init().at("menu"), "Menu");
+  EXPECT_EQ(l10n.lang(), "ru");
+  EXPECT_EQ(l10n.init().at("menu"), "Меню");
 }
 
 TEST_F(L10nTable, UsingTheLanguageBeforeConfigurationIsAnError) {
-  EXPECT_THROW(app::l10n::init(), std::logic_error);
-  EXPECT_THROW(app::l10n::lang(), std::logic_error);
+  EXPECT_THROW(l10n.init(), std::logic_error);
+  EXPECT_THROW(l10n.lang(), std::logic_error);
 }
 
 TEST_F(L10nTable, MissingCountryIsUnknown) {
-  app::l10n::configure("en", "");
-  const auto& table = app::l10n::init();
+  l10n.configure("en", "");
+  const auto& table = l10n.init();
   EXPECT_EQ(table.at("country_lang"), "Unknown");
   EXPECT_EQ(table.at("lang"), "en");
 }
 
 TEST_F(L10nTable, InitReturnsTheSameTableEveryTime) {
-  app::l10n::configure("en", "GB");
-  const auto& first = app::l10n::init();
+  l10n.configure("en", "GB");
+  const auto& first = l10n.init();
   const std::string* menu = &first.at("menu");
-  const auto& second = app::l10n::init();
+  const auto& second = l10n.init();
   EXPECT_EQ(&first, &second);
   // A text looked up before a later init is still the same text.
   EXPECT_EQ(menu, &second.at("menu"));
@@ -185,11 +191,11 @@ const TextCase kTextCases[] = {
     {"allow_notifications_item3", "Новых подарков", "New gifts"},
 };
 
-// The flattened table of one language, copied before the next configure.
+// The flattened table of one language.
 app::l10n::Table tableIn(const char* language) {
-  app::l10n::resetForTesting();
-  app::l10n::configure(language, "RU");
-  return app::l10n::init();
+  app::l10n::Localization l10n;
+  l10n.configure(language, "RU");
+  return l10n.init();
 }
 
 TEST_F(L10nTable, EveryTextReadsAsWrittenInBothLanguages) {
@@ -230,9 +236,9 @@ TEST_F(L10nTable, NamesTheDriftingObjectOfEveryStyle) {
       "",
   };
   for (const char* language : {"ru", "en"}) {
-    app::l10n::resetForTesting();
-    app::l10n::configure(language, "");
-    const auto& table = app::l10n::init();
+    app::l10n::Localization decided;
+    decided.configure(language, "");
+    const auto& table = decided.init();
     for (int style = 1; style <= 15; ++style) {
       EXPECT_EQ(table.at("flying_object_" + std::to_string(style)), kImages[style - 1])
           << language << " style " << style;

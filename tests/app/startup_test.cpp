@@ -25,13 +25,9 @@ using brind_test::LaunchedGame;
 
 class StartupTest : public ::testing::Test {
  protected:
-  void SetUp() override { app::l10n::resetForTesting(); }
-  void TearDown() override { app::l10n::resetForTesting(); }
-
   // A launch on the same install, as the next start of the game.
   std::unique_ptr<LaunchedGame> launch(
       const std::function<void(app::StartupOptions&)>& adjust = {}) {
-    app::l10n::resetForTesting();
     auto game = std::make_unique<LaunchedGame>(install_, 1366, 768, app::SceneRegistry{}, adjust);
     game->game->start();
     return game;
@@ -125,14 +121,11 @@ TEST_F(StartupTest, ScreenValuesFollowTheWindow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pixelWidth);
-    app::l10n::resetForTesting();
     LaunchedGame game(install_, c.pixelWidth, c.pixelHeight);
     game.game->start();
     const auto& ctx = game.ctx();
     EXPECT_EQ(ctx.layout.graphicsX2, c.graphicsX2);
     EXPECT_DOUBLE_EQ(ctx.layout.width, c.width);
-    EXPECT_DOUBLE_EQ(ctx.layout.width, c.width);
-    EXPECT_DOUBLE_EQ(ctx.layout.height, 768);
     EXPECT_DOUBLE_EQ(ctx.layout.height, 768);
     EXPECT_DOUBLE_EQ(ctx.layout.center_x, c.width / 2);
     EXPECT_DOUBLE_EQ(ctx.layout.center_y, 384);
@@ -169,7 +162,6 @@ TEST_F(StartupTest, AdaptivePositionsFollowTheScreenWidth) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pixelWidth);
-    app::l10n::resetForTesting();
     LaunchedGame game(install_, c.pixelWidth, 768);
     game.game->start();
     EXPECT_DOUBLE_EQ(app::calculateAdaptivePosition(game.ctx(), 100, 300), c.expected);
@@ -396,7 +388,6 @@ TEST_F(StartupTest, ASaveThatCannotBeOpenedOrCreatedStopsWithAnAlertNamingIt) {
     GameInstall install;
     boards_test::FailingDisk disk;
     c.make(install, disk);
-    app::l10n::resetForTesting();
     LaunchedGame game(install);
     try {
       game.game->start();
@@ -454,7 +445,6 @@ TEST_F(StartupTest, AWriteWaitingForSpaceIsMadeAtTheWayOutOrTheQuitSaysItWasNot)
     SCOPED_TRACE(c.label);
     GameInstall install;
     boards_test::FailingDisk disk;
-    app::l10n::resetForTesting();
     LaunchedGame game(install);
     game.game->start();
     disk.failWrites(SQLITE_FULL);
@@ -565,7 +555,6 @@ TEST_F(StartupTest, AMissingOrBrokenInstallStopsBeforeAnySettingIsTouched) {
     SCOPED_TRACE(c.label);
     GameInstall install;
     c.damage(install);
-    app::l10n::resetForTesting();
     LaunchedGame game(install);
     try {
       game.game->start();

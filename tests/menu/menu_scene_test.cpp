@@ -22,6 +22,7 @@ class MenuTest : public ::testing::Test, public MenuFixture {
   int ratedRows() { return settings().rowCount("rated"); }
   double W() const { return ctx.layout.width; }
   double H() const { return ctx.layout.height; }
+  app::l10n::Localization russian_;
 };
 
 TEST_F(MenuTest, TheSceneHoldsItsLayersBottomToTopAndAlwaysShowsTheFirstBackground) {
@@ -88,9 +89,8 @@ TEST_F(MenuTest, TheMainViewPlacesEveryElementWhereItBelongs) {
 }
 
 TEST_F(MenuTest, TheRussianMenuShowsTheRussianLogo) {
-  boards_test::BoardContext russian(boards_test::WordRows::numbered(45, 3), "ru");
-  // The texts are process-wide: the fixture's context now reads Russian too.
-  ctx.services.translation = russian.ctx.services.translation;
+  russian_.configure("ru", "RU");
+  ctx.services.localization = &russian_;  // the menu takes its texts from it as it opens
   open();
   EXPECT_EQ(dynamic_cast<engine::Image&>(get("menu-logo")).file(), ctx.layout.image("logo-ru"));
   EXPECT_EQ(dynamic_cast<engine::Text&>(get("start-game-label")).text(), "НАЧАТЬ ИГРУ");

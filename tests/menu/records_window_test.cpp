@@ -50,14 +50,14 @@ class RecordsWindowTest : public ::testing::Test, public MenuFixture {
     return out;
   }
   void useRussian() {
-    russian_ =
-        std::make_unique<boards_test::BoardContext>(boards_test::WordRows::numbered(45, 3), "ru");
-    ctx.services.translation = russian_->ctx.services.translation;
+    russian_.configure("ru", "RU");
+    ctx.services.localization = &russian_;
+    ctx.services.translation = &russian_.init();
     ctx.services.lang = "ru";
   }
 
  private:
-  std::unique_ptr<boards_test::BoardContext> russian_;
+  app::l10n::Localization russian_;
 };
 
 TEST_F(RecordsWindowTest, BeforeTheFirstResultItSaysThereAreNoneInEitherLanguage) {

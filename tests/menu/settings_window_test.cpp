@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -245,10 +246,13 @@ TEST_F(SettingsWindowTest, SwitchPicturesFollowTheStateAndTheLanguage) {
     const char* lang;
     int frameOn, frameOff;
   };
+  std::map<std::string, app::l10n::Localization> speakers;
   for (const Case c : {Case{"en", 3, 1}, Case{"ru", 4, 2}}) {
     SCOPED_TRACE(c.lang);
-    boards_test::BoardContext speaker(boards_test::WordRows::numbered(45, 3), c.lang);
-    ctx.services.translation = speaker.ctx.services.translation;
+    app::l10n::Localization& speaker = speakers[c.lang];
+    speaker.configure(c.lang, "US");
+    ctx.services.localization = &speaker;
+    ctx.services.translation = &speaker.init();
     settings().setSetting("nosound", 0);
     settings().setSetting("nomusic", 1);
     openSettings();

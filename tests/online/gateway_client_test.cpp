@@ -90,18 +90,15 @@ TEST(GatewayReplies, AreReadAsWholeNumbersWithSurroundingSpaceIgnored) {
 class GatewayTest : public testing::Test {
  protected:
   void SetUp() override {
-    app::l10n::resetForTesting();
-    app::l10n::configure("ru-RU", "DE");
+    localization_.configure("ru-RU", "DE");
+    ctx_.services.localization = &localization_;
     store_.emplace(app::SettingsStore::open(dir_.path(), 1'700'000'000));
     store_->setSetting("selected_country", "RU");
     ctx_.services.engine = &engine_;
     ctx_.services.settings = &*store_;
     ctx_.services.device_id_network = kNetworkId;
   }
-  void TearDown() override {
-    client_.reset();
-    app::l10n::resetForTesting();
-  }
+  void TearDown() override { client_.reset(); }
 
   void launch(int64_t storedId, engine::Platform platform = engine::Platform::Linux,
               std::string url = {}) {
@@ -137,6 +134,7 @@ class GatewayTest : public testing::Test {
   engine::Engine engine_{engine::Engine::ClockMode::Manual};
   std::optional<app::SettingsStore> store_;
   std::optional<engine::DeviceInfo> device_;
+  app::l10n::Localization localization_;
   app::AppContext ctx_;
   online::PushService push_{std::string("fcm:tok/en+1")};
   bool withPush_ = true;

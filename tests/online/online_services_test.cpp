@@ -31,11 +31,9 @@ void PrintTo(const PlatformCase& c, std::ostream* os) {
 // The real start-up with the online hooks filled, against the loopback server.
 class OnlineStartupTest : public testing::TestWithParam<PlatformCase> {
  protected:
-  void SetUp() override { app::l10n::resetForTesting(); }
   void TearDown() override {
     services_.reset();
     game_.reset();
-    app::l10n::resetForTesting();
   }
 
   void launch() {

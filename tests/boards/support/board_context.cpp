@@ -103,10 +103,10 @@ BoardContext::BoardContext(const WordRows& rows, const std::string& lang) {
   rows.writeTo(words_.db_words());
   hashes_.emplace(app::Platform::Linux, testKeys(), "test-device");
 
-  app::l10n::resetForTesting();
-  app::l10n::configure(lang, "US");
-  ctx.services.translation = &app::l10n::init();
-  ctx.services.lang = app::l10n::lang();
+  localization_.configure(lang, "US");
+  ctx.services.localization = &localization_;
+  ctx.services.translation = &localization_.init();
+  ctx.services.lang = localization_.lang();
 
   ctx.services.engine = &engine;
   ctx.services.settings = &*settings_;
@@ -118,10 +118,6 @@ BoardContext::BoardContext(const WordRows& rows, const std::string& lang) {
   ctx.layout.center_y = ctx.layout.height / 2;
   keys = std::make_unique<app::KeyRouter>(ctx);
   ctx.services.keys = keys.get();
-}
-
-BoardContext::~BoardContext() {
-  app::l10n::resetForTesting();
 }
 
 }  // namespace boards_test

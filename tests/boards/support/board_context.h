@@ -63,7 +63,6 @@ class BoardContext {
  public:
   explicit BoardContext(const WordRows& rows = WordRows::numbered(45, 3),
                         const std::string& lang = "en");
-  ~BoardContext();
 
   app::AppContext ctx;
   engine::Engine engine{engine::Engine::ClockMode::Manual, 1366, 768};
@@ -78,6 +77,7 @@ class BoardContext {
   std::optional<app::SettingsStore> settings_;
   app::WordStore words_;
   std::optional<app::IntegrityHash> hashes_;
+  app::l10n::Localization localization_;
 };
 
 }  // namespace boards_test
