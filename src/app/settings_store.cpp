@@ -419,6 +419,12 @@ void SettingsStore::replaceTexts(
   flush();
 }
 
+sqlite::Statement& SettingsStore::prepared(const std::string& sql) const {
+  auto& statement = prepared_[sql];
+  if (!statement) statement = std::make_unique<sqlite::Statement>(db(), sql);
+  return *statement;
+}
+
 int SettingsStore::rowCount(std::string_view name) const {
   sqlite::Statement count(db(), "SELECT COUNT(*) FROM settings WHERE var = ?1");
   count.bind(1, name);

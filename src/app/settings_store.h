@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -144,6 +145,11 @@ class SettingsStore {
   // its text (and NULL `int` and `hash`).
   void replaceTexts(std::initializer_list<std::pair<std::string_view, std::string_view>> rows);
 
+  // A statement on this store's connection, prepared on its first use and
+  // kept with the store (preparing costs more than running it), for readers
+  // that go to the table directly. The caller resets it after use.
+  sqlite::Statement& prepared(const std::string& sql) const;
+
   // How many rows `name` has; the convention is one.
   int rowCount(std::string_view name) const;
 
@@ -190,6 +196,8 @@ class SettingsStore {
   std::string whyWaiting_;
   int waitCode_ = SQLITE_OK;
   std::function<void()> onWaiting_;
+  // After the connection, so the statements go first.
+  mutable std::map<std::string, std::unique_ptr<sqlite::Statement>, std::less<>> prepared_;
 };
 
 }  // namespace app

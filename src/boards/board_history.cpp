@@ -1,7 +1,5 @@
 #include "boards/board_history.h"
 
-#include <memory>
-
 #include <nlohmann/json.hpp>
 
 #include "app/sqlite_util.h"
@@ -24,39 +22,16 @@ std::set<int64_t> drawnCategories(std::string_view boardText) {
 
 namespace {
 
-// The history's read, prepared once per settings connection (a prepared
-// statement costs more than running it). Holding it keeps a closed connection
-// allocated, so an address here always names its own connection.
-class HistoryRead {
- public:
-  explicit HistoryRead(sqlite3* db)
-      : db_(db),
-        // Both keys in one statement; as everywhere in the store, a key's last row counts.
-        select(db, "SELECT var, text FROM settings WHERE var = ?1 OR var = ?2 ORDER BY id") {}
-
-  static app::sqlite::Statement& of(sqlite3* db) {
-    static std::unique_ptr<HistoryRead> cached;
-    if (!cached || cached->db_ != db) {
-      cached.reset();
-      cached = std::make_unique<HistoryRead>(db);
-    }
-    return cached->select;
-  }
-
- private:
-  sqlite3* db_;
-
- public:
-  app::sqlite::Statement select;
-};
-
+// Both keys in one statement; as everywhere in the store, a key's last row counts.
+constexpr const char* kHistoryRead =
+    "SELECT var, text FROM settings WHERE var = ?1 OR var = ?2 ORDER BY id";
 constexpr const char* kOlderKey = "prev_words";
 constexpr const char* kLastKey = "last_words";
 
 }  // namespace
 
 BoardHistory readBoardHistory(const app::SettingsStore& settings) {
-  auto& select = HistoryRead::of(settings.db_storage());
+  auto& select = settings.prepared(kHistoryRead);
   select.reset();
   select.bind(1, kOlderKey).bind(2, kLastKey);
   std::string older, last;
