@@ -182,11 +182,6 @@ constexpr int kBlurTaps = 25;
 constexpr double kBlurSigma = 140;
 constexpr double kBlurProxyFadeMs = 300;
 
-std::filesystem::path& captureFolder() {
-  static std::filesystem::path folder;
-  return folder;
-}
-
 std::array<double, kBlurTaps> blurKernel() {
   std::array<double, kBlurTaps> weights{};
   double sum = 0;
@@ -220,25 +215,6 @@ void blurPass(std::vector<uint8_t>& rgba, int count, int stride, int lines, int 
       std::copy_n(&line[static_cast<size_t>(i) * 4], 4,
                   &rgba[base + static_cast<size_t>(i) * stride * 4]);
   }
-}
-
-std::filesystem::path newCapturePath() {
-  static int counter = 0;
-  std::filesystem::path folder = captureFolder();
-  if (folder.empty()) folder = std::filesystem::temp_directory_path();
-  return folder / ("screen-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".bmp");
-}
-
-// The screen as it looks now, written to a file; empty when there is no
-// renderer or the file cannot be written.
-std::string takeScreen(engine::Engine& engine, bool blurred) {
-  if (!engine.renderer) return {};
-  engine.renderer->render(engine.stage());
-  engine::CapturedImage image = engine.renderer->capture();
-  if (image.width <= 0 || image.height <= 0) return {};
-  if (blurred) blurPixels(image);
-  const std::filesystem::path path = newCapturePath();
-  return writeBmp(image, path) ? path.string() : std::string{};
 }
 
 // A screen picture filling the content area, centred, transparent.
@@ -300,9 +276,29 @@ void embed(engine::Engine& engine, const ObjectPtr& target, const EmbedParams& p
   moveThereAndBack(engine, target, 0, kEmbedDepth, options(params.time, 0, "inOutCubic"));
 }
 
-void setCaptureFolder(std::filesystem::path folder) {
-  captureFolder() = std::move(folder);
-}
+struct ScreenPictures::Files {
+  std::filesystem::path folder;
+  int taken = 0;
+
+  std::filesystem::path newPath() {
+    return folder / ("screen-" + std::to_string(getpid()) + "-" + std::to_string(++taken) + ".bmp");
+  }
+  // The screen as it looks now, written to a file; empty when there is no
+  // renderer or the file cannot be written.
+  std::string takeScreen(engine::Engine& engine, bool blurred) {
+    if (!engine.renderer) return {};
+    engine.renderer->render(engine.stage());
+    engine::CapturedImage image = engine.renderer->capture();
+    if (image.width <= 0 || image.height <= 0) return {};
+    if (blurred) blurPixels(image);
+    const std::filesystem::path path = newPath();
+    return writeBmp(image, path) ? path.string() : std::string{};
+  }
+};
+
+ScreenPictures::ScreenPictures(std::filesystem::path folder)
+    : files_(std::make_shared<Files>(
+          Files{folder.empty() ? std::filesystem::temp_directory_path() : std::move(folder)})) {}
 
 void blurPixels(engine::CapturedImage& image) {
   if (image.width <= 0 || image.height <= 0) return;
@@ -351,11 +347,12 @@ bool writeBmp(const engine::CapturedImage& image, const std::filesystem::path& p
   return static_cast<bool>(out);
 }
 
-std::shared_ptr<engine::Group> blur(engine::Engine& engine,
-                                    const std::shared_ptr<engine::Group>& group, double time) {
+std::shared_ptr<engine::Group> ScreenPictures::blur(engine::Engine& engine,
+                                                    const std::shared_ptr<engine::Group>& group,
+                                                    double time) {
   requireGroup(group);
   auto holder = tinkerloom::newGroup(group.get());
-  const std::string file = takeScreen(engine, true);
+  const std::string file = files_->takeScreen(engine, true);
   if (!file.empty()) {
     auto picture = screenPicture(engine, *holder, file);
     engine.to(picture, {{"alpha", 1}}, options(time, 0, "linear"));
@@ -370,11 +367,11 @@ void blurOut(engine::Engine& engine, const std::shared_ptr<engine::Group>& group
   engine.to(group, {{"alpha", 0}}, std::move(o));
 }
 
-void blurProxy(engine::Engine& engine, const std::shared_ptr<engine::Group>& group,
-               std::function<void()> done) {
+void ScreenPictures::blurProxy(engine::Engine& engine, const std::shared_ptr<engine::Group>& group,
+                               std::function<void()> done) {
   requireGroup(group);
   auto holder = tinkerloom::newGroup(group.get());
-  const std::string file = takeScreen(engine, false);
+  const std::string file = files_->takeScreen(engine, false);
   ObjectPtr faded = holder;
   if (!file.empty()) {
     auto picture = screenPicture(engine, *holder, file);
@@ -384,10 +381,10 @@ void blurProxy(engine::Engine& engine, const std::shared_ptr<engine::Group>& gro
   }
   TweenOptions o = options(kBlurProxyFadeMs, 0, "linear");
   std::weak_ptr<engine::Group> weakHolder = holder;
-  o.onComplete = [&engine, weakHolder, done = std::move(done)](DisplayObject&) {
+  o.onComplete = [&engine, weakHolder, files = files_, done = std::move(done)](DisplayObject&) {
     if (auto alive = weakHolder.lock()) {
       while (alive->numChildren() > 0) alive->child(0)->removeSelf();
-      const std::string plain = takeScreen(engine, false);
+      const std::string plain = files->takeScreen(engine, false);
       if (!plain.empty()) screenPicture(engine, *alive, plain)->alpha = 1;
     }
     if (done) done();

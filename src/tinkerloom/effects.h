@@ -72,10 +72,6 @@ engine::TweenHandle slide(engine::Engine& engine, const engine::ObjectPtr& targe
 // Presses the object down by 5 units and back, then delivers "completed".
 void embed(engine::Engine& engine, const engine::ObjectPtr& target, const EmbedParams& params = {});
 
-// Screen pictures are written as files into this folder (default: the
-// system's temporary folder); start-up points it at the game's own.
-void setCaptureFolder(std::filesystem::path folder);
-
 // The screen blur: a 25-tap Gaussian kernel of sigma 140 pixels, run
 // horizontally and then vertically over RGBA pixels (edges repeat).
 void blurPixels(engine::CapturedImage& image);
@@ -85,17 +81,31 @@ double blurSigmaPixels();
 // are opaque); false when the file cannot be written.
 bool writeBmp(const engine::CapturedImage& image, const std::filesystem::path& path);
 
-// The blurred screen, fading in over `time` inside a new group of `group`
-// (which is returned). Throws std::invalid_argument("Group for inserting is
-// expected") when the group is null.
-std::shared_ptr<engine::Group> blur(engine::Engine& engine,
-                                    const std::shared_ptr<engine::Group>& group, double time = 400);
+// Pictures of the screen, written as files into one folder and numbered
+// there by their holder, so give each holder a folder of its own (the
+// default is the system's temporary folder).
+class ScreenPictures {
+ public:
+  explicit ScreenPictures(std::filesystem::path folder = {});
+
+  // The blurred screen, fading in over `time` inside a new group of `group`
+  // (which is returned). Throws std::invalid_argument("Group for inserting
+  // is expected") when the group is null.
+  std::shared_ptr<engine::Group> blur(engine::Engine& engine,
+                                      const std::shared_ptr<engine::Group>& group,
+                                      double time = 400);
+  // Fades a live-blurred screen in over 300 ms inside a new group of
+  // `group`, then swaps it for a plain picture of the screen and calls `done`.
+  void blurProxy(engine::Engine& engine, const std::shared_ptr<engine::Group>& group,
+                 std::function<void()> done);
+
+ private:
+  struct Files;
+  std::shared_ptr<Files> files_;  // shared with the tweens that take a picture later
+};
+
 // Fades the group out over `time`, then removes it.
 void blurOut(engine::Engine& engine, const std::shared_ptr<engine::Group>& group,
              double time = 400);
-// Fades a live-blurred screen in over 300 ms inside a new group of `group`,
-// then swaps it for a plain picture of the screen and calls `done`.
-void blurProxy(engine::Engine& engine, const std::shared_ptr<engine::Group>& group,
-               std::function<void()> done);
 
 }  // namespace tinkerloom

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -285,8 +286,8 @@ TEST_F(EffectsTest, EveryEffectNeedsATarget) {
     }
   }
   for (const auto& call : std::vector<std::function<void()>>{
-           [&] { blur(engine, nullptr); }, [&] { blurOut(engine, nullptr); },
-           [&] { blurProxy(engine, nullptr, [] {}); }}) {
+           [&] { ScreenPictures().blur(engine, nullptr); }, [&] { blurOut(engine, nullptr); },
+           [&] { ScreenPictures().blurProxy(engine, nullptr, [] {}); }}) {
     try {
       call();
       ADD_FAILURE() << "no error";
@@ -441,13 +442,11 @@ class BlurTest : public EffectsTest {
     folder = std::filesystem::temp_directory_path() /
              ("brind-effects-" + std::string(info->name()) + "-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    setCaptureFolder(folder);
+    pictures.emplace(folder);
   }
-  void TearDown() override {
-    setCaptureFolder({});
-    std::filesystem::remove_all(folder);
-  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
   std::filesystem::path folder;
+  std::optional<ScreenPictures> pictures;
 };
 
 TEST(BlurPixels, SpreadsTwelvePixelsEachWayAndKeepsFlatAreas) {
@@ -506,7 +505,7 @@ TEST_F(BlurTest, BlurFadesInABakedPictureOfTheScreen) {
   PictureRenderer renderer(whiteSquareOnBlack(64, 36, 32, 18));
   engine.renderer = &renderer;
   auto window = tinkerloom::newGroup(&engine.stage());
-  auto holder = blur(engine, window, 200);
+  auto holder = pictures->blur(engine, window, 200);
   ASSERT_EQ(holder->parent(), window.get());
   ASSERT_EQ(holder->numChildren(), 1u);
   auto* picture = dynamic_cast<engine::Image*>(holder->child(0));
@@ -545,7 +544,7 @@ TEST_F(BlurTest, BlurProxyFadesALiveBlurThenSwapsInAPlainPicture) {
   engine.renderer = &renderer;
   auto window = tinkerloom::newGroup(&engine.stage());
   int calls = 0;
-  blurProxy(engine, window, [&] { ++calls; });
+  pictures->blurProxy(engine, window, [&] { ++calls; });
   ASSERT_EQ(window->numChildren(), 1u);
   auto* holder = dynamic_cast<engine::Group*>(window->child(0));
   ASSERT_NE(holder, nullptr);
@@ -567,11 +566,11 @@ TEST_F(BlurTest, BlurProxyFadesALiveBlurThenSwapsInAPlainPicture) {
 
 TEST_F(BlurTest, WithoutARendererThereIsNoPictureButTheFlowGoesOn) {
   auto window = tinkerloom::newGroup(&engine.stage());
-  auto holder = blur(engine, window, 100);
+  auto holder = pictures->blur(engine, window, 100);
   EXPECT_EQ(holder->parent(), window.get());
   EXPECT_EQ(holder->numChildren(), 0u);
   int calls = 0;
-  blurProxy(engine, window, [&] { ++calls; });
+  pictures->blurProxy(engine, window, [&] { ++calls; });
   runTo(300);
   EXPECT_EQ(calls, 1);
 }
