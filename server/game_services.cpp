@@ -219,12 +219,20 @@ Reply GameServices::health() {
 
 // ---- HTTP
 
+std::string GameServices::clientAddress(const HttpRequest& request) const {
+  if (settings_.behindProxy) {
+    const std::string forwarded = request.header("X-Real-IP");
+    if (!forwarded.empty()) return forwarded;
+  }
+  return request.peer;
+}
+
 Reply GameServices::handle(const HttpRequest& request) {
   Reply reply = route(request);
-  // Method, path, status and size only: bodies and headers carry tokens and
-  // signatures, and stay out of the log.
+  // The client's address, method, path, status and size only: bodies and
+  // headers carry tokens and signatures, and stay out of the log.
   if (settings_.accessLog) {
-    std::clog << request.peer << ' ' << request.method << ' ' << request.path << ' ' << reply.status
+    std::clog << clientAddress(request) << ' ' << request.method << ' ' << request.path << ' ' << reply.status
               << ' ' << reply.body.size() << '\n';
   }
   return reply;
@@ -234,12 +242,7 @@ Reply GameServices::route(const HttpRequest& request) {
   if (request.path == "/health") {
     return request.method == "GET" ? health() : refused(405);
   }
-  std::string address = request.peer;
-  if (settings_.behindProxy) {
-    const std::string forwarded = request.header("X-Real-IP");
-    if (!forwarded.empty()) address = forwarded;
-  }
-  if (!limiter_.allow(address)) return refused(429);
+  if (!limiter_.allow(clientAddress(request))) return refused(429);
   if (request.method != "POST") return refused(404);
   const std::string& path = request.path;
   if (path == "/brindlewick/gateway.php") return gateway(FormBody(request.body));

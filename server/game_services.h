@@ -65,6 +65,8 @@ class GameServices {
   Reply errorStatus();
   Reply errorReport(const FormBody& form);
   Reply route(const HttpRequest& request);
+  // Behind a proxy, the address the proxy names; else the connection's.
+  std::string clientAddress(const HttpRequest& request) const;
 
   Store& store_;
   ServiceSettings settings_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -20,6 +21,17 @@ void ensureCurlReady() {
   // it is never torn down because other threads may still be using it at exit.
   static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   if (!ready) throw std::runtime_error("libcurl could not be initialised");
+}
+
+// BRIND_CA_FILE names a file of certificates (PEM) trusted instead of the
+// system's, for a server whose certificate a private authority signed, such
+// as a test's; certificates and host names are checked as always.
+const std::string& trustedCertificates() {
+  static const std::string file = [] {
+    const char* value = std::getenv("BRIND_CA_FILE");
+    return std::string(value ? value : "");
+  }();
+  return file;
 }
 
 std::string upperCase(std::string text) {
@@ -236,6 +248,9 @@ struct HttpClient::Worker {
     curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.error.data());
     curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+    if (!trustedCertificates().empty()) {
+      curl_easy_setopt(e, CURLOPT_CAINFO, trustedCertificates().c_str());
+    }
     setMethod(e, job.method.empty() ? "GET" : upperCase(job.method), t.body, !p.bodyFile.empty());
     return {};
   }

@@ -31,14 +31,13 @@ GameSession::GameSession(const Launch& launch) : errorFile_(launch.data / "game.
                                 "--country",
                                 launch.country};
   args.insert(args.end(), launch.extra.begin(), launch.extra.end());
-  game_ = std::make_unique<ChildProcess>(
-      args,
-      std::map<std::string, std::string>{{"BRIND_GATEWAY_URL", launch.serverUrl},
-                                         {"BRIND_ADCONFIG_URL", launch.serverUrl},
-                                         {"BRIND_PUSH_TOKEN", "fcm-end-to-end-0123456789"},
-                                         {"SDL_VIDEODRIVER", "dummy"},
-                                         {"SDL_AUDIODRIVER", "dummy"}},
-      errorFile_);
+  std::map<std::string, std::string> environment{{"BRIND_GATEWAY_URL", launch.serverUrl},
+                                                 {"BRIND_ADCONFIG_URL", launch.serverUrl},
+                                                 {"BRIND_PUSH_TOKEN", "fcm-end-to-end-0123456789"},
+                                                 {"SDL_VIDEODRIVER", "dummy"},
+                                                 {"SDL_AUDIODRIVER", "dummy"}};
+  environment.insert(launch.environment.begin(), launch.environment.end());
+  game_ = std::make_unique<ChildProcess>(args, environment, errorFile_);
 }
 
 GameSession::~GameSession() {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,7 +23,8 @@ struct Launch {
   std::string serverUrl;
   int64_t epoch = 1'700'000'000;
   std::string country = "DE";
-  std::vector<std::string> extra;  // e.g. --scene relax
+  std::vector<std::string> extra;                  // e.g. --scene relax
+  std::map<std::string, std::string> environment;  // added to the game's
 };
 
 class GameSession {
