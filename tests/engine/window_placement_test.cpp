@@ -1,10 +1,14 @@
 #include "engine/sdl/window_placement.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 
 #include "engine/sdl/window_state_file.h"
@@ -118,6 +122,23 @@ TEST_F(WindowStateFileTest, WhatIsWrittenReadsBackAndTheFolderIsMade) {
   const WindowState again{{0, 0, 800, 450}, false, true};
   ASSERT_TRUE(writeWindowState(file(), again));
   EXPECT_EQ(readWindowState(file()), again);
+}
+
+// A pipe in its place has no writer: opening it to read would wait forever,
+// before any window opens. A folder in its place reads as nothing too.
+TEST_F(WindowStateFileTest, APipeOrAFolderInItsPlaceReadsAsNothingRememberedAtOnce) {
+  fs::create_directories(file().parent_path());
+  ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
+  auto reading = std::async(std::launch::async, [this] { return readWindowState(file()); });
+  if (reading.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    ADD_FAILURE() << "reading the pipe waited";
+    const int unblock = ::open(file().c_str(), O_WRONLY | O_NONBLOCK);
+    if (unblock >= 0) ::close(unblock);
+  }
+  EXPECT_FALSE(reading.get());
+  fs::remove(file());
+  fs::create_directory(file());
+  EXPECT_FALSE(readWindowState(file()));
 }
 
 TEST_F(WindowStateFileTest, AnyDamageReadsAsNothingRemembered) {

@@ -27,6 +27,9 @@ fs::path windowStateFile(const fs::path& configDir) {
 }
 
 std::optional<WindowState> readWindowState(const fs::path& file) {
+  // A pipe or a device in its place would hold the start up before any window.
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return std::nullopt;
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
   std::stringstream text;
