@@ -86,6 +86,7 @@ void Application::start() {
   loadServices();
   ctx_.layout.fonts.neucha = "Neucha";
   ctx_.layout.fonts.ptSansCaption = "PTSansCaptionBold";
+  checkFonts();
   openStores();
   loadSceneManager();
   call(options_.hooks.loadPromoCodes);
@@ -293,6 +294,17 @@ void Application::tellOfADamagedLog() {
   if (engine_.ui) {
     engine_.ui->showAlert(kAlertTitle, ctx_.services.text("damaged_log") + kept->string(), {"OK"},
                           [](int) {});
+  }
+}
+
+// A game whose stones are all blank cannot be played: like the word list,
+// the fonts are checked before anything is written.
+void Application::checkFonts() {
+  if (!engine_.renderer) return;  // nothing draws text here
+  for (const std::string& face : {ctx_.layout.fonts.neucha, ctx_.layout.fonts.ptSansCaption}) {
+    const std::string unusable = engine_.renderer->unusableFontFor(face);
+    if (!unusable.empty())
+      throw StartupError("The game's fonts are missing or damaged: " + unusable);
   }
 }
 

@@ -105,6 +105,7 @@ class Application {
   void fillWordStore();
   void call(const std::function<void(AppContext&)>& hook);
   void tellOfADamagedLog();
+  void checkFonts();
   void retryWritesUntilIn();
   std::optional<int> beforeQuitting(int exitCode);
   std::string unsavedMessage() const;

@@ -41,6 +41,9 @@ class Renderer {
   // Lets go of the pictures no longer on screen, except those preloaded and
   // not yet drawn: the screen that drew them has gone.
   virtual void releaseUnused() {}
+  // The font file `face` would be drawn with when it cannot be opened, or the
+  // face list when no face is listed; empty when the face can be drawn.
+  virtual std::string unusableFontFor(const std::string& /*face*/) { return {}; }
 };
 
 // ---- Sound ---------------------------------------------------------------

@@ -252,6 +252,40 @@ TEST(Binary, WithoutTheWordListItAlertsAndExitsWithoutTouchingSettings) {
   EXPECT_FALSE(std::filesystem::exists(install.savedata()));
 }
 
+// Without usable fonts every stone would be blank: the game names the file
+// and stops before it writes anything, as for the word list.
+TEST(Binary, WithoutUsableFontsItAlertsNamingTheFileAndExits) {
+  const struct {
+    const char* label;
+    const char* faces;  // faces.txt; null: none
+    const char* named;  // the file the alert names, in fonts/
+  } cases[] = {
+      {"no face list", nullptr, "faces.txt"},
+      {"a face's file missing", "Neucha=Neucha-Regular.ttf\nPTSansCaptionBold=gone.ttf\n",
+       "gone.ttf"},
+      {"a damaged font", "Neucha=broken.ttf\nPTSansCaptionBold=Neucha-Regular.ttf\n", "broken.ttf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    brind_test::GameInstall install;
+    const auto fonts = install.resources / "fonts";
+    std::filesystem::remove(fonts);
+    std::filesystem::create_directory(fonts);
+    std::filesystem::copy_file(
+        std::filesystem::path(BRIND_RESOURCE_DIR) / "fonts" / "Neucha-Regular.ttf",
+        fonts / "Neucha-Regular.ttf");
+    std::ofstream(fonts / "broken.ttf") << "not a font at all";
+    if (c.faces) std::ofstream(fonts / "faces.txt") << c.faces;
+    const GameRun run = runGame(driverArgs(install.data, install.resources), "advance 100\nquit\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(
+        run.err.find("The game's fonts are missing or damaged: " + (fonts / c.named).string()),
+        std::string::npos)
+        << run.err;
+    EXPECT_FALSE(std::filesystem::exists(install.savedata()));
+  }
+}
+
 TEST(Binary, WhereNoSaveCanBeMadeItAlertsNamingThePath) {
   struct Case {
     const char* label;

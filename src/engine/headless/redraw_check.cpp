@@ -93,6 +93,10 @@ bool RedrawCheck::isDecodedAhead(const std::string& file) const {
   return whole_->isDecodedAhead(file) && changed_.isDecodedAhead(file);
 }
 
+std::string RedrawCheck::unusableFontFor(const std::string& face) {
+  return changed_.unusableFontFor(face);
+}
+
 void RedrawCheck::releaseUnused() {
   whole_->releaseUnused();
   changed_.releaseUnused();

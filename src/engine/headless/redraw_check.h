@@ -29,6 +29,7 @@ class RedrawCheck : public Renderer {
   void decodeAhead(const std::string& file) override;
   bool isDecodedAhead(const std::string& file) const override;
   void releaseUnused() override;
+  std::string unusableFontFor(const std::string& face) override;
 
   uint64_t compared() const { return compared_; }
   uint64_t differed() const { return differed_; }

@@ -1676,6 +1676,15 @@ bool Video::isDecodedAhead(const std::string& file) const {
   return impl_->images->isDecodedAhead(file);
 }
 
+std::string Video::unusableFontFor(const std::string& face) {
+  const std::string file = impl_->text ? impl_->text->fontFileFor(face) : std::string();
+  if (file.empty()) return impl_->config.resourceDir + "/fonts/faces.txt";
+  TTF_Font* font = TTF_OpenFont(file.c_str(), 16);
+  if (!font) return file;
+  TTF_CloseFont(font);
+  return {};
+}
+
 void Video::releaseUnused() {
   Impl& v = *impl_;
   // Drawn in the last frame or preloaded for later: kept.

@@ -53,6 +53,7 @@ class Video : public Renderer {
   void decodeAhead(const std::string& file) override;
   bool isDecodedAhead(const std::string& file) const override;
   void releaseUnused() override;
+  std::string unusableFontFor(const std::string& face) override;
   // Picture files decoded so far (each is decoded once while it is in use).
   uint64_t decodeCount() const;
 

@@ -16,6 +16,9 @@ GameInstall::GameInstall() {
       std::filesystem::path(BRIND_SOURCE_DIR) / "assets" / "config" / "services.ini",
       resources / "config" / "services.ini");
   writeWordsDb(wordsDb(), words);
+  // The built fonts, for the runs that draw; a test may put others in their place.
+  std::filesystem::create_directory_symlink(std::filesystem::path(BRIND_RESOURCE_DIR) / "fonts",
+                                            resources / "fonts");
   device.platform = engine::Platform::Linux;
   device.model = "Test board";
   device.deviceIdentifier = "0123456789abcdef";
