@@ -67,6 +67,19 @@ LocationSources LocationSources::system() {
   return sources;
 }
 
+namespace {
+
+template <typename Make>
+void makeFolder(FolderError::Folder folder, Make make) {
+  try {
+    make();
+  } catch (const fs::filesystem_error& e) {
+    throw FolderError(folder, e);
+  }
+}
+
+}  // namespace
+
 FileLocations::FileLocations(const LocationOverrides& overrides, const LocationSources& sources) {
   resources_ = overrides.resourceDir ? fs::absolute(*overrides.resourceDir)
                                      : findResourceDir(sources.executable);
@@ -78,9 +91,10 @@ FileLocations::FileLocations(const LocationOverrides& overrides, const LocationS
     caches_ = xdgDir(sources, "XDG_CACHE_HOME", ".cache");
   }
   config_ = configDirFor(overrides, sources);
-  fs::create_directories(documents_);
-  fs::create_directories(caches_);
-  temporary_ = makeTemporaryDir(sources.systemTemp);
+  makeFolder(FolderError::Folder::Documents, [&] { fs::create_directories(documents_); });
+  makeFolder(FolderError::Folder::Caches, [&] { fs::create_directories(caches_); });
+  makeFolder(FolderError::Folder::Temporary,
+             [&] { temporary_ = makeTemporaryDir(sources.systemTemp); });
 }
 
 FileLocations::~FileLocations() {

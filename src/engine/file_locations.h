@@ -26,10 +26,22 @@ struct LocationSources {
   static LocationSources system();
 };
 
+// One of the game's folders cannot be made; which one, for the alert.
+class FolderError : public std::filesystem::filesystem_error {
+ public:
+  enum class Folder { Documents, Caches, Temporary };
+  FolderError(Folder folder, const std::filesystem::filesystem_error& error)
+      : std::filesystem::filesystem_error(error), folder_(folder) {}
+  Folder folder() const { return folder_; }
+
+ private:
+  Folder folder_;
+};
+
 class FileLocations {
  public:
   // Creates the documents, caches and temporary folders when missing; throws
-  // std::filesystem::filesystem_error when one cannot be created.
+  // FolderError (a std::filesystem::filesystem_error) when one cannot be created.
   //   resources: --resources, else findResourceDir(executable)
   //   documents: --data-dir, else $XDG_DATA_HOME/brindlewick, else ~/.local/share/brindlewick
   //   caches:    <data dir>/caches with --data-dir, so such a run touches nothing

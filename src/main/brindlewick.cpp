@@ -89,11 +89,14 @@ int main(int argc, char** argv) {
     std::optional<engine::FileLocations> folders;
     try {
       folders.emplace(options.locations);
-    } catch (const std::filesystem::filesystem_error& e) {
-      // The data folder cannot be made (a file stands in its place, its parent is read-only).
+    } catch (const engine::FolderError& e) {
+      // A folder cannot be made (a file stands in its place, its parent is read-only).
       engine::log::error("brindlewick: %s", e.what());
-      const app::SettingsStoreError cannotSave(e.path1(), e.what());
-      runner.ui().showAlert(app::Application::kAlertTitle, cannotSave.what(), {"OK"}, [](int) {});
+      const std::string message =
+          e.folder() == engine::FolderError::Folder::Caches
+              ? "The game's cache folder cannot be made: " + e.path1().string()
+              : app::SettingsStoreError(e.path1(), e.what()).what();
+      runner.ui().showAlert(app::Application::kAlertTitle, message, {"OK"}, [](int) {});
       return 1;
     }
     const engine::FileLocations& locations = *folders;

@@ -286,6 +286,18 @@ TEST(Binary, WithoutUsableFontsItAlertsNamingTheFileAndExits) {
   }
 }
 
+TEST(Binary, ACacheFolderThatCannotBeMadeIsNamedInItsOwnAlert) {
+  brind_test::GameInstall install;
+  std::ofstream(install.data / "caches") << "a file where the cache folder goes";
+  const GameRun run = runGame(driverArgs(install.data, install.resources), "quit\n");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(
+      run.err.find("The game's cache folder cannot be made: " + (install.data / "caches").string()),
+      std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("saved game"), std::string::npos) << run.err;
+}
+
 TEST(Binary, WhereNoSaveCanBeMadeItAlertsNamingThePath) {
   struct Case {
     const char* label;
