@@ -25,9 +25,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/service_config.h"
-#include "engine/form_encoding.h"
-#include "online/request_signing.h"
+#include "protocol/form_encoding.h"
+#include "protocol/request_signing.h"
+#include "protocol/service_config.h"
 #include "server/database.h"
 #include "server/game_services.h"
 #include "server/http_server.h"
@@ -42,10 +42,10 @@ constexpr int kRequestsPerBurst = 4000;
 constexpr int kPlayers = 1000;
 constexpr int kServerThreads = 8;
 
-app::ServiceKeys keys() {
-  static const app::ServiceKeys k =
-      app::ServiceConfig::load(std::string(BRIND_RESOURCE_DIR) + "/config/services.ini",
-                               [](const std::string&) { return std::optional<std::string>(); })
+protocol::ServiceKeys keys() {
+  static const protocol::ServiceKeys k =
+      protocol::ServiceConfig::load(std::string(BRIND_RESOURCE_DIR) + "/config/services.ini",
+                                    [](const std::string&) { return std::optional<std::string>(); })
           .keys();
   return k;
 }
@@ -132,8 +132,8 @@ using RequestMaker = std::function<std::pair<std::string, std::string>(int clien
 
 std::pair<std::string, std::string> checkUser(int client, int i) {
   return {"/brindlewick/gateway.php",
-          engine::formEncode({{"action", "checkUser"},
-                              {"userid", std::to_string(1 + (client * 7919 + i) % kPlayers)}})};
+          protocol::formEncode({{"action", "checkUser"},
+                                {"userid", std::to_string(1 + (client * 7919 + i) % kPlayers)}})};
 }
 
 // Every request a device redeeming for the first time: the full transaction.
@@ -142,12 +142,12 @@ std::pair<std::string, std::string> checkCode(int client, int i) {
   const std::string device = "bench-" + std::to_string(serial++) + "-" + std::to_string(client);
   const std::string code = "LOAD", t = std::to_string(1'700'000'000 + i);
   return {"/vostrel/redeem_gateway.php",
-          engine::formEncode({{"action", "checkCode"},
-                              {"hash", online::enhashdid(keys(), device, code + t)},
-                              {"deviceID", device},
-                              {"t", t},
-                              {"app", ""},
-                              {"code", code}})};
+          protocol::formEncode({{"action", "checkCode"},
+                                {"hash", protocol::enhashdid(keys(), device, code + t)},
+                                {"deviceID", device},
+                                {"t", t},
+                                {"app", ""},
+                                {"code", code}})};
 }
 
 std::map<std::string, double> throughput;  // by benchmark name, the last run's

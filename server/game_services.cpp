@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "online/request_signing.h"
+#include "protocol/request_signing.h"
 
 namespace server {
 namespace {
@@ -71,10 +71,10 @@ bool looksLikeJpeg(const std::string& body) {
 
 }  // namespace
 
-bool signatureMatches(const app::ServiceKeys& keys, const std::string& deviceId,
+bool signatureMatches(const protocol::ServiceKeys& keys, const std::string& deviceId,
                       const std::string& text, const std::string& hash) {
   if (hash.empty()) return false;
-  return sameText(online::enhashdid(keys, deviceId, text), hash);
+  return sameText(protocol::enhashdid(keys, deviceId, text), hash);
 }
 
 GameServices::GameServices(Store& store, ServiceSettings settings)

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "app/service_config.h"
+#include "protocol/service_config.h"
 #include "server/form_body.h"
 #include "server/http_server.h"
 #include "server/rate_limiter.h"
@@ -24,7 +24,7 @@
 namespace server {
 
 struct ServiceSettings {
-  app::ServiceKeys keys;
+  protocol::ServiceKeys keys;
   double requestsPerSecond = 20;  // per client address; 0 switches the limit off
   double requestBurst = 60;
   // Behind a reverse proxy every request comes from the proxy: the client's
@@ -34,7 +34,7 @@ struct ServiceSettings {
 };
 
 // True when `hash` is the request-signing hash of `text` for `deviceId`.
-bool signatureMatches(const app::ServiceKeys& keys, const std::string& deviceId,
+bool signatureMatches(const protocol::ServiceKeys& keys, const std::string& deviceId,
                       const std::string& text, const std::string& hash);
 
 class GameServices {

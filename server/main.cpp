@@ -7,7 +7,7 @@
 #include <iostream>
 #include <thread>
 
-#include "app/service_config.h"
+#include "protocol/service_config.h"
 #include "server/admin.h"
 #include "server/command_line.h"
 #include "server/game_services.h"
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     try {
-      settings.keys = app::ServiceConfig::load(std::get<std::filesystem::path>(found)).keys();
+      settings.keys = protocol::ServiceConfig::load(std::get<std::filesystem::path>(found)).keys();
     } catch (const std::exception& e) {
       std::cerr << "brindlewick-server: " << e.what() << '\n';
       return 1;

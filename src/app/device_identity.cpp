@@ -1,6 +1,6 @@
 #include "app/device_identity.h"
 
-#include "engine/digest.h"
+#include "protocol/digest.h"
 
 namespace app {
 namespace {
@@ -32,11 +32,11 @@ bool isDesktop(Platform platform) {
 std::string deriveDeviceIdentity(Platform platform, const DeviceIdentifiers& ids,
                                  std::string_view key) {
   if (platform == Platform::Win || platform == Platform::Mac) return ids.deviceId;
-  return engine::digest::hmacMd5Hex(key, preferredIdentifier(platform, ids));
+  return protocol::digest::hmacMd5Hex(key, preferredIdentifier(platform, ids));
 }
 
 DeviceIdentities deriveDeviceIdentities(Platform platform, const DeviceIdentifiers& ids,
-                                        const ServiceKeys& keys) {
+                                        const protocol::ServiceKeys& keys) {
   return {deriveDeviceIdentity(platform, ids, keys.deviceIdKey),
           deriveDeviceIdentity(platform, ids, keys.deviceIdNetworkKey)};
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/service_config.h"
+#include "protocol/service_config.h"
 
 namespace app {
 
@@ -34,6 +34,6 @@ std::string deriveDeviceIdentity(Platform platform, const DeviceIdentifiers& ids
                                  std::string_view key);
 
 DeviceIdentities deriveDeviceIdentities(Platform platform, const DeviceIdentifiers& ids,
-                                        const ServiceKeys& keys);
+                                        const protocol::ServiceKeys& keys);
 
 }  // namespace app

@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "engine/digest.h"
+#include "protocol/digest.h"
 
 namespace app {
 namespace {
@@ -23,18 +23,18 @@ std::optional<int64_t> verifiedNumber(const std::optional<HashedSetting>& stored
 
 }  // namespace
 
-IntegrityHash::IntegrityHash(Platform platform, ServiceKeys keys, std::string deviceId)
+IntegrityHash::IntegrityHash(Platform platform, protocol::ServiceKeys keys, std::string deviceId)
     : platform_(platform), keys_(std::move(keys)), deviceId_(std::move(deviceId)) {}
 
 std::string IntegrityHash::enhash(std::string_view text) const {
   std::string data = keys_.enhashPrefix;
   data.append(text).append(keys_.enhashInfix).append(text).append(deviceId_);
   if (platform_ == Platform::Win || platform_ == Platform::Mac) {
-    return engine::digest::md4Hex(data);
+    return protocol::digest::md4Hex(data);
   }
   std::string key = keys_.enhashHmacKey;
   key.append(text);
-  return engine::digest::hmacMd5Hex(key, data);
+  return protocol::digest::hmacMd5Hex(key, data);
 }
 
 std::string IntegrityHash::styleText(int64_t style) const {
@@ -54,8 +54,8 @@ std::string IntegrityHash::recordHash(std::string_view key, int64_t value) const
 
 std::string IntegrityHash::progressHash(const std::string& n) const {
   const std::string data = keys_.levelPrefix + n + keys_.levelInfix + n;
-  if (platform_ == Platform::Win) return engine::digest::md4Hex(data);
-  return engine::digest::hmacMd5Hex(keys_.levelHmacKey + n, data);
+  if (platform_ == Platform::Win) return protocol::digest::md4Hex(data);
+  return protocol::digest::hmacMd5Hex(keys_.levelHmacKey + n, data);
 }
 
 int64_t readStyle(const SettingsStore& store, const IntegrityHash& hashes) {

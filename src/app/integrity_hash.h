@@ -8,14 +8,14 @@
 #include <string_view>
 
 #include "app/device_identity.h"
-#include "app/service_config.h"
 #include "app/settings_store.h"
+#include "protocol/service_config.h"
 
 namespace app {
 
 class IntegrityHash {
  public:
-  IntegrityHash(Platform platform, ServiceKeys keys, std::string deviceId);
+  IntegrityHash(Platform platform, protocol::ServiceKeys keys, std::string deviceId);
 
   // Lowercase hex: MD4 of prefix + text + infix + text + device id on the Win
   // and Mac desktops; elsewhere HMAC-MD5 of the same, keyed with key + text.
@@ -37,7 +37,7 @@ class IntegrityHash {
   std::string progressHash(const std::string& n) const;
 
   Platform platform_;
-  ServiceKeys keys_;
+  protocol::ServiceKeys keys_;
   std::string deviceId_;
 };
 

@@ -134,9 +134,9 @@ void Application::setScreenValues() {
 // there is nothing to load for them; error reporting and the popups are.
 void Application::loadServices() {
   try {
-    services_ =
-        ServiceConfig::load(options_.resourceDir / "config" / "services.ini", options_.environment);
-  } catch (const ServiceConfigError& e) {
+    services_ = protocol::ServiceConfig::load(options_.resourceDir / "config" / "services.ini",
+                                              options_.environment);
+  } catch (const protocol::ServiceConfigError& e) {
     throw StartupError(e.what());
   }
   ctx_.services.rateUrl = services_->find("rate_url").value_or("");

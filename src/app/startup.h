@@ -17,12 +17,12 @@
 #include "app/integrity_hash.h"
 #include "app/key_router.h"
 #include "app/scene_manager.h"
-#include "app/service_config.h"
 #include "app/settings_store.h"
 #include "app/sqlite_util.h"
 #include "app/word_store.h"
 #include "engine/device_info.h"
 #include "engine/engine.h"
+#include "protocol/service_config.h"
 
 namespace app {
 
@@ -47,7 +47,8 @@ struct StartupHooks {
 struct StartupOptions {
   std::filesystem::path resourceDir, documentsDir, temporaryDir;
   engine::DeviceInfo device;
-  EnvLookup environment = processEnvironment;  // overrides of the service settings
+  protocol::EnvLookup environment =
+      protocol::processEnvironment;  // overrides of the service settings
   // Where the intro hands over; "menu" unless a developer asks for another.
   std::string firstScene = "menu";
   nlohmann::json firstSceneParams;
@@ -115,7 +116,7 @@ class Application {
   StartupOptions options_;
   AppContext ctx_;
   l10n::Localization localization_;
-  std::optional<ServiceConfig> services_;
+  std::optional<protocol::ServiceConfig> services_;
   sqlite::Connection wordsDb_;  // words.db, read-only, open for the whole process
   std::optional<SettingsStore> settings_;
   std::optional<WordStore> words_;

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/digest.h"
+#include "protocol/digest.h"
 
 namespace engine {
 namespace {
@@ -46,12 +46,12 @@ std::string readModel(const DeviceSources& sources) {
 std::string hashedMachineId(const DeviceSources& sources) {
   for (const auto& file : sources.machineIdFiles) {
     std::string id = firstLineOf(file);
-    if (!id.empty()) return digest::hmacMd5Hex(kDeviceIdSalt, id);
+    if (!id.empty()) return protocol::digest::hmacMd5Hex(kDeviceIdSalt, id);
   }
   // Without a machine id the host name is the steadiest thing left; the prefix
   // keeps it apart from a machine id that happens to read the same.
   std::string host = sources.hostName ? sources.hostName() : "";
-  return digest::hmacMd5Hex(kDeviceIdSalt, "host:" + host);
+  return protocol::digest::hmacMd5Hex(kDeviceIdSalt, "host:" + host);
 }
 
 std::optional<std::string> environmentValue(const DeviceSources& sources, const char* name) {

@@ -9,7 +9,7 @@
 
 #include "app/key_router.h"
 #include "engine/utf8.h"
-#include "online/request_signing.h"
+#include "protocol/request_signing.h"
 #include "tinkerloom/effects.h"
 #include "tinkerloom/text_layout.h"
 #include "widgets/modal_backdrop.h"
@@ -131,7 +131,7 @@ bool replyAccepted(std::string_view body) {
   return error == std::errc() && end == number.data() + number.size() && value == 1.0;
 }
 
-engine::FormFields redemptionFields(const RedemptionRequest& request) {
+protocol::FormFields redemptionFields(const RedemptionRequest& request) {
   return {{"action", "checkCode"},
           {"hash", request.hash},
           {"deviceID", request.deviceIdNetwork},
@@ -361,8 +361,8 @@ void RedeemCodes::checkPromoCode(const std::string& code, ReplyHandler onReply) 
   request.t = ctx_.services.engine->wallSeconds();  // once, for the hash and the field alike
   request.appID = ctx_.services.appID;
   request.deviceIdNetwork = ctx_.services.device_id_network;
-  request.hash = online::enhashdid(settings_.keys, request.deviceIdNetwork,
-                                   request.code + std::to_string(request.t) + request.appID);
+  request.hash = protocol::enhashdid(settings_.keys, request.deviceIdNetwork,
+                                     request.code + std::to_string(request.t) + request.appID);
   const engine::HttpHeaders headers = {{"User-Agent", "Dididiza Network Agent/1.00"},
                                        {"Content-Type", "application/x-www-form-urlencoded"},
                                        {"Accept-Language", "en-US"}};
@@ -375,10 +375,10 @@ void RedeemCodes::checkPromoCode(const std::string& code, ReplyHandler onReply) 
 
 std::shared_ptr<RedeemCodes> loadRedeemCodes(app::AppContext& ctx) {
   try {
-    auto config = app::ServiceConfig::load(std::filesystem::path(ctx.services.resourceDir) /
-                                           "config" / "services.ini");
+    auto config = protocol::ServiceConfig::load(std::filesystem::path(ctx.services.resourceDir) /
+                                                "config" / "services.ini");
     return RedeemCodes::create(ctx, {config.find("gateway_url").value_or(""), config.keys()});
-  } catch (const app::ServiceConfigError&) {
+  } catch (const protocol::ServiceConfigError&) {
     return nullptr;  // no server to ask: the menu shows no button
   }
 }

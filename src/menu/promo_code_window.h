@@ -17,11 +17,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app_context.h"
-#include "app/service_config.h"
 #include "engine/display.h"
-#include "engine/form_encoding.h"
 #include "engine/net/http_client.h"
 #include "engine/services.h"
+#include "protocol/form_encoding.h"
+#include "protocol/service_config.h"
 #include "tinkerloom/display_extensions.h"
 
 namespace menu {
@@ -45,11 +45,11 @@ struct RedemptionRequest {
   std::string hash;  // signs code + t + appID
 };
 // The form fields in the order the server reads them.
-engine::FormFields redemptionFields(const RedemptionRequest& request);
+protocol::FormFields redemptionFields(const RedemptionRequest& request);
 
 struct RedeemSettings {
   std::string server;  // scheme and host of the maker's server, no trailing slash
-  app::ServiceKeys keys;
+  protocol::ServiceKeys keys;
 };
 
 class RedeemCodes : public std::enable_shared_from_this<RedeemCodes> {

@@ -83,7 +83,7 @@ ErrorLogger::~ErrorLogger() {
   if (attached_) detach();
 }
 
-void ErrorLogger::postForm(const std::string& path, const engine::FormFields& fields,
+void ErrorLogger::postForm(const std::string& path, const protocol::FormFields& fields,
                            engine::HttpListener listener) {
   http_->postForm(server_ + path, formHeaders(), fields, std::move(listener));
 }

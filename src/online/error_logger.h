@@ -75,7 +75,7 @@ class ErrorLogger {
   void afterReport(const engine::HttpResponse& reply);
   nlohmann::ordered_json buildReport(const engine::UnhandledError& error,
                                      nlohmann::json frames) const;
-  void postForm(const std::string& path, const engine::FormFields& fields,
+  void postForm(const std::string& path, const protocol::FormFields& fields,
                 engine::HttpListener listener);
 
   app::AppContext& ctx_;

@@ -8,7 +8,7 @@
 
 #include "app/l10n.h"
 #include "online/number_text.h"
-#include "online/request_signing.h"
+#include "protocol/request_signing.h"
 
 namespace online {
 namespace {
@@ -75,10 +75,10 @@ GatewayClient::GatewayClient(app::AppContext& ctx, GatewayOptions options)
 GatewayClient::~GatewayClient() = default;
 
 std::string GatewayClient::enhashdid(std::string_view text) const {
-  return online::enhashdid(options_.keys, ctx_.services.device_id_network, text);
+  return protocol::enhashdid(options_.keys, ctx_.services.device_id_network, text);
 }
 
-void GatewayClient::post(engine::FormFields fields, engine::HttpListener listener) {
+void GatewayClient::post(protocol::FormFields fields, engine::HttpListener listener) {
   if (!listener) listener = [](const engine::HttpResponse&) {};
   http_->postForm(options_.server + kPath, gatewayHeaders(), fields, std::move(listener));
 }

@@ -14,15 +14,15 @@
 #include <string_view>
 
 #include "app/app_context.h"
-#include "app/service_config.h"
 #include "engine/net/http_client.h"
 #include "online/push_service.h"
+#include "protocol/service_config.h"
 
 namespace online {
 
 struct GatewayOptions {
   std::string server;           // scheme and host, without a trailing slash
-  app::ServiceKeys keys;        // the request-signing strings
+  protocol::ServiceKeys keys;   // the request-signing strings
   PushService* push = nullptr;  // absent on the Windows desktop
 };
 
@@ -60,7 +60,7 @@ class GatewayClient {
   void checkUser();
   void getInfoAboutPlayer(const std::string& country);
   void storeUserId(int64_t id);
-  void post(engine::FormFields fields, engine::HttpListener listener = {});
+  void post(protocol::FormFields fields, engine::HttpListener listener = {});
   std::string userid() const { return std::to_string(ctx_.services.userID); }
 
   app::AppContext& ctx_;

@@ -6,11 +6,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app_context.h"
-#include "app/service_config.h"
 #include "app/startup.h"
 #include "engine/log.h"
 #include "engine/saturating.h"
 #include "online/number_text.h"
+#include "protocol/service_config.h"
 
 namespace online {
 namespace {
@@ -104,7 +104,7 @@ Marquell::Marquell(engine::Engine& engine, MarquellOptions options)
     http_ = std::make_unique<engine::HttpClient>(engine_.poster());
     options_.post = [client = http_.get()](
                         const std::string& url, const engine::HttpHeaders& headers,
-                        const engine::FormFields& fields, engine::HttpListener listener) {
+                        const protocol::FormFields& fields, engine::HttpListener listener) {
       client->postForm(url, headers, fields, std::move(listener));
     };
   }
@@ -253,9 +253,10 @@ void Marquell::requestSequence() {
   const engine::HttpHeaders headers{{"User-Agent", "Vennacott Network Agent/1.00"},
                                     {"Content-Type", "application/x-www-form-urlencoded"},
                                     {"Accept-Language", "en-US"}};
-  const engine::FormFields fields{{"is_full", "1"},
-                                  {"app_name", configAppName(options_.appName, options_.platform)},
-                                  {"version", std::to_string(kVersion)}};
+  const protocol::FormFields fields{
+      {"is_full", "1"},
+      {"app_name", configAppName(options_.appName, options_.platform)},
+      {"version", std::to_string(kVersion)}};
   options_.post(options_.configServer + kConfigPath, headers, fields,
                 [this](const engine::HttpResponse& reply) {
                   if (reply.isError) return;
@@ -267,8 +268,8 @@ void installAdRotation(app::StartupHooks& hooks) {
   auto rotation = std::make_shared<std::unique_ptr<Marquell>>();
   hooks.loadAdRotation = [rotation](app::AppContext& ctx) {
     try {
-      const auto config = app::ServiceConfig::load(std::filesystem::path(ctx.services.resourceDir) /
-                                                   "config" / "services.ini");
+      const auto config = protocol::ServiceConfig::load(
+          std::filesystem::path(ctx.services.resourceDir) / "config" / "services.ini");
       MarquellOptions options;
       options.documentsDir = ctx.services.documentsDir;
       options.configServer = config.find("adconfig_url").value_or("");

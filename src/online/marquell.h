@@ -36,7 +36,7 @@ namespace online {
 // Posts a form and hands the reply to the listener on the event thread.
 using FormPoster =
     std::function<void(const std::string& url, const engine::HttpHeaders& headers,
-                       const engine::FormFields& fields, engine::HttpListener listener)>;
+                       const protocol::FormFields& fields, engine::HttpListener listener)>;
 
 struct MarquellOptions {
   std::filesystem::path documentsDir;

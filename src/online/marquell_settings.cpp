@@ -7,7 +7,7 @@ const std::vector<std::string>& networkNames() {
   return names;
 }
 
-Connections connections(const app::ServiceConfig& config) {
+Connections connections(const protocol::ServiceConfig& config) {
   const auto value = [&config](const std::string& network, const char* field) {
     return config.find(network + "_" + field).value_or("");
   };

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/service_config.h"
+#include "protocol/service_config.h"
 
 namespace online {
 
@@ -27,7 +27,7 @@ namespace marquell_settings {
 // The networks whose values the service settings hold.
 const std::vector<std::string>& networkNames();
 
-Connections connections(const app::ServiceConfig& config);
+Connections connections(const protocol::ServiceConfig& config);
 
 // The period in seconds first, then the networks in rotation order.
 std::vector<std::string> sequence();

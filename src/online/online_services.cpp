@@ -8,9 +8,9 @@
 
 namespace online {
 
-const app::ServiceConfig& OnlineServices::config(const app::AppContext& ctx) {
+const protocol::ServiceConfig& OnlineServices::config(const app::AppContext& ctx) {
   if (!config_) {
-    config_ = app::ServiceConfig::load(
+    config_ = protocol::ServiceConfig::load(
         std::filesystem::path(ctx.services.resourceDir) / "config" / "services.ini", environment_);
   }
   return *config_;
@@ -32,7 +32,7 @@ void OnlineServices::startCrashReports(app::AppContext&) {
 }
 
 void OnlineServices::startRegistration(app::AppContext& ctx) {
-  const app::ServiceConfig& settings = config(ctx);
+  const protocol::ServiceConfig& settings = config(ctx);
   gateway_ = std::make_unique<GatewayClient>(
       ctx, GatewayOptions{settings.find("gateway_url").value_or(""), settings.keys(), push_.get()});
   gateway_->startRegistration();
@@ -51,7 +51,7 @@ std::string OnlineServices::enhashdid(std::string_view text) const {
 }
 
 std::shared_ptr<OnlineServices> installOnlineServices(app::StartupHooks& hooks,
-                                                      app::EnvLookup environment) {
+                                                      protocol::EnvLookup environment) {
   auto services = std::make_shared<OnlineServices>(std::move(environment));
   hooks.loadErrorReporting = [services](app::AppContext& ctx) {
     services->loadErrorReporting(ctx);

@@ -13,11 +13,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/service_config.h"
 #include "online/crash_reports.h"
 #include "online/error_logger.h"
 #include "online/gateway_client.h"
 #include "online/push_service.h"
+#include "protocol/service_config.h"
 
 namespace app {
 struct AppContext;
@@ -30,7 +30,7 @@ class OnlineServices {
  public:
   // The environment also gives the stand-in push service its token
   // (BRIND_PUSH_TOKEN); without one the desktop has none.
-  explicit OnlineServices(app::EnvLookup environment = app::processEnvironment)
+  explicit OnlineServices(protocol::EnvLookup environment = protocol::processEnvironment)
       : environment_(std::move(environment)) {}
 
   void loadErrorReporting(app::AppContext& ctx);
@@ -51,10 +51,10 @@ class OnlineServices {
   GatewayClient* gateway() { return gateway_.get(); }
 
  private:
-  const app::ServiceConfig& config(const app::AppContext& ctx);
+  const protocol::ServiceConfig& config(const app::AppContext& ctx);
 
-  app::EnvLookup environment_;
-  std::optional<app::ServiceConfig> config_;
+  protocol::EnvLookup environment_;
+  std::optional<protocol::ServiceConfig> config_;
   std::unique_ptr<PushService> push_;
   std::unique_ptr<CrashReports> crash_;
   // The gateway and the logger go before the services they point at.
@@ -66,6 +66,6 @@ class OnlineServices {
 // registration and the notification schedule; the services live as long as
 // the hooks (or the pointer returned).
 std::shared_ptr<OnlineServices> installOnlineServices(
-    app::StartupHooks& hooks, app::EnvLookup environment = app::processEnvironment);
+    app::StartupHooks& hooks, protocol::EnvLookup environment = protocol::processEnvironment);
 
 }  // namespace online

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/digest.h"
+#include "protocol/digest.h"
 
 namespace {
 
 using app::Platform;
-using engine::digest::hmacMd5Hex;
+using protocol::digest::hmacMd5Hex;
 
 constexpr const char* kKey = "dddddddddddddddd1";
 constexpr const char* kNetworkKey = "nnnnnnnn9";
@@ -32,7 +32,7 @@ const Case kCases[] = {
 };
 
 TEST(DeviceIdentity, EachPlatformDerivesFromItsPreferredIdentifier) {
-  app::ServiceKeys keys;
+  protocol::ServiceKeys keys;
   keys.deviceIdKey = kKey;
   keys.deviceIdNetworkKey = kNetworkKey;
   for (const auto& c : kCases) {

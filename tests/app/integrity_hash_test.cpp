@@ -4,17 +4,17 @@
 
 #include "app/sqlite_util.h"
 #include "app/support/temp_dir.h"
-#include "engine/digest.h"
+#include "protocol/digest.h"
 
 namespace {
 
 using app::IntegrityHash;
 using app::Platform;
-using engine::digest::hmacMd5Hex;
-using engine::digest::md4Hex;
+using protocol::digest::hmacMd5Hex;
+using protocol::digest::md4Hex;
 
-app::ServiceKeys testKeys() {
-  app::ServiceKeys keys;
+protocol::ServiceKeys testKeys() {
+  protocol::ServiceKeys keys;
   keys.enhashPrefix = "PPPPPPPPP";
   keys.enhashInfix = "IIIIIIIIII";
   keys.enhashHmacKey = "KKKKKKKKKKKKKK";

@@ -17,8 +17,8 @@ namespace {
 using app::Better;
 using app::RecordKind;
 
-app::ServiceKeys recordKeys() {
-  app::ServiceKeys keys;
+protocol::ServiceKeys recordKeys() {
+  protocol::ServiceKeys keys;
   keys.levelPrefix = "lllll";
   keys.levelInfix = "iiiiii";
   keys.levelHmacKey = "kkkkkkkkkkkkkkkk";

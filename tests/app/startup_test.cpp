@@ -15,7 +15,7 @@
 #include "app/sqlite_util.h"
 #include "app/support/game_fixture.h"
 #include "boards/support/failing_disk.h"
-#include "engine/digest.h"
+#include "protocol/digest.h"
 #include "tinkerloom/support/extended_objects.h"
 
 namespace {
@@ -185,7 +185,7 @@ TEST_F(StartupTest, DeviceIdentitiesFollowThePlatform) {
       {engine::Platform::IOS, std::nullopt, std::nullopt, "0123456789abcdef"},
       {engine::Platform::Linux, std::nullopt, std::nullopt, "0123456789abcdef"},
   };
-  const app::ServiceKeys keys = install_.keys();
+  const protocol::ServiceKeys keys = install_.keys();
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(engine::platformName(c.platform)) + " " + c.advertising.value_or("-") +
                  " " + c.vendor.value_or("-"));
@@ -195,9 +195,9 @@ TEST_F(StartupTest, DeviceIdentitiesFollowThePlatform) {
     auto game = launch();
     const auto& ctx = game->ctx();
     if (c.hashed) {
-      EXPECT_EQ(ctx.services.device_id, engine::digest::hmacMd5Hex(keys.deviceIdKey, c.hashed));
+      EXPECT_EQ(ctx.services.device_id, protocol::digest::hmacMd5Hex(keys.deviceIdKey, c.hashed));
       EXPECT_EQ(ctx.services.device_id_network,
-                engine::digest::hmacMd5Hex(keys.deviceIdNetworkKey, c.hashed));
+                protocol::digest::hmacMd5Hex(keys.deviceIdNetworkKey, c.hashed));
     } else {
       EXPECT_EQ(ctx.services.device_id, id);
       EXPECT_EQ(ctx.services.device_id_network, id);

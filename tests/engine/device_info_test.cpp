@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "engine/digest.h"
+#include "protocol/digest.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ TEST_F(DeviceInfoTest, IdentifierIsAStableHashOfTheMachineIdNeverTheIdItself) {
   EXPECT_EQ(id.size(), 32u);
   EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
   EXPECT_EQ(id.find(kMachineId), std::string::npos);
-  EXPECT_NE(id, engine::digest::md5Hex(kMachineId))
+  EXPECT_NE(id, protocol::digest::md5Hex(kMachineId))
       << "a plain digest is the same for every program";
   EXPECT_EQ(device().deviceIdentifier(), id);
 

@@ -285,7 +285,7 @@ TEST_F(HttpClientTest, FormPostSendsHeadersAndBodyByteForByte) {
   const engine::HttpHeaders headers = {{"User-Agent", "Brindlewick Network Agent/1.00"},
                                        {"Content-Type", "application/x-www-form-urlencoded"},
                                        {"Accept-Language", "en-US"}};
-  const engine::FormFields fields = {
+  const protocol::FormFields fields = {
       {"action", "getNewID"}, {"playerName", "Телефон #143300"}, {"deviceID", "a&b=c d"}};
   std::optional<HttpResponse> reply;
   client->postForm(server.url("/echo"), headers, fields, keep(reply));
@@ -297,7 +297,7 @@ TEST_F(HttpClientTest, FormPostSendsHeadersAndBodyByteForByte) {
 
   const auto received = server.received();
   ASSERT_EQ(received.size(), 1u);
-  EXPECT_EQ(received[0].body, engine::formEncode(fields));
+  EXPECT_EQ(received[0].body, protocol::formEncode(fields));
   for (const auto& [name, value] : headers) {
     EXPECT_EQ(received[0].header(name), value) << name;
     EXPECT_EQ(received[0].count(name), 1u) << name;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/form_encoding.h"
+#include "protocol/form_encoding.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ std::string unescape(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  engine::FormFields fields;
+  protocol::FormFields fields;
   size_t start = 0;
   while (start <= input.size()) {
     const size_t keyEnd = std::min(input.find('\0', start), input.size());
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     start = valueEnd + 1;
   }
 
-  const std::string body = engine::formEncode(fields);
+  const std::string body = protocol::formEncode(fields);
   size_t field = 0, pos = 0;
   while (pos <= body.size()) {
     const size_t end = std::min(body.find('&', pos), body.size());

@@ -16,8 +16,8 @@
 #include "engine/device_info.h"
 #include "engine/sdl/native_ui.h"
 #include "engine/utf8.h"
-#include "online/request_signing.h"
 #include "online/support/loopback_server.h"
+#include "protocol/request_signing.h"
 #include "tinkerloom/text_layout.h"
 
 namespace {
@@ -96,8 +96,8 @@ class PromoCodeWindowTest : public testing::Test {
     engine.ui = nullptr;
   }
 
-  app::ServiceKeys keys() const {
-    app::ServiceKeys k;
+  protocol::ServiceKeys keys() const {
+    protocol::ServiceKeys k;
     k.requestSignPrefix = "prefix01";
     k.requestSignInfix = "infix02";
     k.requestSignHmacKey = "hmackey-number3";
@@ -305,7 +305,7 @@ TEST_F(PromoCodeWindowTest, RedeemSendsTheCodeSignedWithTheSameSecondAsItsTimeFi
   EXPECT_EQ(got.header("Accept-Language"), "en-US");
   EXPECT_EQ(readings, 1) << "the clock is read once per request";
   const std::string t = std::to_string(kStart);
-  const std::string expectedHash = online::enhashdid(keys(), "net-device-7", "ABC" + t + "brind");
+  const std::string expectedHash = protocol::enhashdid(keys(), "net-device-7", "ABC" + t + "brind");
   EXPECT_EQ(got.body, "action=checkCode&hash=" + expectedHash + "&deviceID=net-device-7&t=" + t +
                           "&app=brind&code=ABC");
 }
@@ -344,7 +344,7 @@ TEST_F(PromoCodeWindowTest, AMissingApplicationIdentifierIsSentEmpty) {
   const auto body = server.received().back().body;
   EXPECT_EQ(formField(body, "app"), "");
   EXPECT_EQ(formField(body, "hash"),
-            online::enhashdid(keys(), "net-device-7", "ZZZZZ" + std::to_string(kStart)));
+            protocol::enhashdid(keys(), "net-device-7", "ZZZZZ" + std::to_string(kStart)));
 }
 
 struct ReplyCase {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/support/temp_dir.h"
-#include "engine/form_encoding.h"
 #include "online/error_screenshot.h"
 #include "online/support/loopback_server.h"
+#include "protocol/form_encoding.h"
 
 namespace {
 
@@ -217,7 +217,7 @@ TEST_F(ErrorLoggerTest, TheReportDescribesTheErrorTheDeviceAndTheStack) {
   EXPECT_EQ(request.path, "/quorrin/gateway.php");
   EXPECT_EQ(request.header("User-Agent"), "Quorrin Network Agent/1.00");
   const std::string json = reportJson();
-  EXPECT_EQ(request.body, "action=logError&userid=0&json=" + engine::formEscape(json));
+  EXPECT_EQ(request.body, "action=logError&userid=0&json=" + protocol::formEscape(json));
   EXPECT_EQ(json.find('&'), std::string::npos);
 
   const auto report = nlohmann::ordered_json::parse(json);

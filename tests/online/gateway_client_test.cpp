@@ -9,8 +9,8 @@
 #include "app/l10n.h"
 #include "app/settings_store.h"
 #include "app/support/temp_dir.h"
-#include "online/request_signing.h"
 #include "online/support/loopback_server.h"
+#include "protocol/request_signing.h"
 
 namespace {
 
@@ -24,18 +24,12 @@ constexpr const char* kNetworkId = "dn42";
 // Fixed signing strings, so the expected hashes below are worked out apart
 // from the game (HMAC-MD5 of prefix + text + infix + text + identity, keyed
 // with key + text).
-app::ServiceKeys signingKeys() {
-  app::ServiceKeys keys;
+protocol::ServiceKeys signingKeys() {
+  protocol::ServiceKeys keys;
   keys.requestSignPrefix = "ABCDEFGH";
   keys.requestSignInfix = "1234567";
   keys.requestSignHmacKey = "0123456789abcde";
   return keys;
-}
-
-TEST(RequestSigning, MatchesTheServersHashOfTextAndDeviceIdentity) {
-  EXPECT_EQ(online::enhashdid(signingKeys(), kNetworkId, "57fcm:token-1"),
-            "bd284d6164dd0e1fded4c89e75ed2e00");
-  EXPECT_EQ(online::enhashdid(signingKeys(), kNetworkId, ""), "4db1991b094ba4baa9fdd10809f530cc");
 }
 
 struct NameCase {
@@ -126,7 +120,7 @@ class GatewayTest : public testing::Test {
 
   std::string body(size_t index) const { return server_.received().at(index).body; }
   std::string hashOf(const std::string& text) const {
-    return online::enhashdid(signingKeys(), kNetworkId, text);
+    return protocol::enhashdid(signingKeys(), kNetworkId, text);
   }
 
   brind_test::TempDir dir_;

@@ -73,7 +73,7 @@ Row storedRow(const fs::path& file, const std::string& key) {
 struct PostedForm {
   std::string url;
   engine::HttpHeaders headers;
-  engine::FormFields fields;
+  protocol::FormFields fields;
   engine::HttpListener listener;
 };
 
@@ -101,7 +101,7 @@ class RotationTest : public testing::Test {
     options.connections["appodeal"] = {"", "", "android-key", "ios-key"};
     options.appodeal = kit_;
     options.post = [this](const std::string& url, const engine::HttpHeaders& headers,
-                          const engine::FormFields& fields, engine::HttpListener listener) {
+                          const protocol::FormFields& fields, engine::HttpListener listener) {
       posted_.push_back({url, headers, fields, std::move(listener)});
     };
     rotation_ = std::make_unique<Marquell>(engine_, std::move(options));
@@ -446,7 +446,7 @@ TEST_F(RotationTest, TheConfigurationRequestGoesOutJustAfterInit) {
   engine_.runFrame();
   ASSERT_EQ(posted_.size(), 1u);
   EXPECT_EQ(posted_[0].url, "http://127.0.0.1:9/marquell.php");
-  EXPECT_EQ(posted_[0].fields, (engine::FormFields{
+  EXPECT_EQ(posted_[0].fields, (protocol::FormFields{
                                    {"is_full", "1"},
                                    {"app_name", "Brindlewick HD Linux v3"},
                                    {"version", "3"},
@@ -587,8 +587,8 @@ TEST(RotationRequestTest, TheRequestCarriesItsHeadersAndFormAndTheBodyIsKept) {
 // network issues them.
 TEST(RotationSettingsTest, ShippedNetworkValuesHaveTheirNetworksForms) {
   const auto config =
-      app::ServiceConfig::load(fs::path(BRIND_RESOURCE_DIR) / "config" / "services.ini",
-                               [](const std::string&) { return std::nullopt; });
+      protocol::ServiceConfig::load(fs::path(BRIND_RESOURCE_DIR) / "config" / "services.ini",
+                                    [](const std::string&) { return std::nullopt; });
   const online::Connections record = online::marquell_settings::connections(config);
   const std::regex hex48("[0-9a-f]{48}"), hex24("[0-9a-f]{24}"), hex40("[0-9a-f]{40}"),
       uuid("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");

@@ -38,7 +38,8 @@ class OnlineStartupTest : public testing::TestWithParam<PlatformCase> {
 
   void launch() {
     install_.device.platform = GetParam().platform;
-    app::EnvLookup environment = [this](const std::string& name) -> std::optional<std::string> {
+    protocol::EnvLookup environment =
+        [this](const std::string& name) -> std::optional<std::string> {
       if (name == "BRIND_GATEWAY_URL") return server_.url();
       if (name == "BRIND_PUSH_TOKEN") return "fcm:desktop-token";
       return std::nullopt;

@@ -9,8 +9,8 @@
 #include <iterator>
 #include <thread>
 
-#include "engine/form_encoding.h"
-#include "online/request_signing.h"
+#include "protocol/form_encoding.h"
+#include "protocol/request_signing.h"
 #include "server/migrations.h"
 #include "server/support/running_server.h"
 #include "server/support/services_fixture.h"
@@ -19,10 +19,10 @@
 namespace {
 
 std::string post(const std::string& url, const std::string& path,
-                 const engine::FormFields& fields) {
+                 const protocol::FormFields& fields) {
   httplib::Client client(url);
   const auto reply =
-      client.Post(path.c_str(), engine::formEncode(fields), "application/x-www-form-urlencoded");
+      client.Post(path.c_str(), protocol::formEncode(fields), "application/x-www-form-urlencoded");
   return reply ? reply->body : "no reply";
 }
 
@@ -52,7 +52,7 @@ TEST(ServerCopies, ShareOnePostgreSQLDatabase) {
     const std::string t = "1700000000";
     return post(url, "/vostrel/redeem_gateway.php",
                 {{"action", "checkCode"},
-                 {"hash", online::enhashdid(server_test::shippedKeys(), "dev-1", "TWICE" + t)},
+                 {"hash", protocol::enhashdid(server_test::shippedKeys(), "dev-1", "TWICE" + t)},
                  {"deviceID", "dev-1"},
                  {"t", t},
                  {"app", ""},

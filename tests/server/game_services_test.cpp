@@ -50,7 +50,7 @@ struct SignedCase {
   const char* name;
   // The request from `device` with its hash: `signWith` gives the hash for
   // (device, text).
-  std::function<std::pair<std::string, engine::FormFields>(
+  std::function<std::pair<std::string, protocol::FormFields>(
       const std::string& id, const std::string& device,
       const std::function<std::string(std::string, std::string)>& signWith)>
       request;
@@ -65,32 +65,32 @@ TEST_F(ServicesTest, SignedRequestsChangeNothingWithoutTheRightHash) {
        [](const std::string& id, const std::string& device, const auto& signWith) {
          const std::string token = "fcm-token-0123456789";
          return std::pair{std::string(kGateway),
-                          engine::FormFields{{"action", "setPushNotificationID"},
-                                             {"userid", id},
-                                             {"onesignal_id", token},
-                                             {"hash", signWith(device, id + token)},
-                                             {"deviceID", device}}};
+                          protocol::FormFields{{"action", "setPushNotificationID"},
+                                               {"userid", id},
+                                               {"onesignal_id", token},
+                                               {"hash", signWith(device, id + token)},
+                                               {"deviceID", device}}};
        },
        [](server::Store& s, int64_t id) { return !s.player(id)->pushToken.empty(); }},
       {"addMultipleUserNotifications",
        [schedule](const std::string& id, const std::string& device, const auto& signWith) {
          return std::pair{std::string(kGateway),
-                          engine::FormFields{{"action", "addMultipleUserNotifications"},
-                                             {"userid", id},
-                                             {"notification", schedule},
-                                             {"hash", signWith(device, id + schedule)},
-                                             {"deviceID", device}}};
+                          protocol::FormFields{{"action", "addMultipleUserNotifications"},
+                                               {"userid", id},
+                                               {"notification", schedule},
+                                               {"hash", signWith(device, id + schedule)},
+                                               {"deviceID", device}}};
        },
        [](server::Store& s, int64_t id) { return s.notifications(id).size() == 3; }},
       {"checkCode",
        [](const std::string&, const std::string& device, const auto& signWith) {
          return std::pair{std::string(kRedeem),
-                          engine::FormFields{{"action", "checkCode"},
-                                             {"hash", signWith(device, "GIFT1700000000")},
-                                             {"deviceID", device},
-                                             {"t", "1700000000"},
-                                             {"app", ""},
-                                             {"code", "GIFT"}}};
+                          protocol::FormFields{{"action", "checkCode"},
+                                               {"hash", signWith(device, "GIFT1700000000")},
+                                               {"deviceID", device},
+                                               {"t", "1700000000"},
+                                               {"app", ""},
+                                               {"code", "GIFT"}}};
        },
        [](server::Store& s, int64_t) { return s.redemptionCount("GIFT") == 1; }},
   };

@@ -9,8 +9,8 @@
 #include <set>
 #include <thread>
 
-#include "engine/form_encoding.h"
-#include "online/request_signing.h"
+#include "protocol/form_encoding.h"
+#include "protocol/request_signing.h"
 #include "server/support/running_server.h"
 #include "server/support/services_fixture.h"
 #include "server/support/store_fixture.h"
@@ -27,13 +27,13 @@ class KillDuringRedemptionsTest : public testing::TestWithParam<Backend> {};
 // "1", "0", or "" when no reply came.
 std::string redeem(httplib::Client& client, const std::string& device) {
   const std::string code = "BURST", t = "1700000000";
-  const auto body =
-      engine::formEncode({{"action", "checkCode"},
-                          {"hash", online::enhashdid(server_test::shippedKeys(), device, code + t)},
-                          {"deviceID", device},
-                          {"t", t},
-                          {"app", ""},
-                          {"code", code}});
+  const auto body = protocol::formEncode(
+      {{"action", "checkCode"},
+       {"hash", protocol::enhashdid(server_test::shippedKeys(), device, code + t)},
+       {"deviceID", device},
+       {"t", t},
+       {"app", ""},
+       {"code", code}});
   const auto result =
       client.Post("/vostrel/redeem_gateway.php", body, "application/x-www-form-urlencoded");
   return result && result->status == 200 ? result->body : "";

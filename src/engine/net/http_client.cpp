@@ -17,8 +17,8 @@ namespace engine {
 namespace {
 
 void ensureCurlReady() {
-  // curl counts its global set-ups, so sharing it with form encoding is harmless;
-  // it is never torn down because other threads may still be using it at exit.
+  // curl wants its global set-up before any other call and only here; it is
+  // never torn down because other threads may still be using it at exit.
   static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   if (!ready) throw std::runtime_error("libcurl could not be initialised");
 }
@@ -340,11 +340,11 @@ HttpRequestId HttpClient::request(std::string url, std::string method, HttpReque
   return id;
 }
 
-HttpRequestId HttpClient::postForm(std::string url, HttpHeaders headers, const FormFields& fields,
-                                   HttpListener listener) {
+HttpRequestId HttpClient::postForm(std::string url, HttpHeaders headers,
+                                   const protocol::FormFields& fields, HttpListener listener) {
   HttpRequestParams params;
   params.headers = std::move(headers);
-  params.body = formEncode(fields);
+  params.body = protocol::formEncode(fields);
   return request(std::move(url), "POST", std::move(params), std::move(listener));
 }
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/form_encoding.h"
+#include "protocol/form_encoding.h"
 
 namespace engine {
 
@@ -67,7 +67,7 @@ class HttpClient {
                         HttpListener listener);
 
   // POST of form-encoded fields; the caller's headers are sent as given.
-  HttpRequestId postForm(std::string url, HttpHeaders headers, const FormFields& fields,
+  HttpRequestId postForm(std::string url, HttpHeaders headers, const protocol::FormFields& fields,
                          HttpListener listener);
 
   // POST of a file as the raw body, with `contentType` as its Content-Type

@@ -5,7 +5,7 @@
 
 namespace brind_test {
 
-app::EnvLookup noEnvironment() {
+protocol::EnvLookup noEnvironment() {
   return [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
 }
 
@@ -26,8 +26,9 @@ GameInstall::GameInstall() {
   device.country = "RU";
 }
 
-app::ServiceKeys GameInstall::keys() const {
-  return app::ServiceConfig::load(resources / "config" / "services.ini", noEnvironment()).keys();
+protocol::ServiceKeys GameInstall::keys() const {
+  return protocol::ServiceConfig::load(resources / "config" / "services.ini", noEnvironment())
+      .keys();
 }
 
 app::StartupOptions GameInstall::options() const {

@@ -8,19 +8,19 @@
 #include <string>
 
 #include "app/scene_manager.h"
-#include "app/service_config.h"
 #include "app/startup.h"
 #include "app/support/temp_dir.h"
 #include "app/support/word_fixture.h"
 #include "engine/device_info.h"
 #include "engine/engine.h"
 #include "engine/sdl/native_ui.h"
+#include "protocol/service_config.h"
 
 namespace brind_test {
 
 // The service settings with no environment overrides, whatever the test's
 // environment holds.
-app::EnvLookup noEnvironment();
+protocol::EnvLookup noEnvironment();
 
 struct GameInstall {
   GameInstall();
@@ -33,7 +33,7 @@ struct GameInstall {
 
   std::filesystem::path wordsDb() const { return resources / "words.db"; }
   std::filesystem::path savedata() const { return data / "savedata.db"; }
-  app::ServiceKeys keys() const;
+  protocol::ServiceKeys keys() const;
   // Start-up options for this install; the scenes are the caller's.
   app::StartupOptions options() const;
 };

@@ -83,8 +83,8 @@ void WordRows::writeTo(sqlite3* db) const {
 
 namespace {
 
-app::ServiceKeys testKeys() {
-  app::ServiceKeys keys;
+protocol::ServiceKeys testKeys() {
+  protocol::ServiceKeys keys;
   keys.enhashPrefix = "abcdefghi";
   keys.enhashInfix = "0123456789";
   keys.enhashHmacKey = "ABCDEFGHIJKLMN";

@@ -2,15 +2,15 @@
 
 #include "server/support/services_fixture.h"
 
-#include "online/request_signing.h"
+#include "protocol/request_signing.h"
 #include "server/migrations.h"
 #include "server/support/running_server.h"
 
 namespace server_test {
 
-app::ServiceKeys shippedKeys() {
-  return app::ServiceConfig::load(servicesFile(),
-                                  [](const std::string&) { return std::optional<std::string>(); })
+protocol::ServiceKeys shippedKeys() {
+  return protocol::ServiceConfig::load(
+             servicesFile(), [](const std::string&) { return std::optional<std::string>(); })
       .keys();
 }
 
@@ -38,19 +38,19 @@ void ServicesTest::stop() {
   http_.reset();
 }
 
-httplib::Result ServicesTest::post(const std::string& path, const engine::FormFields& fields,
+httplib::Result ServicesTest::post(const std::string& path, const protocol::FormFields& fields,
                                    const httplib::Headers& headers) {
-  return client_->Post(path, headers, engine::formEncode(fields),
+  return client_->Post(path, headers, protocol::formEncode(fields),
                        "application/x-www-form-urlencoded");
 }
 
-std::string ServicesTest::reply(const std::string& path, const engine::FormFields& fields) {
+std::string ServicesTest::reply(const std::string& path, const protocol::FormFields& fields) {
   const auto result = post(path, fields);
   return result ? result->body : "no reply";
 }
 
 std::string ServicesTest::sign(const std::string& device, const std::string& text) const {
-  return online::enhashdid(shippedKeys(), device, text);
+  return protocol::enhashdid(shippedKeys(), device, text);
 }
 
 }  // namespace server_test

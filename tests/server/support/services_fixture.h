@@ -7,15 +7,15 @@
 #include <memory>
 #include <string>
 
-#include "app/service_config.h"
 #include "app/support/temp_dir.h"
-#include "engine/form_encoding.h"
+#include "protocol/form_encoding.h"
+#include "protocol/service_config.h"
 #include "server/game_services.h"
 #include "server/http_server.h"
 
 namespace server_test {
 
-app::ServiceKeys shippedKeys();
+protocol::ServiceKeys shippedKeys();
 
 class ServicesTest : public testing::Test {
  protected:
@@ -25,10 +25,10 @@ class ServicesTest : public testing::Test {
   void start(server::ServiceSettings settings, server::HttpLimits limits = {});
   void stop();
 
-  httplib::Result post(const std::string& path, const engine::FormFields& fields,
+  httplib::Result post(const std::string& path, const protocol::FormFields& fields,
                        const httplib::Headers& headers = {});
   // The reply's body, or "no reply".
-  std::string reply(const std::string& path, const engine::FormFields& fields);
+  std::string reply(const std::string& path, const protocol::FormFields& fields);
   // The request-signing hash the game would send.
   std::string sign(const std::string& device, const std::string& text) const;
 

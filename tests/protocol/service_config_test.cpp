@@ -1,4 +1,4 @@
-#include "app/service_config.h"
+#include "protocol/service_config.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 
 namespace {
 
-using app::ServiceConfig;
-using app::ServiceConfigError;
+using protocol::ServiceConfig;
+using protocol::ServiceConfigError;
 
 struct FixedKey {
   std::string name;
@@ -41,11 +41,11 @@ std::string iniText(const std::map<std::string, std::string>& values) {
   return text;
 }
 
-app::EnvLookup noEnvironment() {
+protocol::EnvLookup noEnvironment() {
   return [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
 }
 
-app::EnvLookup environment(std::map<std::string, std::string> vars) {
+protocol::EnvLookup environment(std::map<std::string, std::string> vars) {
   return [vars](const std::string& name) -> std::optional<std::string> {
     const auto it = vars.find(name);
     if (it == vars.end()) return std::nullopt;
@@ -53,7 +53,7 @@ app::EnvLookup environment(std::map<std::string, std::string> vars) {
   };
 }
 
-std::string errorOf(const std::string& text, const app::EnvLookup& env) {
+std::string errorOf(const std::string& text, const protocol::EnvLookup& env) {
   try {
     ServiceConfig::parse(text, "services.ini", env);
   } catch (const ServiceConfigError& e) {
@@ -102,9 +102,9 @@ TEST(ServiceConfig, EnvironmentOverridesTheFile) {
 
 TEST(ServiceConfig, ProcessEnvironmentTreatsEmptyAsUnset) {
   setenv("BRIND_TEST_ONLY_SETTING", "", 1);
-  EXPECT_FALSE(app::processEnvironment("BRIND_TEST_ONLY_SETTING").has_value());
+  EXPECT_FALSE(protocol::processEnvironment("BRIND_TEST_ONLY_SETTING").has_value());
   setenv("BRIND_TEST_ONLY_SETTING", "value", 1);
-  EXPECT_EQ(app::processEnvironment("BRIND_TEST_ONLY_SETTING"), "value");
+  EXPECT_EQ(protocol::processEnvironment("BRIND_TEST_ONLY_SETTING"), "value");
   unsetenv("BRIND_TEST_ONLY_SETTING");
 }
 
@@ -113,7 +113,7 @@ TEST(ServiceConfig, RejectsBadFilesWithoutQuotingAnyValue) {
   struct Case {
     const char* label;
     std::string text;
-    app::EnvLookup env;
+    protocol::EnvLookup env;
     std::string expectedPart;
   };
   auto tooShort = validValues();

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace app {
+namespace protocol {
 
 class ServiceConfigError : public std::runtime_error {
  public:
@@ -61,4 +61,4 @@ class ServiceConfig {
   ServiceKeys keys_;
 };
 
-}  // namespace app
+}  // namespace protocol

@@ -1,4 +1,4 @@
-#include "engine/digest.h"
+#include "protocol/digest.h"
 
 #include <nettle/hmac.h>
 #include <nettle/md4.h>
@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace engine::digest {
+namespace protocol::digest {
 namespace {
 
 std::string toHex(const uint8_t* bytes, size_t n) {
@@ -53,4 +53,4 @@ std::string hmacMd5Hex(std::string_view key, std::string_view data) {
   return toHex(out, sizeof out);
 }
 
-}  // namespace engine::digest
+}  // namespace protocol::digest

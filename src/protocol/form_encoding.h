@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace engine {
+namespace protocol {
 
 using FormFields = std::vector<std::pair<std::string, std::string>>;
 
@@ -17,4 +17,4 @@ std::string formEscape(std::string_view text);
 // {{"action","getNewID"},{"playerName","A b"}} -> "action=getNewID&playerName=A%20b"
 std::string formEncode(const FormFields& fields);
 
-}  // namespace engine
+}  // namespace protocol

@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/service_config.h"
+#include "protocol/service_config.h"
 
-namespace online {
+namespace protocol {
 
-std::string enhashdid(const app::ServiceKeys& keys, std::string_view deviceIdNetwork,
+std::string enhashdid(const ServiceKeys& keys, std::string_view deviceIdNetwork,
                       std::string_view text);
 
-}  // namespace online
+}  // namespace protocol

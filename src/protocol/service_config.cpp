@@ -1,4 +1,4 @@
-#include "app/service_config.h"
+#include "protocol/service_config.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-namespace app {
+namespace protocol {
 namespace {
 
 struct FixedKey {
@@ -125,4 +125,4 @@ std::optional<std::string> ServiceConfig::find(std::string_view key) const {
   return it->second;
 }
 
-}  // namespace app
+}  // namespace protocol

@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-namespace engine::digest {
+namespace protocol::digest {
 
 std::string md4Hex(std::string_view data);
 std::string md5Hex(std::string_view data);
 std::string hmacMd5Hex(std::string_view key, std::string_view data);
 
-}  // namespace engine::digest
+}  // namespace protocol::digest

@@ -1,5 +1,6 @@
-#include "engine/form_encoding.h"
+#include "protocol/form_encoding.h"
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,16 +25,28 @@ TEST(FormEncoding, EscapesEverythingButTheUnreservedCharacters) {
       {"Ёж", "%D0%81%D0%B6"},
       {"русский", "%D1%80%D1%83%D1%81%D1%81%D0%BA%D0%B8%D0%B9"},
   };
-  for (const auto& c : cases) EXPECT_EQ(engine::formEscape(c.text), c.escaped) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(protocol::formEscape(c.text), c.escaped) << c.text;
+}
+
+// The bodies the game sent were escaped by libcurl; the servers read exactly
+// those bytes, so every byte value still has to come out the same.
+TEST(FormEncoding, EscapesEveryByteAsLibcurlDid) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    char* expected = curl_easy_escape(nullptr, &c, 1);
+    ASSERT_NE(expected, nullptr);
+    EXPECT_EQ(protocol::formEscape(std::string(1, c)), expected) << "byte " << byte;
+    curl_free(expected);
+  }
 }
 
 TEST(FormEncoding, JoinsEscapedKeysAndValuesInTheGivenOrder) {
-  EXPECT_EQ(engine::formEncode({}), "");
+  EXPECT_EQ(protocol::formEncode({}), "");
   EXPECT_EQ(
-      engine::formEncode(
+      protocol::formEncode(
           {{"action", "getNewID"}, {"playerName", "Pixel 7 #143300"}, {"deviceID", "ab&c=d"}}),
       "action=getNewID&playerName=Pixel%207%20%23143300&deviceID=ab%26c%3Dd");
-  EXPECT_EQ(engine::formEncode({{"a key", "имя"}, {"empty", ""}}),
+  EXPECT_EQ(protocol::formEncode({{"a key", "имя"}, {"empty", ""}}),
             "a%20key=%D0%B8%D0%BC%D1%8F&empty=");
 }
 

@@ -1,4 +1,4 @@
-#include "engine/digest.h"
+#include "protocol/digest.h"
 
 #include <gtest/gtest.h>
 
@@ -26,17 +26,17 @@ const DigestCase kCases[] = {
 
 TEST(Digest, Md4AndMd5MatchTheRfcVectors) {
   for (const auto& c : kCases) {
-    EXPECT_EQ(engine::digest::md4Hex(c.input), c.md4) << c.input;
-    EXPECT_EQ(engine::digest::md5Hex(c.input), c.md5) << c.input;
+    EXPECT_EQ(protocol::digest::md4Hex(c.input), c.md4) << c.input;
+    EXPECT_EQ(protocol::digest::md5Hex(c.input), c.md5) << c.input;
   }
 }
 
 TEST(Digest, HmacMd5MatchesTheRfc2104Vectors) {
-  EXPECT_EQ(engine::digest::hmacMd5Hex(std::string(16, '\x0b'), "Hi There"),
+  EXPECT_EQ(protocol::digest::hmacMd5Hex(std::string(16, '\x0b'), "Hi There"),
             "9294727a3638bb1c13f48ef8158bfc9d");
-  EXPECT_EQ(engine::digest::hmacMd5Hex("Jefe", "what do ya want for nothing?"),
+  EXPECT_EQ(protocol::digest::hmacMd5Hex("Jefe", "what do ya want for nothing?"),
             "750c783e6ab0b503eaa86e310a5db738");
-  EXPECT_EQ(engine::digest::hmacMd5Hex(std::string(16, '\xaa'), std::string(50, '\xdd')),
+  EXPECT_EQ(protocol::digest::hmacMd5Hex(std::string(16, '\xaa'), std::string(50, '\xdd')),
             "56be34521d144c88dbb8c733f0e8b3f6");
 }
 
