@@ -232,8 +232,8 @@ Reply GameServices::handle(const HttpRequest& request) {
   // The client's address, method, path, status and size only: bodies and
   // headers carry tokens and signatures, and stay out of the log.
   if (settings_.accessLog) {
-    std::clog << clientAddress(request) << ' ' << request.method << ' ' << request.path << ' ' << reply.status
-              << ' ' << reply.body.size() << '\n';
+    std::clog << clientAddress(request) << ' ' << request.method << ' ' << request.path << ' '
+              << reply.status << ' ' << reply.body.size() << '\n';
   }
   return reply;
 }
