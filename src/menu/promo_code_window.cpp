@@ -9,6 +9,7 @@
 
 #include "app/key_router.h"
 #include "engine/utf8.h"
+#include "protocol/endpoints.h"
 #include "protocol/request_signing.h"
 #include "tinkerloom/effects.h"
 #include "tinkerloom/text_layout.h"
@@ -366,7 +367,7 @@ void RedeemCodes::checkPromoCode(const std::string& code, ReplyHandler onReply) 
   const engine::HttpHeaders headers = {{"User-Agent", "Dididiza Network Agent/1.00"},
                                        {"Content-Type", "application/x-www-form-urlencoded"},
                                        {"Accept-Language", "en-US"}};
-  http_->postForm(settings_.server + kPath, headers, redemptionFields(request),
+  http_->postForm(settings_.server + protocol::kRedemptionPath, headers, redemptionFields(request),
                   [onReply = std::move(onReply)](const engine::HttpResponse& response) {
                     // A network failure changes nothing and shows nothing.
                     if (!response.isError && onReply) onReply(response.response);

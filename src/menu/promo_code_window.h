@@ -54,7 +54,6 @@ struct RedeemSettings {
 
 class RedeemCodes : public std::enable_shared_from_this<RedeemCodes> {
  public:
-  static constexpr const char* kPath = "/vostrel/redeem_gateway.php";
   static constexpr const char* kFolder = "modules/redeem-codes/";
   static constexpr const char* kHint = "ZZZZZ";
   static constexpr std::size_t kMaxCodeLength = 5;

@@ -6,6 +6,7 @@
 
 #include "online/error_screenshot.h"
 #include "online/number_text.h"
+#include "protocol/endpoints.h"
 
 namespace online {
 namespace {
@@ -90,7 +91,7 @@ void ErrorLogger::postForm(const std::string& path, const protocol::FormFields& 
 
 void ErrorLogger::load() {
   const std::string appName = ctx_.services.device ? ctx_.services.device->appName() : "";
-  postForm(kGatewayPath, {{"action", "getErrorStatus"}, {"game_name", appName}},
+  postForm(protocol::kErrorGatewayPath, {{"action", "getErrorStatus"}, {"game_name", appName}},
            [this](const engine::HttpResponse& reply) { takeStatus(reply); });
 }
 
@@ -171,7 +172,8 @@ void ErrorLogger::sendReport(const engine::UnhandledError& error, nlohmann::json
   // Bytes that are not UTF-8 (a message from anywhere) are replaced, not fatal.
   const std::string json = buildReport(error, std::move(frames))
                                .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  postForm(kGatewayPath, {{"action", "logError"}, {"userid", "0"}, {"json", reportFormText(json)}},
+  postForm(protocol::kErrorGatewayPath,
+           {{"action", "logError"}, {"userid", "0"}, {"json", reportFormText(json)}},
            [this](const engine::HttpResponse& reply) { afterReport(reply); });
 }
 
@@ -181,8 +183,9 @@ void ErrorLogger::afterReport(const engine::HttpResponse& reply) {
     // A reply that is no number names no id to file the picture under.
     const auto id = readTrimmedNumber(reply.response);
     if (!id || *id == 0) return;
-    http_->uploadFile(server_ + kUploadPath, {{"id", numberText(*id)}, {"action", "upload_image"}},
-                      *screenshot_, "image/jpeg", [](const engine::HttpResponse&) {});
+    http_->uploadFile(server_ + protocol::kErrorScreenshotPath,
+                      {{"id", numberText(*id)}, {"action", "upload_image"}}, *screenshot_,
+                      "image/jpeg", [](const engine::HttpResponse&) {});
   });
 }
 

@@ -37,8 +37,6 @@ ErrorStatus readErrorStatus(std::string_view body, bool iOS);
 
 class ErrorLogger {
  public:
-  static constexpr const char* kGatewayPath = "/quorrin/gateway.php";
-  static constexpr const char* kUploadPath = "/quorrin/uploader_error.php";
   static constexpr double kSaveDelayMs = 3;
   static constexpr double kUploadDelayMs = 2500;
 

@@ -8,6 +8,7 @@
 
 #include "app/l10n.h"
 #include "online/number_text.h"
+#include "protocol/endpoints.h"
 #include "protocol/request_signing.h"
 
 namespace online {
@@ -80,7 +81,8 @@ std::string GatewayClient::enhashdid(std::string_view text) const {
 
 void GatewayClient::post(protocol::FormFields fields, engine::HttpListener listener) {
   if (!listener) listener = [](const engine::HttpResponse&) {};
-  http_->postForm(options_.server + kPath, gatewayHeaders(), fields, std::move(listener));
+  http_->postForm(options_.server + protocol::kGatewayPath, gatewayHeaders(), fields,
+                  std::move(listener));
 }
 
 void GatewayClient::storeUserId(int64_t id) {

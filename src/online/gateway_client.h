@@ -36,8 +36,6 @@ inline constexpr ScheduledNotification kNotificationSchedule[] = {
 
 class GatewayClient {
  public:
-  static constexpr const char* kPath = "/brindlewick/gateway.php";
-
   // Reads and writes `userID` and the settings of `ctx`, which must outlive it.
   GatewayClient(app::AppContext& ctx, GatewayOptions options);
   ~GatewayClient();

@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/saturating.h"
 #include "online/number_text.h"
+#include "protocol/endpoints.h"
 #include "protocol/service_config.h"
 
 namespace online {
@@ -25,8 +26,6 @@ constexpr const char* kUpdatedMark = "mqupdate";
 // sequence's own.
 constexpr int kLongestGivenPeriod = 60;
 constexpr int64_t kForcedPeriod = 1;
-
-constexpr const char* kConfigPath = "/marquell.php";
 
 void createTable(sqlite3* db) {
   // The rotation writes its place and time as the player leaves a board.
@@ -257,7 +256,7 @@ void Marquell::requestSequence() {
       {"is_full", "1"},
       {"app_name", configAppName(options_.appName, options_.platform)},
       {"version", std::to_string(kVersion)}};
-  options_.post(options_.configServer + kConfigPath, headers, fields,
+  options_.post(options_.configServer + protocol::kAdSequencePath, headers, fields,
                 [this](const engine::HttpResponse& reply) {
                   if (reply.isError) return;
                   write(kSequenceKey, reply.response);

@@ -17,6 +17,7 @@
 #include "engine/sdl/native_ui.h"
 #include "engine/utf8.h"
 #include "online/support/loopback_server.h"
+#include "protocol/endpoints.h"
 #include "protocol/request_signing.h"
 #include "tinkerloom/text_layout.h"
 
@@ -443,7 +444,7 @@ TEST_F(PromoCodeWindowTest, EveryReplyOfRepeatedPressesRedrawsAndAddsItsMark) {
   // A server slow enough that the second press is over before the first reply.
   httplib::Server slow;
   std::atomic<int> requests{0};
-  slow.Post(menu::RedeemCodes::kPath, [&](const httplib::Request&, httplib::Response& res) {
+  slow.Post(protocol::kRedemptionPath, [&](const httplib::Request&, httplib::Response& res) {
     ++requests;
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     res.set_content("1", "text/plain");
