@@ -49,7 +49,7 @@ void styleLabel(tinkerloom::Text& label) {
 }
 
 void fadeInView(MenuScene& scene) {
-  auto& layer = scene.upper_filed();
+  auto& layer = scene.viewLayer();
   layer.alpha = 0;
   engine::TweenOptions fade;
   fade.time = kViewFadeMs;
@@ -62,7 +62,7 @@ std::string menuButtonPicture(const app::AppContext& ctx) {
 
 void addMenuButton(MenuScene& scene) {
   auto& ctx = scene.context();
-  auto button = tinkerloom::newImageRect(&scene.upper_filed(), menuButtonPicture(ctx),
+  auto button = tinkerloom::newImageRect(&scene.viewLayer(), menuButtonPicture(ctx),
                                          kMenuButtonSize, kMenuButtonSize);
   button->x = kMenuButtonInset;
   button->y = ctx.layout.height - kMenuButtonAboveBottom;
@@ -72,13 +72,13 @@ void addMenuButton(MenuScene& scene) {
     auto self = weak.lock();
     if (!self) return;
     self->click();
-    self->Main();
+    self->showMainView();
   });
 }
 
 void buildGameTypeChoice(MenuScene& scene) {
   auto& ctx = scene.context();
-  auto& view = scene.upper_filed();
+  auto& view = scene.viewLayer();
   view.alpha = 0;
   auto title =
       tinkerloom::newText(&view, ctx.services.text("choose_game_type"), ctx.layout.center_x,
@@ -103,7 +103,7 @@ void buildGameTypeChoice(MenuScene& scene) {
       if (!self) return;
       self->click();
       if (scene_name == "game") {
-        self->choose_level();
+        self->showLevelChoice();
       } else {
         self->leave(scene_name);
       }

@@ -53,7 +53,7 @@ std::vector<std::string> levelChoicePictures(const app::AppContext& ctx) {
 
 LevelChoice::LevelChoice(MenuScene& scene) : scene_(scene) {
   auto& ctx = scene.context();
-  auto& view = scene.upper_filed();
+  auto& view = scene.viewLayer();
   levels_ = scene.level_conf().size();
   pages_ = pageCount(levels_);
   pageWidth_ = ctx.layout.width;
@@ -93,7 +93,7 @@ LevelChoice::LevelChoice(MenuScene& scene) : scene_(scene) {
 // Two small arrows at the sides of the pages: a mouse has no swipe.
 void LevelChoice::addPageArrows() {
   auto& ctx = scene_.context();
-  auto& view = scene_.upper_filed();
+  auto& view = scene_.viewLayer();
   const double y = kViewTop + kViewHeight / 2;
   for (const int way : {-1, 1}) {
     auto arrow = tinkerloom::newGroup(&view);
@@ -134,7 +134,7 @@ std::vector<engine::ObjectPtr> LevelChoice::keyTargets() const {
       targets.push_back(child);
     }
   }
-  for (const auto& child : scene_.upper_filed().children()) {
+  for (const auto& child : scene_.viewLayer().children()) {
     if (child->name == "menu-button") targets.push_back(child);
   }
   return targets;
@@ -211,7 +211,7 @@ void LevelChoice::addIcons(engine::Group& content, double x, double y, int slot)
 
 void LevelChoice::addBullets(int page) {
   auto& ctx = scene_.context();
-  auto& view = scene_.upper_filed();
+  auto& view = scene_.viewLayer();
   const double x = ctx.layout.center_x - kBulletSpacing * pages_ / 2 + kBulletSpacing * (page - 1) +
                    kBulletShift;
   const double y = ctx.layout.height - kBulletsAboveBottom;
@@ -271,7 +271,7 @@ void LevelChoice::onTileTouch(engine::TouchEvent& event, int slot) {
       break;
     case Phase::Ended:
       engine.setFocus(nullptr, event.id);
-      if (isPlayable(slot, levels_, scene_.current_level())) scene_.runlevel(slot);
+      if (isPlayable(slot, levels_, scene_.current_level())) scene_.startLevel(slot);
       break;
     case Phase::Cancelled:
       engine.setFocus(nullptr, event.id);

@@ -97,12 +97,12 @@ void MenuScene::build() {
 
   root_ = tinkerloom::newGroup();
   root_->name = "menu";
-  for (auto* layer : {&bgLayer_, &nishtyakiGroup_, &upper_filed_, &guiLayer_}) {
+  for (auto* layer : {&bgLayer_, &decorationsLayer_, &viewLayer_, &guiLayer_}) {
     *layer = tinkerloom::newGroup(root_.get());
   }
   bgLayer_->name = "bgLayer";
-  nishtyakiGroup_->name = "nishtyakiGroup";
-  upper_filed_->name = "upper_filed";
+  decorationsLayer_->name = "nishtyakiGroup";
+  viewLayer_->name = "upper_filed";
   guiLayer_->name = "guiLayer";
 
   startMusic();
@@ -112,9 +112,9 @@ void MenuScene::build() {
   if (playedGames_ >= kRatePromptAfterGames && rated_ == 0) showRatePrompt();
   drawBackground();
   joinKeys();
-  Main();
+  showMainView();
   app::showInterBanner(ctx_);
-  decorations_ = boards::startMenuDecorations(ctx_, *nishtyakiGroup_);
+  decorations_ = boards::startMenuDecorations(ctx_, *decorationsLayer_);
 }
 
 void MenuScene::readSettings() {
@@ -256,17 +256,17 @@ void MenuScene::answerRatePrompt(bool openStore) {
 void MenuScene::clearView() {
   levelChoice_.reset();
   ring_.reset();
-  while (upper_filed_->numChildren() > 0) upper_filed_->child(0)->removeSelf();
+  while (viewLayer_->numChildren() > 0) viewLayer_->child(0)->removeSelf();
 }
 
 void MenuScene::closeWindows() {
   while (guiLayer_->numChildren() > 0) guiLayer_->child(0)->removeSelf();
 }
 
-void MenuScene::Main() {
+void MenuScene::showMainView() {
   clearView();
-  upper_filed_->alpha = 1;
-  auto* view = upper_filed_.get();
+  viewLayer_->alpha = 1;
+  auto* view = viewLayer_.get();
   std::weak_ptr<MenuScene> weak = weak_from_this();
   auto act = [weak](void (MenuScene::*what)()) {
     return [weak, what] {
@@ -352,7 +352,7 @@ void MenuScene::showNewGame() {
   newRing();
 }
 
-void MenuScene::choose_level() {
+void MenuScene::showLevelChoice() {
   clearView();
   levelChoice_ = std::make_unique<LevelChoice>(*this);
   newRing();
@@ -370,11 +370,11 @@ void MenuScene::joinKeys() {
 
 void MenuScene::newRing() {
   if (!ctx_.services.keys) return;
-  ring_ = app::FocusRing::create(ctx_, *upper_filed_, [weak = weak_from_this()] {
+  ring_ = app::FocusRing::create(ctx_, *viewLayer_, [weak = weak_from_this()] {
     auto self = weak.lock();
     if (!self) return std::vector<engine::ObjectPtr>{};
     if (self->levelChoice_) return self->levelChoice_->keyTargets();
-    return app::touchTargetsIn(*self->upper_filed_);
+    return app::touchTargetsIn(*self->viewLayer_);
   });
 }
 
@@ -382,7 +382,7 @@ bool MenuScene::keyAction(app::Action action) {
   if (action == app::Action::Back) {
     // The game-type and level choices go back to the main view through their
     // menu button; the main view has nowhere to go back to.
-    for (const auto& child : upper_filed_->children()) {
+    for (const auto& child : viewLayer_->children()) {
       if (child->name == "menu-button") {
         app::pressObject(*ctx_.services.engine, *child);
         return true;
@@ -395,7 +395,7 @@ bool MenuScene::keyAction(app::Action action) {
   return ring_->handle(action);
 }
 
-void MenuScene::runlevel(int level) {
+void MenuScene::startLevel(int level) {
   click();
   leave("game", nlohmann::json{{"level", level}});
 }
@@ -403,7 +403,7 @@ void MenuScene::runlevel(int level) {
 void MenuScene::leave(const std::string& scene, const nlohmann::json& params) {
   stopMusic();
   if (decorations_) decorations_->cancel();
-  while (nishtyakiGroup_->numChildren() > 0) nishtyakiGroup_->child(0)->removeSelf();
+  while (decorationsLayer_->numChildren() > 0) decorationsLayer_->child(0)->removeSelf();
   if (!ctx_.navigator.changeScene) return;
   if (params.is_object()) {
     ctx_.navigator.changeScene(params, scene);

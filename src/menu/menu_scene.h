@@ -36,8 +36,8 @@ class MenuScene : public std::enable_shared_from_this<MenuScene> {
 
   const std::shared_ptr<engine::Group>& root() const { return root_; }
   engine::Group& bgLayer() const { return *bgLayer_; }
-  engine::Group& nishtyakiGroup() const { return *nishtyakiGroup_; }
-  engine::Group& upper_filed() const { return *upper_filed_; }
+  engine::Group& decorationsLayer() const { return *decorationsLayer_; }
+  engine::Group& viewLayer() const { return *viewLayer_; }
   engine::Group& guiLayer() const { return *guiLayer_; }
   // Null once the rate prompt was answered (or when it was never due).
   engine::Group* rate_layer() const { return rate_layer_.get(); }
@@ -59,17 +59,17 @@ class MenuScene : public std::enable_shared_from_this<MenuScene> {
   void setStyle(int64_t style) { current_style_ = style; }
   bool isMusicPlaying() const { return musicChannel_ != 0; }
 
-  // The three views; each replaces what upper_filed shows.
-  void Main();
+  // The three views; each replaces what the view layer shows.
+  void showMainView();
   void startGame();
   void showNewGame();
-  void choose_level();
+  void showLevelChoice();
   // Empties guiLayer (the close area of the settings and About windows).
   void closeWindows();
 
   // Stops the music and the decorations, then changes to `scene`.
   void leave(const std::string& scene, const nlohmann::json& params = nullptr);
-  void runlevel(int level);
+  void startLevel(int level);
   void click() const;
 
   // The campaign's levels as the level choice shows them; the game's own
@@ -106,7 +106,7 @@ class MenuScene : public std::enable_shared_from_this<MenuScene> {
 
   app::AppContext& ctx_;
   MenuHooks hooks_;
-  std::shared_ptr<engine::Group> root_, bgLayer_, nishtyakiGroup_, upper_filed_, guiLayer_;
+  std::shared_ptr<engine::Group> root_, bgLayer_, decorationsLayer_, viewLayer_, guiLayer_;
   std::shared_ptr<engine::Group> rate_layer_;
   std::shared_ptr<const engine::SpriteSheet> iconSheet_, switchSheet_;
   int64_t soundFlag_ = 1, musicFlag_ = 1;

@@ -116,7 +116,7 @@ void BoardScreen::build() {
   } else {
     rules_->addScreenContent(*this);
   }
-  decorations_ = boards::startFallingDecorations(ctx_, *nishtyakiGroup_, style_);
+  decorations_ = boards::startFallingDecorations(ctx_, *decorationsLayer_, style_);
 }
 
 void BoardScreen::buildLayers() {
@@ -128,7 +128,7 @@ void BoardScreen::buildLayers() {
     return group;
   };
   bgLayer_ = layer("bgLayer");
-  nishtyakiGroup_ = layer("nishtyakiGroup");
+  decorationsLayer_ = layer("nishtyakiGroup");
   gameLayer_ = layer("gameLayer");
   messagesLayer_ = layer("messagesLayer");
   guiLayer_ = layer("guiLayer");

@@ -235,7 +235,7 @@ class BoardScreen : public std::enable_shared_from_this<BoardScreen> {
 
   app::AppContext& ctx_;
   std::unique_ptr<ModeRules> rules_;
-  std::shared_ptr<engine::Group> root_, bgLayer_, nishtyakiGroup_, gameLayer_, messagesLayer_,
+  std::shared_ptr<engine::Group> root_, bgLayer_, decorationsLayer_, gameLayer_, messagesLayer_,
       guiLayer_, topLayer_, shuffleLayer_;
   boards::WordButtons tiles_{};
   std::shared_ptr<engine::Text> clockText_;

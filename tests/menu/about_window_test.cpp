@@ -104,11 +104,11 @@ TEST_F(AboutWindowTest, ShowsTheTitleCreditsLogoAndAddressInTheirPlaces) {
 TEST_F(AboutWindowTest, ClosingClicksAndLeavesTheMainViewAsItWas) {
   auto& scene = open();
   tap("info");
-  const size_t viewChildren = scene.upper_filed().numChildren();
+  const size_t viewChildren = scene.viewLayer().numChildren();
   tap("close-area");
   EXPECT_EQ(clicks(), 2) << "one on opening, one on closing";
   EXPECT_EQ(scene.guiLayer().numChildren(), 0u);
-  EXPECT_EQ(scene.upper_filed().numChildren(), viewChildren);
+  EXPECT_EQ(scene.viewLayer().numChildren(), viewChildren);
 }
 
 TEST_F(AboutWindowTest, TheRegisteredMenuOpensBothWindowsOfItsOwn) {
@@ -129,7 +129,7 @@ TEST_F(AboutWindowTest, TheRegisteredMenuOpensBothWindowsOfItsOwn) {
     auto& gui = menuModule.current()->guiLayer();
 
     const auto bounds = [&] {
-      for (const auto& child : menuModule.current()->upper_filed().children()) {
+      for (const auto& child : menuModule.current()->viewLayer().children()) {
         if (child->name == c.button) return child->contentBounds();
       }
       throw std::logic_error("no button");

@@ -31,7 +31,7 @@ TEST(Headings, TheChoicesTitlesHaveADarkHaloAndDropShadowUnderTheirWhiteText) {
     MenuFixture f;
     auto& menu = f.open();
     if (std::string(view) == "choose_level") {
-      menu.choose_level();
+      menu.showLevelChoice();
     } else {
       menu.showNewGame();
     }

@@ -35,7 +35,7 @@ class LevelChoiceTest : public ::testing::Test, public MenuFixture {
   menu::LevelChoice& openChoice(const LevelTable& table) {
     auto& scene = open();
     scene.useLevelTable(table);
-    scene.choose_level();
+    scene.showLevelChoice();
     wait(400);
     return *scene.levelChoice();
   }
@@ -88,7 +88,7 @@ TEST_F(LevelChoiceTest, TheViewIsBuiltAsAPagedStripBelowItsTitle) {
     auto& plain = get("page-" + std::to_string(p));
     EXPECT_DOUBLE_EQ(plain.x, ctx.layout.center_x - 20 * 4 / 2.0 + 20 * (p - 1) + 12);
     EXPECT_DOUBLE_EQ(plain.y, ctx.layout.height - 100);
-    EXPECT_EQ(plain.parent(), &scene().upper_filed()) << "outside the scroll view";
+    EXPECT_EQ(plain.parent(), &scene().viewLayer()) << "outside the scroll view";
     EXPECT_EQ(fileOf("current-page-" + std::to_string(p)), ctx.layout.image("slider-cur-page"));
   }
 }
@@ -202,7 +202,7 @@ TEST_F(LevelChoiceTest, ADragThatCatchesThePagesStillSlidingMovesOnFromThePageTh
     setProgress(c.progress);
     auto& scene = open();
     scene.useLevelTable(table);
-    scene.choose_level();
+    scene.showLevelChoice();
     if (c.firstSwipe == 0) {
       wait(c.delayMs);
     } else {
@@ -272,7 +272,7 @@ TEST_F(LevelChoiceTest, ReopeningStartsFromTheProgressPageNotTheLastPageLookedAt
   setProgress(16);
   auto& scene = open();
   scene.useLevelTable(table);
-  scene.choose_level();
+  scene.showLevelChoice();
   wait(400);
   dragFrom(16, -200);
   ASSERT_EQ(shownPage(*scene.levelChoice()), 3);
@@ -290,7 +290,7 @@ TEST_F(LevelChoiceTest, ATouchStillDownWhenTheViewIsReplacedStartsNothing) {
   const auto [x, y] = centreOf("level-1");
   engine.injectTouch(engine::TouchEvent::Phase::Began, x, y);
   engine.runFrame();
-  scene().Main();  // another finger on the menu button
+  scene().showMainView();  // another finger on the menu button
   engine.injectTouch(engine::TouchEvent::Phase::Ended, x, y);
   engine.runFrame();
   EXPECT_TRUE(changes.empty());
@@ -299,7 +299,7 @@ TEST_F(LevelChoiceTest, ATouchStillDownWhenTheViewIsReplacedStartsNothing) {
 
 TEST_F(LevelChoiceTest, TheGamesOwnTableFillsWholePages) {
   auto& scene = open();
-  scene.choose_level();
+  scene.showLevelChoice();
   ASSERT_NE(scene.levelChoice(), nullptr);
   const int levels = boards::level_config::init().size();
   EXPECT_EQ(scene.levelChoice()->pages(), menu::pageCount(levels));

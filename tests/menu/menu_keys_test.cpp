@@ -55,7 +55,7 @@ class MenuKeysTest : public ::testing::Test, public MenuFixture {
     static LevelTable table = levels(levelCount);
     table = levels(levelCount);
     menu.useLevelTable(table);
-    menu.choose_level();
+    menu.showLevelChoice();
     wait(400);
     return *menu.levelChoice();
   }
@@ -217,7 +217,7 @@ TEST(MenuPageArrows, OnlyADesktopDrawsThem) {
            {"Linux", true}, {"Win", true}, {"Mac", true}, {"Android", false}, {"iOS", false}}) {
     MenuFixture f;
     f.ctx.services.platformName = platform;
-    f.open().choose_level();
+    f.open().showLevelChoice();
     EXPECT_EQ(f.has("page-back") && f.has("page-forward"), drawn) << platform;
   }
 }

@@ -31,8 +31,8 @@ TEST_F(MenuTest, TheSceneHoldsItsLayersBottomToTopAndAlwaysShowsTheFirstBackgrou
   const auto& layers = scene.root()->children();
   ASSERT_GE(layers.size(), 4u);
   EXPECT_EQ(layers[0].get(), &scene.bgLayer());
-  EXPECT_EQ(layers[1].get(), &scene.nishtyakiGroup());
-  EXPECT_EQ(layers[2].get(), &scene.upper_filed());
+  EXPECT_EQ(layers[1].get(), &scene.decorationsLayer());
+  EXPECT_EQ(layers[2].get(), &scene.viewLayer());
   EXPECT_EQ(layers[3].get(), &scene.guiLayer());
   EXPECT_EQ(scene.current_style(), 7) << "the stored style is read all the same";
 
@@ -285,10 +285,10 @@ TEST_F(MenuTest, FlowersFallEverySecondIntoTheirLayer) {
   app::writeStyle(settings(), board.hashes(), 3);
   auto& scene = open();
   wait(900);
-  EXPECT_EQ(scene.nishtyakiGroup().numChildren(), 0u);
+  EXPECT_EQ(scene.decorationsLayer().numChildren(), 0u);
   wait(2200);
-  ASSERT_EQ(scene.nishtyakiGroup().numChildren(), 3u);
-  for (const auto& flower : scene.nishtyakiGroup().children()) {
+  ASSERT_EQ(scene.decorationsLayer().numChildren(), 3u);
+  for (const auto& flower : scene.decorationsLayer().children()) {
     EXPECT_EQ(dynamic_cast<engine::Image&>(*flower).file(), "images/flower1.png");
   }
 }
@@ -300,9 +300,9 @@ TEST_F(MenuTest, StartGameClicksAndShowsTheGameTypeChoice) {
   EXPECT_EQ(audio.timesPlayed("sounds/click.mp3"), 1);
   EXPECT_FALSE(has("start-game"));
   EXPECT_EQ(dynamic_cast<engine::Text&>(get("choose_game_type")).text(), "Choose game");
-  EXPECT_DOUBLE_EQ(scene.upper_filed().alpha, 0) << "the view fades in";
+  EXPECT_DOUBLE_EQ(scene.viewLayer().alpha, 0) << "the view fades in";
   wait(320);
-  EXPECT_DOUBLE_EQ(scene.upper_filed().alpha, 1);
+  EXPECT_DOUBLE_EQ(scene.viewLayer().alpha, 1);
 }
 
 TEST_F(MenuTest, EveryModeButtonSitsInItsPlaceWithItsLabel) {
@@ -353,12 +353,12 @@ TEST_F(MenuTest, EachModeLeavesTheMenuWithMusicAndFlowersStoppedFirst) {
       const auto playing = f.audio.nowPlaying();
       EXPECT_EQ(std::count(playing.begin(), playing.end(), kMenuMusic), 0)
           << "music stopped before the change";
-      EXPECT_EQ(f.scene().nishtyakiGroup().numChildren(), 0u) << "no flower left";
+      EXPECT_EQ(f.scene().decorationsLayer().numChildren(), 0u) << "no flower left";
       atChange.push_back(scene);
     };
     auto& scene = f.open();
     f.wait(2500);
-    ASSERT_GT(scene.nishtyakiGroup().numChildren(), 0u);
+    ASSERT_GT(scene.decorationsLayer().numChildren(), 0u);
     f.tap("start-game");
     f.audio.clearRecords();
     f.tap(mode);
@@ -366,7 +366,7 @@ TEST_F(MenuTest, EachModeLeavesTheMenuWithMusicAndFlowersStoppedFirst) {
     EXPECT_EQ(f.audio.timesPlayed("sounds/click.mp3"), 1);
     EXPECT_EQ(f.audio.disposed, std::vector<std::string>{kMenuMusic}) << "the stream let go";
     f.wait(3000);
-    EXPECT_EQ(scene.nishtyakiGroup().numChildren(), 0u) << "the decoration timer is cancelled";
+    EXPECT_EQ(scene.decorationsLayer().numChildren(), 0u) << "the decoration timer is cancelled";
   }
 }
 
