@@ -21,11 +21,11 @@ std::optional<int64_t> sharedCategory(const Tile& first, const Tile& second) {
 
 namespace {
 
-const Tile& tileAt(std::span<const Tile> tiles, int number) {
-  if (number < 1 || static_cast<size_t>(number) >= tiles.size()) {
+const Tile& checkedTile(std::span<const Tile> tiles, int number) {
+  if (number < 1 || static_cast<size_t>(number) > tiles.size()) {
     throw std::out_of_range("no tile " + std::to_string(number));
   }
-  return tiles[static_cast<size_t>(number)];
+  return tiles[slotOf(number)];
 }
 
 std::string nameOf(const app::AppContext& ctx, int64_t category) {
@@ -38,7 +38,7 @@ std::string nameOf(const app::AppContext& ctx, int64_t category) {
 
 int check_pair(app::AppContext& ctx, int first, int second, std::span<const Tile> tiles,
                engine::Group& messageLayer, double centerX, double centerY) {
-  const auto category = sharedCategory(tileAt(tiles, first), tileAt(tiles, second));
+  const auto category = sharedCategory(checkedTile(tiles, first), checkedTile(tiles, second));
   if (!category) return 0;
   showMessage(ctx, messageLayer, nameOf(ctx, *category), centerX, centerY);
 
@@ -54,11 +54,10 @@ int check_pair(app::AppContext& ctx, int first, int second, std::span<const Tile
 }
 
 bool check_available_pairs(std::span<const Tile> tiles) {
-  const size_t last = std::min(tiles.size(), static_cast<size_t>(kBoardTiles) + 1);
-  for (size_t i = 1; i < last; ++i) {
-    if (tiles[i].active != 1) continue;
-    for (size_t j = i + 1; j < last; ++j) {
-      if (tiles[j].active == 1 && sharedCategory(tiles[i], tiles[j])) return true;
+  for (size_t i = 0; i < tiles.size(); ++i) {
+    if (!tiles[i].active) continue;
+    for (size_t j = i + 1; j < tiles.size(); ++j) {
+      if (tiles[j].active && sharedCategory(tiles[i], tiles[j])) return true;
     }
   }
   return false;

@@ -18,7 +18,7 @@ inline constexpr double kPopupRemoveMs = 1000;
 // The first category of `first`'s list, in its order, that `second` also has.
 std::optional<int64_t> sharedCategory(const Tile& first, const Tile& second);
 
-// Tiles `first` and `second` (numbers into `tiles`, in the order the player
+// Tiles number `first` and `second` (1..28, in the order the player
 // chose them) pair up when they share a category: then the category's name
 // shows in a pop-up in `messageLayer` centred on (centerX, centerY) and the
 // answer is 1; otherwise 0 and nothing shows. No tile is changed. The pop-up's
@@ -27,7 +27,7 @@ std::optional<int64_t> sharedCategory(const Tile& first, const Tile& second);
 int check_pair(app::AppContext& ctx, int first, int second, std::span<const Tile> tiles,
                engine::Group& messageLayer, double centerX, double centerY);
 
-// True when two different active tiles among tiles 1..28 share a category.
+// True when two different active tiles share a category.
 bool check_available_pairs(std::span<const Tile> tiles);
 
 }  // namespace boards

@@ -14,15 +14,26 @@ namespace boards {
 inline constexpr int kBoardTiles = 28;
 
 struct Tile {
-  int index = 0;   // 1..28, the place in the grid
-  int active = 0;  // 1 while on the board, 0 once paired away
+  int index = 0;        // 1..28, the place in the grid
+  bool active = false;  // on the board; false once paired away
   int64_t correct_cat = 0;
   std::vector<int64_t> categories;
   std::shared_ptr<engine::Sprite> sprite;
   std::shared_ptr<engine::Text> word_text;
 };
 
-// Tiles by number: slot 0 is unused so that word_buttons[i] is tile i.
-using WordButtons = std::array<Tile, kBoardTiles + 1>;
+// The board's tiles in grid order: tile number n (1..28) is at [n - 1].
+using BoardTiles = std::array<Tile, kBoardTiles>;
+
+// Where tile number `number` (1..28) sits in BoardTiles.
+constexpr size_t slotOf(int number) {
+  return static_cast<size_t>(number - 1);
+}
+inline Tile& tileAt(BoardTiles& tiles, int number) {
+  return tiles[slotOf(number)];
+}
+inline const Tile& tileAt(const BoardTiles& tiles, int number) {
+  return tiles[slotOf(number)];
+}
 
 }  // namespace boards

@@ -146,9 +146,9 @@ void BoardScreen::buildBoard() {
 }
 
 void BoardScreen::addTile(int index, const boards::BoardEntry& entry) {
-  boards::Tile& tile = tiles_[static_cast<size_t>(index)];
+  boards::Tile& tile = editableTile(index);
   tile.index = index;
-  tile.active = 1;
+  tile.active = true;
   tile.correct_cat = entry.correct_cat;
   tile.categories = entry.categories;
 
@@ -166,10 +166,10 @@ void BoardScreen::addTile(int index, const boards::BoardEntry& entry) {
   word->name = "word-" + std::to_string(index);
   // A long word is scaled evenly so that it keeps 3 units to spare on each side.
   const double room = tile.sprite->width();
-  wordFit_[static_cast<size_t>(index)] = 1;
+  wordFit_[boards::slotOf(index)] = 1;
   if (word->width() + 2 * kWordMargin > room) {
-    wordFit_[static_cast<size_t>(index)] = room / (word->width() + 2 * kWordMargin);
-    tinkerloom::setScale(*word, wordFit_[static_cast<size_t>(index)]);
+    wordFit_[boards::slotOf(index)] = room / (word->width() + 2 * kWordMargin);
+    tinkerloom::setScale(*word, wordFit_[boards::slotOf(index)]);
   }
   tile.word_text = word;
   setLook(index, Look::Normal);
@@ -244,26 +244,26 @@ void BoardScreen::buildBar() {
 // ---- Tile looks ----------------------------------------------------------------
 
 void BoardScreen::setLook(int index, Look look) {
-  auto& tile = tiles_[static_cast<size_t>(index)];
+  auto& tile = editableTile(index);
   tile.sprite->setSequence(lookName(look));
   tile.sprite->fields["look"] = lookName(look);
   const double rise = look == Look::Selected ? kSelectedRise : 1;
   tile.sprite->xScale = tile.sprite->yScale = rise;
-  tile.word_text->xScale = tile.word_text->yScale = wordFit_[static_cast<size_t>(index)] * rise;
+  tile.word_text->xScale = tile.word_text->yScale = wordFit_[boards::slotOf(index)] * rise;
 }
 
 void BoardScreen::setWordColour(int index, Rgb colour) {
-  auto& word = *tiles_[static_cast<size_t>(index)].word_text;
+  auto& word = *editableTile(index).word_text;
   word.fill = toColor(colour);
   word.fields["colour"] = hexOf(colour);
   syncFields(index);
 }
 
 void BoardScreen::syncFields(int index) {
-  const auto& tile = tiles_[static_cast<size_t>(index)];
+  const auto& tile = tileAt(index);
   auto& fields = tile.sprite->fields;
   fields["index"] = tile.index;
-  fields["active"] = tile.active;
+  fields["active"] = tile.active ? 1 : 0;  // the driver's dump reads a number
   fields["correct_cat"] = tile.correct_cat;
   fields["categories"] = tile.categories;
   fields["word"] = tile.word_text->text();
@@ -273,7 +273,7 @@ void BoardScreen::syncFields(int index) {
 
 void BoardScreen::button_click(int index) {
   if (!isPlaying() || index < 1 || index > boards::kBoardTiles) return;
-  if (tiles_[static_cast<size_t>(index)].active == 0) return;
+  if (!tileAt(index).active) return;
 
   if (selected_ == 0) {
     selected_ = index;
@@ -301,10 +301,10 @@ void BoardScreen::button_click(int index) {
     } else {
       boards::sound_glass2(ctx_, soundFlag());
     }
-    for (const int tile : {first, index}) {
-      setLook(tile, Look::Broken);
-      tiles_[static_cast<size_t>(tile)].active = 0;
-      syncFields(tile);
+    for (const int number : {first, index}) {
+      setLook(number, Look::Broken);
+      editableTile(number).active = false;
+      syncFields(number);
     }
     ctx_.services.engine->performWithDelay(
         kPairFollowUpMs,
@@ -328,7 +328,7 @@ void BoardScreen::button_click(int index) {
 // Only the end-of-board test is for a board still in play.
 void BoardScreen::pairFollowUp(int first, int second) {
   for (const int index : {first, second}) {
-    const auto& tile = tiles_[static_cast<size_t>(index)];
+    const auto& tile = tileAt(index);
     for (const engine::ObjectPtr& object :
          {engine::ObjectPtr(tile.sprite), engine::ObjectPtr(tile.word_text)}) {
       ctx_.services.engine->to(object,
@@ -344,13 +344,13 @@ void BoardScreen::pairFollowUp(int first, int second) {
 // wrong pair only counts while the board is in play.
 void BoardScreen::resetAfterWrongPair() {
   for (int i = 1; i <= boards::kBoardTiles; ++i) {
-    auto& tile = tiles_[static_cast<size_t>(i)];
+    auto& tile = editableTile(i);
     // A tile chosen meanwhile stays visibly selected: a selection the player
     // cannot see would be a trap.
     if (i == selected_) continue;
     setLook(i, Look::Normal);
     setWordColour(i, kNormalColour);
-    if (tile.active == 0) tile.sprite->alpha = tile.word_text->alpha = 0;
+    if (!tile.active) tile.sprite->alpha = tile.word_text->alpha = 0;
   }
   if (!isPlaying()) return;
   ++errorCount_;
@@ -361,8 +361,8 @@ void BoardScreen::show_hint() {
   if (!isPlaying() || hintUsed_) return;
   std::vector<int64_t> listed;
   for (int i = 1; i <= boards::kBoardTiles; ++i) {
-    const auto& tile = tiles_[static_cast<size_t>(i)];
-    if (tile.active == 1) listed.push_back(tile.correct_cat);
+    const auto& tile = tileAt(i);
+    if (tile.active) listed.push_back(tile.correct_cat);
   }
   if (listed.empty()) return;
   hintUsed_ = true;
@@ -371,8 +371,8 @@ void BoardScreen::show_hint() {
   const int64_t category = listed[static_cast<size_t>(pick - 1)];
   int coloured = 0;
   for (int i = 1; i <= boards::kBoardTiles && coloured < 2; ++i) {
-    const auto& tile = tiles_[static_cast<size_t>(i)];
-    if (tile.active == 1 && tile.correct_cat == category) {
+    const auto& tile = tileAt(i);
+    if (tile.active && tile.correct_cat == category) {
       // The selected tile keeps its colour: a selection the player cannot see
       // is a trap. It still counts as one of the two hinted tiles.
       if (i != selected_) setWordColour(i, kHintColour);
@@ -384,7 +384,7 @@ void BoardScreen::show_hint() {
 }
 
 void BoardScreen::wiggle(int index) {
-  const auto& tile = tiles_[static_cast<size_t>(index)];
+  const auto& tile = tileAt(index);
   const double x = tileCentre(ctx_, index).first;
   constexpr double kOffsets[] = {kWiggleReach, -kWiggleReach, kWiggleReach / 2, 0};
   constexpr double kStep = kWiggleMs / std::size(kOffsets);
@@ -413,7 +413,7 @@ void BoardScreen::joinKeys() {
     if (auto self = weak.lock()) {
       // Broken stones too: the focus skips nothing, and they ignore a press.
       for (int i = 1; i <= boards::kBoardTiles; ++i) {
-        if (auto& sprite = self->tiles_[static_cast<size_t>(i)].sprite) stones.push_back(sprite);
+        if (auto& sprite = self->editableTile(i).sprite) stones.push_back(sprite);
       }
     }
     return stones;
@@ -474,7 +474,7 @@ void BoardScreen::windowAway(bool suspended) {
 void BoardScreen::pause() {
   if (!isPlaying() || pauseWindow_ || !rules_->hasBoard()) return;
   for (int i = 1; i <= boards::kBoardTiles; ++i) {
-    if (auto& word = tiles_[static_cast<size_t>(i)].word_text) word->isVisible = false;
+    if (auto& word = editableTile(i).word_text) word->isVisible = false;
   }
   ctx_.services.engine->hold();
   pausedAt_ = ctx_.services.engine->wallSeconds();
@@ -504,7 +504,7 @@ void BoardScreen::resumeFromPause() {
   pauseWindow_->removeSelf();
   pauseWindow_.reset();
   for (int i = 1; i <= boards::kBoardTiles; ++i) {
-    if (auto& word = tiles_[static_cast<size_t>(i)].word_text) word->isVisible = true;
+    if (auto& word = editableTile(i).word_text) word->isVisible = true;
   }
   ctx_.services.engine->release();
   // The wall clock went on behind the window; the board's own seconds did not.
@@ -551,9 +551,7 @@ int64_t BoardScreen::secondsOnBoard() const {
 
 void BoardScreen::check_end() {
   if (!isPlaying()) return;
-  int active = 0;
-  for (int i = 1; i <= boards::kBoardTiles; ++i) active += tiles_[static_cast<size_t>(i)].active;
-  if (active == 0) {
+  if (std::ranges::none_of(tiles_, &boards::Tile::active)) {
     claimEnd();
     ctx_.services.settings->incrementSetting("played_games");
     boards::sound_fan2(ctx_, soundFlag());

@@ -145,7 +145,9 @@ class BoardScreen : public std::enable_shared_from_this<BoardScreen> {
   engine::Group& messagesLayer() const { return *messagesLayer_; }
   engine::Group& guiLayer() const { return *guiLayer_; }
   engine::Group& topLayer() const { return *topLayer_; }
-  const boards::WordButtons& word_buttons() const { return tiles_; }
+  const boards::BoardTiles& tiles() const { return tiles_; }
+  // Tile number `number`, 1..28.
+  const boards::Tile& tileAt(int number) const { return tiles_[boards::slotOf(number)]; }
   Phase phase() const { return phase_; }
   bool isPlaying() const { return phase_ == Phase::Playing; }
   int selectedTile() const { return selected_; }
@@ -203,6 +205,7 @@ class BoardScreen : public std::enable_shared_from_this<BoardScreen> {
   void build();
   void buildLayers();
   void buildBoard();
+  boards::Tile& editableTile(int number) { return tiles_[boards::slotOf(number)]; }
   void addTile(int index, const boards::BoardEntry& entry);
   engine::TouchListener guardedTouch(int index);
   void buildBar();
@@ -237,7 +240,7 @@ class BoardScreen : public std::enable_shared_from_this<BoardScreen> {
   std::unique_ptr<ModeRules> rules_;
   std::shared_ptr<engine::Group> root_, bgLayer_, decorationsLayer_, gameLayer_, messagesLayer_,
       guiLayer_, topLayer_, shuffleLayer_;
-  boards::WordButtons tiles_{};
+  boards::BoardTiles tiles_{};
   std::shared_ptr<engine::Text> clockText_;
   std::shared_ptr<engine::DisplayObject> hintButton_;
   std::unique_ptr<BoardMusic> music_;
@@ -254,7 +257,7 @@ class BoardScreen : public std::enable_shared_from_this<BoardScreen> {
   int64_t pausedAt_ = 0;
   bool soundOn_ = true, musicOn_ = true;
   int64_t style_ = 1;
-  std::array<double, boards::kBoardTiles + 1> wordFit_{};  // a long word's own scale
+  std::array<double, boards::kBoardTiles> wordFit_{};  // a long word's own scale, by slot
   std::shared_ptr<app::FocusRing> ring_;
   std::shared_ptr<engine::Group> pauseWindow_;
   int suspendListener_ = 0;

@@ -7,18 +7,18 @@
 
 namespace {
 
+using boards::BoardTiles;
 using boards::Tile;
-using boards::WordButtons;
 using boards_test::BoardContext;
 using boards_test::WordRows;
 
 // A board whose tiles 1..n have the given category lists, all active.
-WordButtons tilesWith(const std::vector<std::vector<int64_t>>& categories) {
-  WordButtons tiles;
+BoardTiles tilesWith(const std::vector<std::vector<int64_t>>& categories) {
+  BoardTiles tiles;
   for (size_t i = 0; i < categories.size(); ++i) {
-    tiles[i + 1].index = static_cast<int>(i) + 1;
-    tiles[i + 1].active = 1;
-    tiles[i + 1].categories = categories[i];
+    tiles[i].index = static_cast<int>(i) + 1;
+    tiles[i].active = true;
+    tiles[i].categories = categories[i];
   }
   return tiles;
 }
@@ -84,8 +84,8 @@ TEST_F(PairRules, ThePopupFadesInItsFrameAndShowsTheNameAtOnce) {
   board.engine.advance(200);
   EXPECT_EQ(frame.alpha, 1);
   // No tile was touched: marking them is the screen's business.
-  EXPECT_EQ(tiles[1].active, 1);
-  EXPECT_EQ(tiles[2].active, 1);
+  EXPECT_TRUE(tiles[boards::slotOf(1)].active);
+  EXPECT_TRUE(tiles[boards::slotOf(2)].active);
 }
 
 TEST(PairPopup, ALongCategoryNameIsScaledDownToStayInsideTheDashedBorder) {
@@ -165,12 +165,13 @@ TEST(AvailablePairs, OnlyActiveTilesCount) {
       {"tile 28 with tile 1", {}, {}, true},
   };
   for (const auto& c : cases) {
-    WordButtons tiles = tilesWith(c.categories);
+    BoardTiles tiles = tilesWith(c.categories);
     if (c.categories.empty()) {
-      for (int i = 1; i <= 28; ++i) tiles[i] = {i, 1, i, {100 + i}, nullptr, nullptr};
-      tiles[28].categories = {101};
+      for (int i = 1; i <= 28; ++i)
+        tiles[boards::slotOf(i)] = {i, true, i, {100 + i}, nullptr, nullptr};
+      tiles[boards::slotOf(28)].categories = {101};
     }
-    for (const int i : c.inactive) tiles[i].active = 0;
+    for (const int i : c.inactive) tiles[boards::slotOf(i)].active = false;
     EXPECT_EQ(boards::check_available_pairs(tiles), c.expected) << c.name;
   }
 }

@@ -60,9 +60,8 @@ void pressTile(ScreenFixture& f, int tile) {
 }
 
 bool wordsShown(const ScreenFixture& f) {
-  const auto& tiles = f.screen().word_buttons();
   for (int i = 1; i <= 28; ++i) {
-    if (!tiles[i].word_text->isVisible) return false;
+    if (!f.screen().tileAt(i).word_text->isVisible) return false;
   }
   return true;
 }
@@ -366,26 +365,26 @@ TEST(BoardFeedback, AWrongPairWigglesItsTwoStonesAndASelectedStoneRises) {
   f.open({{"level", 1}});
   const int a = f.tileOf("w1.1"), b = f.tileOf("w2.1");
   f.tap(a);
-  const auto& tiles = f.screen().word_buttons();
-  EXPECT_DOUBLE_EQ(tiles[a].sprite->xScale, screens::kSelectedRise);
-  EXPECT_DOUBLE_EQ(tiles[a].word_text->xScale, screens::kSelectedRise);
+  EXPECT_DOUBLE_EQ(f.screen().tileAt(a).sprite->xScale, screens::kSelectedRise);
+  EXPECT_DOUBLE_EQ(f.screen().tileAt(a).word_text->xScale, screens::kSelectedRise);
   f.tap(b);
-  EXPECT_DOUBLE_EQ(tiles[a].sprite->xScale, 1) << "a wrong pair's stones are no longer raised";
+  EXPECT_DOUBLE_EQ(f.screen().tileAt(a).sprite->xScale, 1)
+      << "a wrong pair's stones are no longer raised";
 
   double furthest = 0;
   for (int frame = 0; frame < 12; ++frame) {
     f.engine.runFrame();
     for (const int tile : {a, b}) {
-      furthest = std::max(furthest,
-                          std::abs(tiles[tile].sprite->x - screens::tileCentre(f.ctx, tile).first));
+      furthest = std::max(furthest, std::abs(f.screen().tileAt(tile).sprite->x -
+                                             screens::tileCentre(f.ctx, tile).first));
     }
   }
   EXPECT_GT(furthest, 3) << "the stones shake";
   EXPECT_LE(furthest, screens::kWiggleReach + 1e-9);
   f.engine.advance(screens::kWiggleMs);
   for (const int tile : {a, b}) {
-    EXPECT_DOUBLE_EQ(tiles[tile].sprite->x, screens::tileCentre(f.ctx, tile).first);
-    EXPECT_DOUBLE_EQ(tiles[tile].word_text->x, screens::tileCentre(f.ctx, tile).first);
+    EXPECT_DOUBLE_EQ(f.screen().tileAt(tile).sprite->x, screens::tileCentre(f.ctx, tile).first);
+    EXPECT_DOUBLE_EQ(f.screen().tileAt(tile).word_text->x, screens::tileCentre(f.ctx, tile).first);
   }
   EXPECT_EQ(f.wordColour(a), screens::hexOf(screens::kWrongColour)) << "the red stays";
 }
@@ -395,7 +394,7 @@ TEST(BoardFeedback, ALongWordKeepsItsFitWhenItsStoneRises) {
   ScreenFixture f(screens_test::exactBoardWords(false, longWord));
   f.open({{"level", 1}});
   const int tile = f.tileOf(longWord);
-  auto& word = *f.screen().word_buttons()[tile].word_text;
+  auto& word = *f.screen().tileAt(tile).word_text;
   const double fit = word.xScale;
   ASSERT_LT(fit, 1);
   f.tap(tile);

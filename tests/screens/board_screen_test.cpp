@@ -108,11 +108,11 @@ TEST(BoardGrid, TilesFillColumnsTopToBottomAroundTheRaisedCentre) {
       {28, cx + 1.5 * 253, fy + 3 * 94},
   };
   for (const auto& c : cases) {
-    const auto& sprite = *f.screen().word_buttons()[c.tile].sprite;
+    const auto& sprite = *f.screen().tileAt(c.tile).sprite;
     EXPECT_DOUBLE_EQ(sprite.x, c.x) << c.tile;
     EXPECT_DOUBLE_EQ(sprite.y, c.y) << c.tile;
     EXPECT_EQ(sprite.blendMode, engine::BlendMode::Multiply);
-    EXPECT_DOUBLE_EQ(f.screen().word_buttons()[c.tile].word_text->y, c.y - 10);
+    EXPECT_DOUBLE_EQ(f.screen().tileAt(c.tile).word_text->y, c.y - 10);
   }
 }
 
@@ -121,7 +121,7 @@ TEST(BoardGrid, EveryTileCarriesItsRecordAndStartsNormal) {
   f.open(kPlain);
   std::set<std::string> words;
   for (int i = 1; i <= 28; ++i) {
-    const auto& tile = f.screen().word_buttons()[i];
+    const auto& tile = f.screen().tileAt(i);
     const auto& fields = tile.sprite->fields;
     EXPECT_EQ(fields["index"], i);
     EXPECT_EQ(fields["active"], 1);
@@ -140,11 +140,11 @@ TEST(BoardGrid, ALongWordIsScaledToKeepThreeUnitsEachSide) {
   const std::string longWord = "an-extremely-long-word-for-a-stone";
   ScreenFixture f(screens_test::exactBoardWords(false, longWord));
   f.open(kPlain);
-  const auto& tile = f.screen().word_buttons()[f.tileOf(longWord)];
+  const auto& tile = f.screen().tileAt(f.tileOf(longWord));
   const double room = tile.sprite->width();
   EXPECT_DOUBLE_EQ(tile.word_text->xScale, room / (tile.word_text->width() + 6));
   EXPECT_DOUBLE_EQ(tile.word_text->yScale, tile.word_text->xScale);
-  EXPECT_DOUBLE_EQ(f.screen().word_buttons()[f.tileOf("w1.1")].word_text->xScale, 1);
+  EXPECT_DOUBLE_EQ(f.screen().tileAt(f.tileOf("w1.1")).word_text->xScale, 1);
 }
 
 TEST(BoardTaps, SelectingAndDeselectingATile) {
@@ -166,22 +166,21 @@ TEST(BoardTaps, APairBreaksBothStonesAndShrinksThemAwayAfter400Ms) {
   f.open(kPlain);
   const int a = f.tileOf("w4.1"), b = f.tileOf("w4.2");
   f.pair(a, b);
-  const auto& tiles = f.screen().word_buttons();
   for (const int t : {a, b}) {
     EXPECT_EQ(f.look(t), "broken");
-    EXPECT_EQ(tiles[t].active, 0);
-    EXPECT_EQ(tiles[t].sprite->fields["active"], 0);
+    EXPECT_FALSE(f.screen().tileAt(t).active);
+    EXPECT_EQ(f.screen().tileAt(t).sprite->fields["active"], 0);
   }
   EXPECT_EQ(f.screen().selectedTile(), 0);
   EXPECT_GT(f.screen().messagesLayer().numChildren(), 0u) << "the pop-up names the category";
 
   f.engine.advance(300);
-  EXPECT_DOUBLE_EQ(tiles[a].sprite->alpha, 1) << "nothing shrinks before 400 ms";
+  EXPECT_DOUBLE_EQ(f.screen().tileAt(a).sprite->alpha, 1) << "nothing shrinks before 400 ms";
   f.engine.advance(450);
   for (const int t : {a, b}) {
-    EXPECT_DOUBLE_EQ(tiles[t].sprite->alpha, 0);
-    EXPECT_DOUBLE_EQ(tiles[t].word_text->alpha, 0);
-    EXPECT_DOUBLE_EQ(tiles[t].sprite->xScale, 0.3);
+    EXPECT_DOUBLE_EQ(f.screen().tileAt(t).sprite->alpha, 0);
+    EXPECT_DOUBLE_EQ(f.screen().tileAt(t).word_text->alpha, 0);
+    EXPECT_DOUBLE_EQ(f.screen().tileAt(t).sprite->xScale, 0.3);
   }
 }
 
@@ -212,13 +211,13 @@ TEST(BoardTaps, AWrongPairShowsRedThenEveryTileReturnsToNormal) {
 
   f.engine.advance(300);
   EXPECT_EQ(f.screen().errorCount(), 1);
-  EXPECT_EQ(f.screen().word_buttons()[matchedB].sprite->xScale, 1) << "before its own follow-up";
+  EXPECT_EQ(f.screen().tileAt(matchedB).sprite->xScale, 1) << "before its own follow-up";
   for (int i = 1; i <= 28; ++i) {
     EXPECT_EQ(f.look(i), "normal") << i;
     EXPECT_EQ(f.wordColour(i), kNormal) << i;
   }
-  EXPECT_DOUBLE_EQ(f.screen().word_buttons()[matchedA].sprite->alpha, 0);
-  EXPECT_DOUBLE_EQ(f.screen().word_buttons()[matchedA].word_text->alpha, 0);
+  EXPECT_DOUBLE_EQ(f.screen().tileAt(matchedA).sprite->alpha, 0);
+  EXPECT_DOUBLE_EQ(f.screen().tileAt(matchedA).word_text->alpha, 0);
   EXPECT_TRUE(f.screen().isPlaying()) << "no allowance on this level";
 }
 
@@ -246,8 +245,7 @@ TEST(BoardHint, ColoursBothTilesOfOneCategoryOnceABoard) {
     if (f.wordColour(i) == kHint) hinted.push_back(i);
   }
   ASSERT_EQ(hinted.size(), 2u);
-  const auto& tiles = f.screen().word_buttons();
-  EXPECT_EQ(tiles[hinted[0]].correct_cat, tiles[hinted[1]].correct_cat);
+  EXPECT_EQ(f.screen().tileAt(hinted[0]).correct_cat, f.screen().tileAt(hinted[1]).correct_cat);
   EXPECT_DOUBLE_EQ(f.find("hint-button")->alpha, 0.3);
 
   // Used: tapping again after the hinted words were recoloured shows nothing new.
@@ -268,9 +266,9 @@ TEST(BoardHint, ASelectedTileOfTheHintedCategoryStaysVisiblySelected) {
     f.tap(chosen);
     f.engine.random().seed(seed);
     f.screen().show_hint();
-    const auto& tiles = f.screen().word_buttons();
     for (int i = 1; i <= 28; ++i) {
-      if (i == chosen || tiles[i].correct_cat != tiles[chosen].correct_cat) continue;
+      if (i == chosen || f.screen().tileAt(i).correct_cat != f.screen().tileAt(chosen).correct_cat)
+        continue;
       if (f.wordColour(i) != kHint) continue;
       sawIt = true;  // the hint chose the selected tile's category
       EXPECT_EQ(f.wordColour(chosen), kSelected);
@@ -299,8 +297,7 @@ TEST(BoardHint, ColoursTheOneTileLeftOfACategory) {
     f.screen().show_hint();
     std::vector<std::string> hinted;
     for (int i = 1; i <= 28; ++i) {
-      if (f.wordColour(i) == kHint)
-        hinted.push_back(f.screen().word_buttons()[i].word_text->text());
+      if (f.wordColour(i) == kHint) hinted.push_back(f.screen().tileAt(i).word_text->text());
     }
     if (hinted.size() == 1) {
       sawOne = true;
@@ -356,11 +353,10 @@ TEST(BoardEnd, TheLastPairsStonesShrinkAwayEvenWhenAnEarlierTestEndedTheBoard) {
     f.engine.advance(250);
     ASSERT_FALSE(f.screen().isPlaying());
     f.engine.advance(500);  // the last pair's follow-up and its fade
-    const auto& tiles = f.screen().word_buttons();
     for (const int t : {pairs.back().first, pairs.back().second}) {
-      EXPECT_DOUBLE_EQ(tiles[t].sprite->alpha, 0) << t;
-      EXPECT_DOUBLE_EQ(tiles[t].word_text->alpha, 0) << t;
-      EXPECT_DOUBLE_EQ(tiles[t].sprite->xScale, 0.3) << t;
+      EXPECT_DOUBLE_EQ(f.screen().tileAt(t).sprite->alpha, 0) << t;
+      EXPECT_DOUBLE_EQ(f.screen().tileAt(t).word_text->alpha, 0) << t;
+      EXPECT_DOUBLE_EQ(f.screen().tileAt(t).sprite->xScale, 0.3) << t;
     }
     EXPECT_EQ(f.playedGames(), 1) << "the board is cleared once";
   }
@@ -455,7 +451,7 @@ TEST(BoardLeaving, FollowUpsOfALeftScreenOnlyTidyTheLooks) {
   const std::string clock = f.textOf("clock");
   f.engine.advance(800);  // under the loading pop-up
   EXPECT_EQ(f.look(a), "normal") << "no red words under the loading pop-up";
-  EXPECT_DOUBLE_EQ(f.screen().word_buttons()[c].sprite->alpha, 0) << "the stones shrank away";
+  EXPECT_DOUBLE_EQ(f.screen().tileAt(c).sprite->alpha, 0) << "the stones shrank away";
   f.engine.advance(2200);
   EXPECT_EQ(f.screen().errorCount(), 0) << "the wrong pair does not count";
   EXPECT_EQ(f.textOf("clock"), clock) << "the clock stopped";

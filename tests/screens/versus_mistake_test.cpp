@@ -49,11 +49,11 @@ struct DuelFixture : ScreenFixture {
   std::vector<std::string> words() const {
     std::vector<std::string> shown;
     for (int i = 1; i <= boards::kBoardTiles; ++i)
-      shown.push_back(screen().word_buttons()[i].word_text->text());
+      shown.push_back(screen().tileAt(i).word_text->text());
     return shown;
   }
   void wrongPair() {
-    const int first = screen().word_buttons()[1].active ? 1 : drawnPairs().front().first;
+    const int first = screen().tileAt(1).active ? 1 : drawnPairs().front().first;
     pair(first, strangerOf(first));
   }
   // Starts the turn shown on the hand-over screen.
@@ -398,7 +398,7 @@ TEST(DuelReplay, ADamagedRecordedBoardIsReplacedByTheFreshOne) {
   f.open({{"status", 2},
           {"player", 2},
           {"generated_words", json::array({json::array({{{"word", "lonely"}}})})}});
-  EXPECT_EQ(f.screen().word_buttons()[28].active, 1) << "a full board";
+  EXPECT_TRUE(f.screen().tileAt(28).active) << "a full board";
   EXPECT_THROW(f.tileOf("lonely"), std::logic_error) << "the damaged board is never laid out";
 }
 

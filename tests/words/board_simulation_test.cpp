@@ -11,14 +11,16 @@ namespace {
 using namespace wordsdb;
 
 // 14 pairs, tile 2k-1 and 2k in category k; `extra` adds categories to tiles.
-boards::WordButtons board(const std::vector<std::pair<int, int64_t>>& extra = {}) {
-  boards::WordButtons tiles{};
+boards::BoardTiles board(const std::vector<std::pair<int, int64_t>>& extra = {}) {
+  boards::BoardTiles tiles{};
   for (int i = 1; i <= boards::kBoardTiles; ++i) {
-    tiles[i].index = i;
-    tiles[i].active = 1;
-    tiles[i].categories = {(i + 1) / 2};
+    auto& tile = tiles[boards::slotOf(i)];
+    tile.index = i;
+    tile.active = true;
+    tile.categories = {(i + 1) / 2};
   }
-  for (const auto& [tile, category] : extra) tiles[tile].categories.push_back(category);
+  for (const auto& [tile, category] : extra)
+    tiles[boards::slotOf(tile)].categories.push_back(category);
   return tiles;
 }
 
@@ -27,7 +29,7 @@ TEST(RandomPlayer, ClearsABoardWithoutCrossLinks) {
   for (int game = 0; game < 50; ++game) {
     auto tiles = board();
     EXPECT_TRUE(playAtRandom(tiles, random));
-    for (int i = 1; i <= boards::kBoardTiles; ++i) EXPECT_EQ(tiles[i].active, 0);
+    for (const auto& tile : tiles) EXPECT_FALSE(tile.active);
   }
 }
 
@@ -47,8 +49,8 @@ TEST(RandomPlayer, IsStrandedWhenItPairsAcrossDrawnPairs) {
 
 TEST(RandomPlayer, NeverPairsTilesThatAreGone) {
   auto tiles = board({{1, 2}});
-  tiles[1].active = 0;
-  tiles[2].active = 0;
+  tiles[boards::slotOf(1)].active = false;
+  tiles[boards::slotOf(2)].active = false;
   engine::Random random(3);
   // Without tile 1 nothing crosses: the rest always clears.
   EXPECT_TRUE(playAtRandom(tiles, random));
@@ -82,7 +84,7 @@ TEST(MostConstrainedPlayer, KnowingNoLinkItFindsPairsByTrying) {
   engine::Random random(5);
   auto tiles = board();
   EXPECT_TRUE(playMostConstrainedFirst(tiles, KnownLinks{}, random));
-  for (int i = 1; i <= boards::kBoardTiles; ++i) EXPECT_EQ(tiles[i].active, 0);
+  for (int i = 1; i <= boards::kBoardTiles; ++i) EXPECT_FALSE(boards::tileAt(tiles, i).active);
 }
 
 TEST(MostConstrainedPlayer, SeesOnlyLinksThatExistAndAboutTheShareAsked) {
@@ -94,7 +96,9 @@ TEST(MostConstrainedPlayer, SeesOnlyLinksThatExistAndAboutTheShareAsked) {
     const auto known = knownLinks(tiles, kKnownLinkChance, random);
     for (int i = 1; i <= boards::kBoardTiles; ++i) {
       for (int j = 1; j <= boards::kBoardTiles; ++j) {
-        const bool pair = i != j && boards::sharedCategory(tiles[i], tiles[j]).has_value();
+        const bool pair =
+            i != j &&
+            boards::sharedCategory(boards::tileAt(tiles, i), boards::tileAt(tiles, j)).has_value();
         if (!pair) {
           ASSERT_FALSE(known[i][j]) << i << ", " << j;
         }

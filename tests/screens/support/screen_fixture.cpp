@@ -117,25 +117,23 @@ void ScreenFixture::useRules(screens::RulesFactory rules) {
 }
 
 int ScreenFixture::tileOf(const std::string& word) const {
-  const auto& tiles = screen().word_buttons();
   for (int i = 1; i <= boards::kBoardTiles; ++i) {
-    if (tiles[i].word_text->text() == word) return i;
+    if (screen().tileAt(i).word_text->text() == word) return i;
   }
   throw std::logic_error("no tile shows " + word);
 }
 
 int ScreenFixture::partnerOf(int tile) const {
-  const auto& tiles = screen().word_buttons();
   for (int i = 1; i <= boards::kBoardTiles; ++i) {
-    if (i != tile && tiles[i].correct_cat == tiles[tile].correct_cat) return i;
+    if (i != tile && screen().tileAt(i).correct_cat == screen().tileAt(tile).correct_cat) return i;
   }
   throw std::logic_error("tile without a partner");
 }
 
 int ScreenFixture::strangerOf(int tile) const {
-  const auto& tiles = screen().word_buttons();
   for (int i = 1; i <= boards::kBoardTiles; ++i) {
-    if (i != tile && tiles[i].active == 1 && !boards::sharedCategory(tiles[i], tiles[tile])) {
+    if (i != tile && screen().tileAt(i).active &&
+        !boards::sharedCategory(screen().tileAt(i), screen().tileAt(tile))) {
       return i;
     }
   }
@@ -144,11 +142,10 @@ int ScreenFixture::strangerOf(int tile) const {
 
 std::vector<std::pair<int, int>> ScreenFixture::drawnPairs() const {
   std::vector<std::pair<int, int>> pairs;
-  const auto& tiles = screen().word_buttons();
   for (int i = 1; i <= boards::kBoardTiles; ++i) {
-    if (tiles[i].active != 1) continue;
+    if (!screen().tileAt(i).active) continue;
     const int partner = partnerOf(i);
-    if (partner > i && tiles[partner].active == 1) pairs.emplace_back(i, partner);
+    if (partner > i && screen().tileAt(partner).active) pairs.emplace_back(i, partner);
   }
   return pairs;
 }
@@ -196,11 +193,11 @@ std::string ScreenFixture::textOf(const std::string& name) const {
 }
 
 std::string ScreenFixture::wordColour(int tile) const {
-  return screen().word_buttons()[tile].word_text->fields.value("colour", "");
+  return screen().tileAt(tile).word_text->fields.value("colour", "");
 }
 
 std::string ScreenFixture::look(int tile) const {
-  return screen().word_buttons()[tile].sprite->fields.value("look", "");
+  return screen().tileAt(tile).sprite->fields.value("look", "");
 }
 
 int64_t ScreenFixture::playedGames() const {

@@ -26,19 +26,20 @@ const char* describe(Player player) {
 
 namespace {
 
-bool anyActive(const boards::WordButtons& tiles) {
+bool anyActive(const boards::BoardTiles& tiles) {
   for (int i = 1; i <= boards::kBoardTiles; ++i) {
-    if (tiles[i].active == 1) return true;
+    if (boards::tileAt(tiles, i).active) return true;
   }
   return false;
 }
 
-std::vector<std::pair<int, int>> validPairs(const boards::WordButtons& tiles) {
+std::vector<std::pair<int, int>> validPairs(const boards::BoardTiles& tiles) {
   std::vector<std::pair<int, int>> pairs;
   for (int i = 1; i <= boards::kBoardTiles; ++i) {
-    if (tiles[i].active != 1) continue;
+    if (!boards::tileAt(tiles, i).active) continue;
     for (int j = i + 1; j <= boards::kBoardTiles; ++j) {
-      if (tiles[j].active == 1 && boards::sharedCategory(tiles[i], tiles[j]))
+      if (boards::tileAt(tiles, j).active &&
+          boards::sharedCategory(boards::tileAt(tiles, i), boards::tileAt(tiles, j)))
         pairs.emplace_back(i, j);
     }
   }
@@ -50,9 +51,9 @@ const T& pickOne(const std::vector<T>& items, engine::Random& random) {
   return items[static_cast<size_t>(random.between(0, static_cast<int64_t>(items.size()) - 1))];
 }
 
-void takePair(boards::WordButtons& tiles, std::pair<int, int> pair) {
-  tiles[pair.first].active = 0;
-  tiles[pair.second].active = 0;
+void takePair(boards::BoardTiles& tiles, std::pair<int, int> pair) {
+  boards::tileAt(tiles, pair.first).active = false;
+  boards::tileAt(tiles, pair.second).active = false;
 }
 
 // The active tiles among `candidates` with the fewest known partners.
@@ -72,7 +73,7 @@ std::vector<int> fewestPartners(const std::vector<int>& candidates,
 
 }  // namespace
 
-bool playAtRandom(boards::WordButtons& tiles, engine::Random& random) {
+bool playAtRandom(boards::BoardTiles& tiles, engine::Random& random) {
   for (;;) {
     if (!anyActive(tiles)) return true;
     if (!boards::check_available_pairs(tiles)) return false;
@@ -80,7 +81,7 @@ bool playAtRandom(boards::WordButtons& tiles, engine::Random& random) {
   }
 }
 
-bool playMostConstrainedFirst(boards::WordButtons& tiles, const KnownLinks& known,
+bool playMostConstrainedFirst(boards::BoardTiles& tiles, const KnownLinks& known,
                               engine::Random& random) {
   for (;;) {
     if (!anyActive(tiles)) return true;
@@ -88,10 +89,10 @@ bool playMostConstrainedFirst(boards::WordButtons& tiles, const KnownLinks& know
     std::vector<std::vector<int>> partners(boards::kBoardTiles + 1);
     std::vector<int> active;
     for (int i = 1; i <= boards::kBoardTiles; ++i) {
-      if (tiles[i].active != 1) continue;
+      if (!boards::tileAt(tiles, i).active) continue;
       active.push_back(i);
       for (int j = 1; j <= boards::kBoardTiles; ++j) {
-        if (j != i && tiles[j].active == 1 && known[i][j])
+        if (j != i && boards::tileAt(tiles, j).active && known[i][j])
           partners[static_cast<size_t>(i)].push_back(j);
       }
     }
@@ -107,18 +108,19 @@ bool playMostConstrainedFirst(boards::WordButtons& tiles, const KnownLinks& know
   }
 }
 
-KnownLinks knownLinks(const boards::WordButtons& tiles, double chance, engine::Random& random) {
+KnownLinks knownLinks(const boards::BoardTiles& tiles, double chance, engine::Random& random) {
   KnownLinks known{};
   for (int i = 1; i <= boards::kBoardTiles; ++i) {
     for (int j = i + 1; j <= boards::kBoardTiles; ++j) {
-      if (boards::sharedCategory(tiles[i], tiles[j]) && random.uniform() < chance)
+      if (boards::sharedCategory(boards::tileAt(tiles, i), boards::tileAt(tiles, j)) &&
+          random.uniform() < chance)
         known[i][j] = known[j][i] = true;
     }
   }
   return known;
 }
 
-bool playBoard(boards::WordButtons tiles, Player player, engine::Random& random) {
+bool playBoard(boards::BoardTiles tiles, Player player, engine::Random& random) {
   switch (player) {
     case Player::random:
       return playAtRandom(tiles, random);
@@ -148,11 +150,11 @@ SimulationResult simulateBoards(sqlite3* words, const std::string& lang, int boa
   std::set<int64_t> last;
   for (int n = 0; n < boards; ++n) {
     const auto board = boards::drawBoard(lookup, older, last, lang, random, highestTier);
-    boards::WordButtons tiles{};
+    boards::BoardTiles tiles{};
     for (size_t i = 0; i < board.size(); ++i) {
-      auto& tile = tiles[i + 1];
+      auto& tile = tiles[i];
       tile.index = static_cast<int>(i) + 1;
-      tile.active = 1;
+      tile.active = true;
       tile.correct_cat = board[i].correct_cat;
       tile.categories = board[i].categories;
     }

@@ -33,20 +33,20 @@ using KnownLinks = std::array<std::array<bool, boards::kBoardTiles + 1>, boards:
 
 // Makes random valid pairs (each pair of active tiles that share a category
 // equally likely) until the board is cleared, true, or no pair is left, false.
-bool playAtRandom(boards::WordButtons& tiles, engine::Random& random);
+bool playAtRandom(boards::BoardTiles& tiles, engine::Random& random);
 
 // Plays the tile with the fewest partners it knows of, with its partner of
 // fewest partners (ties broken at random), until the board is cleared, true,
 // or no pair is left, false. Every pair it knows of is a pair; when it knows
 // of none while some remain, it finds one by trying, at random.
-bool playMostConstrainedFirst(boards::WordButtons& tiles, const KnownLinks& known,
+bool playMostConstrainedFirst(boards::BoardTiles& tiles, const KnownLinks& known,
                               engine::Random& random);
 
 // The links between the tiles of a board, each seen with chance `chance`.
-KnownLinks knownLinks(const boards::WordButtons& tiles, double chance, engine::Random& random);
+KnownLinks knownLinks(const boards::BoardTiles& tiles, double chance, engine::Random& random);
 
 // Plays one board as `player`; true when it is cleared.
-bool playBoard(boards::WordButtons tiles, Player player, engine::Random& random);
+bool playBoard(boards::BoardTiles tiles, Player player, engine::Random& random);
 
 struct SimulationResult {
   int boards = 0;
