@@ -180,6 +180,7 @@ void SceneManager::adopt(const std::string& scene, engine::Group* screen) {
   }
   if (!screen) return;
   // Visited top to bottom; inserted bottom to top so they keep their order.
+  // NOLINTNEXTLINE(modernize-loop-convert): clang 14 cannot read libstdc++'s views::reverse
   for (auto it = owned.rbegin(); it != owned.rend(); ++it) screen->insert(*it);
 }
 

@@ -410,12 +410,14 @@ Bounds Container::localBounds() const {
   return anchoredRect(width_, height_, anchorX, anchorY);
 }
 
+// A container is its own rectangle, not the union of its children as a
+// group is: both skip Group's versions on purpose.
 Bounds Container::contentBounds() const {
-  return DisplayObject::contentBounds();
+  return DisplayObject::contentBounds();  // NOLINT(bugprone-parent-virtual-call)
 }
 
 bool Container::containsContentPoint(double cx, double cy) const {
-  return DisplayObject::containsContentPoint(cx, cy);
+  return DisplayObject::containsContentPoint(cx, cy);  // NOLINT(bugprone-parent-virtual-call)
 }
 
 // ---- Pictures
