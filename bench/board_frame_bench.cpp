@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "app/placeholder_menu.h"
 #include "app/startup.h"
 #include "engine/engine.h"
 #include "engine/headless/silent_audio.h"
@@ -58,7 +57,6 @@ class RealBoard {
     engine_.ui = &ui_;
 
     app::SceneRegistry scenes;
-    app::registerPlaceholderMenu(scenes);
     screens::registerScenes(scenes);
     app::StartupOptions options;
     options.resourceDir = BRIND_RESOURCE_DIR;

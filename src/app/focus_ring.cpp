@@ -81,7 +81,7 @@ void joinWindowKeys(AppContext& ctx, const engine::DisplayObject& owner, engine:
   ctx.services.keys->add(owner, [ring, back, backActions, engine](Action action) {
     if (std::find(backActions.begin(), backActions.end(), action) != backActions.end()) {
       auto target = back.lock();
-      if (!target || !isOnStage(*engine, *target)) return false;
+      if (!target || !engine::isOnStage(*target, engine->stage())) return false;
       pressObject(*engine, *target);
       return true;
     }

@@ -8,15 +8,6 @@
 
 namespace app {
 
-bool isOnStage(const engine::Engine& engine, const engine::DisplayObject& object) {
-  const engine::DisplayObject* at = &object;
-  while (at->parent()) {
-    if (at->isRemoved()) return false;
-    at = at->parent();
-  }
-  return at == engine.stagePtr().get();
-}
-
 void pressObject(engine::Engine& engine, const engine::DisplayObject& object) {
   const engine::Bounds box = object.contentBounds();
   engine.tapNow((box.xMin + box.xMax) / 2, (box.yMin + box.yMax) / 2, kKeyboardTouchId);
@@ -99,7 +90,7 @@ KeyRouter::Handler* KeyRouter::topmost() {
   std::shared_ptr<const engine::DisplayObject> bestOwner;
   for (const auto& entry : entries_) {
     auto owner = entry.owner.lock();
-    if (!owner || !isOnStage(*ctx_.services.engine, *owner)) continue;
+    if (!owner || !engine::isOnStage(*owner, ctx_.services.engine->stage())) continue;
     // Of two handlers of one object the newer wins.
     if (!bestOwner || owner == bestOwner || drawnAfter(*owner, *bestOwner)) {
       best = entry.handler.get();
@@ -143,11 +134,11 @@ bool KeyRouter::ask(Action action) {
 
 bool KeyRouter::helpShown() const {
   auto help = help_.lock();
-  return help && isOnStage(*ctx_.services.engine, *help);
+  return help && engine::isOnStage(*help, ctx_.services.engine->stage());
 }
 
 void KeyRouter::toggleHelp() {
-  if (auto help = help_.lock(); help && isOnStage(*ctx_.services.engine, *help)) {
+  if (auto help = help_.lock(); help && engine::isOnStage(*help, ctx_.services.engine->stage())) {
     help->removeSelf();
     return;
   }

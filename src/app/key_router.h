@@ -27,9 +27,6 @@ class FocusRing;
 // Synthetic touches of the keyboard use this finger, apart from the real ones.
 inline constexpr int kKeyboardTouchId = 1000;
 
-// True when `object` and every group above it hang on the engine's stage.
-bool isOnStage(const engine::Engine& engine, const engine::DisplayObject& object);
-
 // A tap at the centre of `object`, at once and as a finger's would land.
 void pressObject(engine::Engine& engine, const engine::DisplayObject& object);
 

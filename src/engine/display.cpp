@@ -59,18 +59,13 @@ void setRemovedRecursively(DisplayObject& object, bool removed,
   }
 }
 
-TextMeasurer& installedMeasurer() {
-  static TextMeasurer measurer;
-  return measurer;
+// A new generation for every measurer installed, in whichever engine.
+unsigned nextMeasurerGeneration() {
+  static unsigned generations = 0;
+  return ++generations;
 }
-unsigned& measurerGeneration() {
-  static unsigned generation = 1;
-  return generation;
-}
-ImageSizer& installedSizer() {
-  static ImageSizer sizer;
-  return sizer;
-}
+
+DisplayMeasures* gCurrentMeasures = nullptr;
 
 std::vector<std::string_view> splitLines(std::string_view s) {
   std::vector<std::string_view> lines;
@@ -565,9 +560,55 @@ double Line::height() const {
 
 // ---- Text
 
+DisplayMeasures::DisplayMeasures(ProcessOwn) : generation_(nextMeasurerGeneration()) {}
+
+DisplayMeasures::DisplayMeasures() : generation_(nextMeasurerGeneration()), before_(&current()) {
+  gCurrentMeasures = this;
+}
+
+DisplayMeasures::~DisplayMeasures() {
+  if (gCurrentMeasures == this) {
+    gCurrentMeasures = before_;
+    return;
+  }
+  // Not the last one made: the one made after it now follows the one before.
+  for (DisplayMeasures* m = gCurrentMeasures; m; m = m->before_) {
+    if (m->before_ == this) {
+      m->before_ = before_;
+      return;
+    }
+  }
+}
+
+DisplayMeasures& DisplayMeasures::current() {
+  static DisplayMeasures processOwn{ProcessOwn{}};
+  return gCurrentMeasures ? *gCurrentMeasures : processOwn;
+}
+
+void DisplayMeasures::install(const void* owner, TextMeasurer measurer, ImageSizer sizer) {
+  setTextMeasurer(std::move(measurer));
+  setImageSizer(std::move(sizer));
+  owner_ = owner;
+}
+
+void DisplayMeasures::uninstall(const void* owner) {
+  if (owner_ != owner) return;
+  setTextMeasurer({});
+  setImageSizer({});
+  owner_ = nullptr;
+}
+
+void DisplayMeasures::setTextMeasurer(TextMeasurer measurer) {
+  measurer_ = std::move(measurer);
+  generation_ = nextMeasurerGeneration();
+}
+
+void DisplayMeasures::setImageSizer(ImageSizer sizer) {
+  sizer_ = std::move(sizer);
+}
+
 void setTextMeasurer(TextMeasurer measurer) {
-  installedMeasurer() = std::move(measurer);
-  ++measurerGeneration();
+  DisplayMeasures::current().setTextMeasurer(std::move(measurer));
 }
 
 TextSize estimateTextSize(const Text& text) {
@@ -610,13 +651,14 @@ void Text::setFontSize(double size) {
 }
 
 void Text::measure() const {
-  if (measured_ && measuredWith_ == measurerGeneration()) return;
-  const TextMeasurer& measurer = installedMeasurer();
+  const DisplayMeasures& measures = DisplayMeasures::current();
+  if (measured_ && measuredWith_ == measures.generation()) return;
+  const TextMeasurer& measurer = measures.textMeasurer();
   TextSize size = measurer ? measurer(*this) : estimateTextSize(*this);
   measuredWidth_ = size.width;
   measuredHeight_ = size.height;
   measured_ = true;
-  measuredWith_ = measurerGeneration();
+  measuredWith_ = measures.generation();
 }
 
 double Text::width() const {
@@ -637,6 +679,17 @@ double* Text::numericProperty(std::string_view n) {
 
 void Text::propertyChanged(std::string_view n) {
   if (n == "size" || n == "fontSize") measured_ = false;
+}
+
+// ---- Stage
+
+bool isOnStage(const DisplayObject& object, const Group& stage) {
+  const DisplayObject* at = &object;
+  while (at && at != &stage) {
+    if (at->isRemoved()) return false;
+    at = at->parent();
+  }
+  return at == &stage;
 }
 
 // ---- Constructors
@@ -660,12 +713,12 @@ std::shared_ptr<Container> newContainer(Group* parent, double w, double h) {
 }
 
 void setImageSizer(ImageSizer sizer) {
-  installedSizer() = std::move(sizer);
+  DisplayMeasures::current().setImageSizer(std::move(sizer));
 }
 
 std::shared_ptr<Image> newImage(Group* parent, const std::string& file, double px, double py) {
   double w = 0, h = 0;
-  if (const ImageSizer& sizer = installedSizer()) {
+  if (const ImageSizer& sizer = DisplayMeasures::current().imageSizer()) {
     if (auto size = sizer(file)) std::tie(w, h) = *size;
   }
   return placed(parent, std::make_shared<Image>(Kind::Image, file, w, h), px, py);

@@ -358,7 +358,8 @@ struct TextSize {
 };
 class Text;
 using TextMeasurer = std::function<TextSize(const Text&)>;
-void setTextMeasurer(TextMeasurer measurer);  // nullptr restores the estimate
+// The current engine's (see DisplayMeasures); nullptr restores the estimate.
+void setTextMeasurer(TextMeasurer measurer);
 TextSize estimateTextSize(const Text& text);
 
 class Text : public DisplayObject {
@@ -393,6 +394,10 @@ class Text : public DisplayObject {
   mutable double measuredWidth_ = 0, measuredHeight_ = 0;
 };
 
+// True when `object` is `stage` or hangs on it through groups none of which
+// was removed.
+bool isOnStage(const DisplayObject& object, const Group& stage);
+
 // Constructors that insert into a parent when one is given (nullptr: none).
 std::shared_ptr<Group> newGroup(Group* parent = nullptr);
 std::shared_ptr<Container> newContainer(Group* parent, double w, double h);
@@ -412,6 +417,47 @@ std::shared_ptr<Text> newText(Group* parent, const std::string& text, double x, 
 // How a plain image learns its natural size: installed by the renderer (reads
 // the picture's header); without one, newImage leaves the size at 0 × 0.
 using ImageSizer = std::function<std::optional<std::pair<double, double>>(const std::string&)>;
+
+// The text measurer and image sizer of one engine (each engine owns one; its
+// renderer installs real font metrics and picture headers). Display objects
+// know no engine, so the one made last of those alive is the current one on
+// the event thread; with none alive, a set of the process's own is (texts
+// estimated, images 0 × 0 unless a test installs its own).
+class DisplayMeasures {
+ public:
+  DisplayMeasures();
+  ~DisplayMeasures();
+  DisplayMeasures(const DisplayMeasures&) = delete;
+  DisplayMeasures& operator=(const DisplayMeasures&) = delete;
+
+  static DisplayMeasures& current();
+
+  // Installs both for `owner`; uninstall removes them only if `owner` is still
+  // the one that installed them (a later renderer of the same engine may have
+  // put its own in their place).
+  void install(const void* owner, TextMeasurer measurer, ImageSizer sizer);
+  void uninstall(const void* owner);
+
+  void setTextMeasurer(TextMeasurer measurer);  // nullptr restores the estimate
+  void setImageSizer(ImageSizer sizer);
+  const TextMeasurer& textMeasurer() const { return measurer_; }
+  const ImageSizer& imageSizer() const { return sizer_; }
+  // Changes with every measurer installed anywhere: a text measured under
+  // another generation measures itself again.
+  unsigned generation() const { return generation_; }
+
+ private:
+  struct ProcessOwn {};
+  explicit DisplayMeasures(ProcessOwn);
+
+  TextMeasurer measurer_;
+  ImageSizer sizer_;
+  unsigned generation_ = 0;
+  const void* owner_ = nullptr;
+  DisplayMeasures* before_ = nullptr;  // current when this one was made
+};
+
+// The current set's (see DisplayMeasures).
 void setImageSizer(ImageSizer sizer);
 
 }  // namespace engine

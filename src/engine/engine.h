@@ -80,6 +80,8 @@ class Engine {
   Group& stage() { return *stage_; }
   const std::shared_ptr<Group>& stagePtr() const { return stage_; }
   const ContentArea& content() const { return content_; }
+  // How this engine's texts are measured and pictures sized (its renderer's).
+  DisplayMeasures& measures() { return measures_; }
   // Keeps the content size fixed at start-up and letterboxes it anew.
   void setWindowPixelSize(int pixelWidth, int pixelHeight);
   // Derives the content area from the window the platform really opened (a
@@ -208,6 +210,8 @@ class Engine {
  private:
   struct PostBox;
   struct TouchTrack;
+  // Made first and gone last, so the stage's texts measure with it throughout.
+  DisplayMeasures measures_;
   void handleInput();
   void dispatchTouch(TouchEvent event);
   bool deliverTouch(DisplayObject& object, TouchEvent& event);

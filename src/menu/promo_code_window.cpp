@@ -64,14 +64,6 @@ char32_t upper(char32_t cp) {
   return cp;
 }
 
-bool onStage(const engine::DisplayObject* object, const engine::Group& stage) {
-  while (object && object != &stage) {
-    if (object->isRemoved()) return false;
-    object = object->parent();
-  }
-  return object == &stage;
-}
-
 // A touch that ends on the button while its lock is false starts the press
 // effect on `pressed` (the button itself, or the group it shares with its
 // caption); the press hands back "completed" when it is over, and only then
@@ -312,7 +304,7 @@ void RedeemCodes::addRedeemButton() {
 }
 
 void RedeemCodes::drawResult(bool accepted) {
-  if (!form_ || !window_ || !onStage(form_.get(), ctx_.services.engine->stage())) return;
+  if (!form_ || !window_ || !engine::isOnStage(*form_, ctx_.services.engine->stage())) return;
   clearForm();
   if (accepted) {
     addCoupon("coupon-bg2", "promocode_redeemed", 42, {97, 106, 23}, 44, 81);

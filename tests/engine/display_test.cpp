@@ -93,6 +93,32 @@ TEST(DrawingOrder, AGroupCannotGoInsideItself) {
   EXPECT_EQ(inner->parent(), outer.get());
 }
 
+TEST(Removal, OnlyWhatHangsOnTheStageIsOnIt) {
+  auto stage = newGroup();
+  auto onStage = newGroup(stage.get());
+  auto leaf = newRect(onStage.get(), 0, 0, 1, 1);
+  auto removed = newGroup(stage.get());
+  auto underRemoved = newRect(removed.get(), 0, 0, 1, 1);
+  removed->removeSelf();
+  auto elsewhere = newGroup();
+  auto underElsewhere = newRect(elsewhere.get(), 0, 0, 1, 1);
+  struct Case {
+    const char* what;
+    const DisplayObject* object;
+    bool onIt;
+  };
+  const Case cases[] = {
+      {"the stage itself", stage.get(), true},
+      {"a group on it", onStage.get(), true},
+      {"a leaf two levels down", leaf.get(), true},
+      {"a removed group", removed.get(), false},
+      {"a leaf of a removed group", underRemoved.get(), false},
+      {"a tree of its own", elsewhere.get(), false},
+      {"a leaf of a tree of its own", underElsewhere.get(), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isOnStage(*c.object, *stage), c.onIt) << c.what;
+}
+
 TEST(Removal, MarksTheWholeSubtreeAndDetaches) {
   auto root = newGroup();
   auto branch = newGroup(root.get());

@@ -32,9 +32,6 @@ namespace {
 // A preloaded picture waits this long for the screen that asked for it.
 constexpr uint64_t kPreloadKeepFrames = 1800;
 
-// The Video whose measurer and sizer are installed in the engine.
-const Video* gInstalled = nullptr;
-
 WindowOptions windowOptions(const VideoConfig& config) {
   WindowOptions options;
   options.title = config.title;
@@ -276,24 +273,21 @@ std::unique_ptr<Video> Video::create(Engine& engine, const VideoConfig& config) 
   std::unique_ptr<Video> video(new Video(std::move(impl)));
   Impl* self = video->impl_.get();
   engine.renderer = video.get();
-  setTextMeasurer([self](const Text& t) {
-    return self->canvas.text->measure(t.text(), t.font(), t.fontSize(), t.wrapWidth());
-  });
-  setImageSizer([self](const std::string& file) {
-    self->canvas.images->setPixelsPerUnit(self->engine.content().scale);
-    return self->canvas.images->contentSize(file, self->canvas.frame);
-  });
-  gInstalled = video.get();
+  engine.measures().install(
+      video.get(),
+      [self](const Text& t) {
+        return self->canvas.text->measure(t.text(), t.font(), t.fontSize(), t.wrapWidth());
+      },
+      [self](const std::string& file) {
+        self->canvas.images->setPixelsPerUnit(self->engine.content().scale);
+        return self->canvas.images->contentSize(file, self->canvas.frame);
+      });
   return video;
 }
 
 Video::~Video() {
   if (impl_->engine.renderer == this) impl_->engine.renderer = nullptr;
-  if (gInstalled == this) {
-    setTextMeasurer({});
-    setImageSizer({});
-    gInstalled = nullptr;
-  }
+  impl_->engine.measures().uninstall(this);
 }
 
 bool Video::pumpEvents() {
