@@ -392,7 +392,8 @@ bool Video::isDecodedAhead(const std::string& file) const {
 }
 
 std::string Video::unusableFontFor(const std::string& face) {
-  const std::string file = impl_->text ? impl_->text->fontFileFor(face) : std::string();
+  const TextRenderer* text = impl_->canvas.text.get();
+  const std::string file = text ? text->fontFileFor(face) : std::string();
   if (file.empty()) return impl_->config.resourceDir + "/fonts/faces.txt";
   TTF_Font* font = TTF_OpenFont(file.c_str(), 16);
   if (!font) return file;
