@@ -15,7 +15,7 @@
 
 #include "app/command_line.h"
 #include "app/support/game_fixture.h"
-#include "app/support/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/sqlite_util.h"
-#include "app/support/temp_dir.h"
 #include "protocol/digest.h"
+#include "support/temp_dir.h"
 
 namespace {
 

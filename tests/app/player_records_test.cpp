@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "app/support/temp_dir.h"
 #include "boards/support/failing_disk.h"
+#include "support/temp_dir.h"
 
 namespace {
 

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "app/settings_store.h"
-#include "app/support/temp_dir.h"
 #include "engine/engine.h"
 #include "engine/sdl/native_ui.h"
+#include "support/display_search.h"
+#include "support/temp_dir.h"
 #include "tinkerloom/display_extensions.h"
 
 namespace {
@@ -94,15 +95,8 @@ class SceneManagerTest : public ::testing::Test {
   }
 
   // The object with this name anywhere on the stage, or nullptr.
-  engine::DisplayObject* find(const std::string& name) { return find(engine_.stage(), name); }
-  static engine::DisplayObject* find(const engine::Group& group, const std::string& name) {
-    for (const auto& child : group.children()) {
-      if (child->name == name) return child.get();
-      if (auto* inner = dynamic_cast<const engine::Group*>(child.get())) {
-        if (auto* found = find(*inner, name)) return found;
-      }
-    }
-    return nullptr;
+  engine::DisplayObject* find(const std::string& name) {
+    return brind_test::findBelow(engine_.stage(), name);
   }
 
   brind_test::TempDir dir_;
@@ -148,10 +142,10 @@ TEST_F(SceneManagerTest, ProtectionStaysAboveEveryScreenInTheRootView) {
   const auto& root = *manager().rootView();
   ASSERT_EQ(root.numChildren(), 6u);
   EXPECT_EQ(root.child(3)->kind(), engine::Kind::Group);
-  EXPECT_NE(find(static_cast<engine::Group&>(*root.child(3)), "protection"), nullptr);
+  EXPECT_NE(brind_test::findBelow(*root.child(3), "protection"), nullptr);
   EXPECT_EQ(root.child(4), &manager().popupView());
   EXPECT_EQ(root.child(5), &manager().effectView());
-  EXPECT_NE(find(*static_cast<engine::Group*>(root.child(0)), "game-face"), nullptr);
+  EXPECT_NE(brind_test::findBelow(*root.child(0), "game-face"), nullptr);
 }
 
 TEST_F(SceneManagerTest, ASecondChangeWithinFiftyMsIsIgnored) {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/sqlite_util.h"
-#include "app/support/temp_dir.h"
 #include "boards/support/failing_disk.h"
+#include "support/temp_dir.h"
 
 namespace {
 

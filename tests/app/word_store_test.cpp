@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/sqlite_util.h"
-#include "app/support/temp_dir.h"
 #include "app/support/word_fixture.h"
+#include "support/temp_dir.h"
 
 namespace {
 

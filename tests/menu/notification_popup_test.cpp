@@ -11,22 +11,13 @@
 #include "menu/scene_registration.h"
 #include "menu/support/menu_fixture.h"
 #include "online/push_service.h"
+#include "support/display_search.h"
 #include "tinkerloom/display_extensions.h"
 
 namespace {
 
 constexpr double kPressMs = 300;
 constexpr double kFadeMs = 200;
-
-engine::DisplayObject* findIn(const engine::DisplayObject& object, const std::string& name) {
-  const auto* group = dynamic_cast<const engine::Group*>(&object);
-  if (!group) return nullptr;
-  for (const auto& child : group->children()) {
-    if (child->name == name) return child.get();
-    if (auto* found = findIn(*child, name)) return found;
-  }
-  return nullptr;
-}
 
 // The menu's context on an iPhone with one game played, a push service that
 // counts registrations, and a token upload that counts its calls.
@@ -45,7 +36,7 @@ class NotificationPopupTest : public testing::Test, protected menu_test::MenuFix
     return popup;
   }
   engine::DisplayObject& part(const std::string& name) const {
-    auto* found = popup ? findIn(*popup, name) : nullptr;
+    auto* found = popup ? brind_test::findBelow(*popup, name) : nullptr;
     if (!found) throw std::logic_error("the popup shows no " + name);
     return *found;
   }
@@ -250,7 +241,7 @@ TEST_F(NotificationPopupTest, TheRegisteredMenuOffersThePopupOnceAGameWasPlayed)
     auto module = (*registry.find("menu"))(ctx);
     auto root = module->newScene(nullptr);
     engine.stage().insert(root);
-    auto* shown = findIn(engine.stage(), "notification-popup");
+    auto* shown = brind_test::findBelow(engine.stage(), "notification-popup");
     EXPECT_EQ(shown != nullptr, played >= 1);
     if (shown) shown->removeSelf();
     root->removeSelf();

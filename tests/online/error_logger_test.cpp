@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/support/temp_dir.h"
 #include "online/error_screenshot.h"
 #include "online/support/loopback_server.h"
 #include "protocol/form_encoding.h"
+#include "support/temp_dir.h"
 
 namespace {
 

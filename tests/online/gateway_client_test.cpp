@@ -8,9 +8,9 @@
 
 #include "app/l10n.h"
 #include "app/settings_store.h"
-#include "app/support/temp_dir.h"
 #include "online/support/loopback_server.h"
 #include "protocol/request_signing.h"
+#include "support/temp_dir.h"
 
 namespace {
 

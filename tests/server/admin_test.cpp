@@ -8,10 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/support/temp_dir.h"
 #include "server/admin.h"
 #include "server/command_line.h"
 #include "server/migrations.h"
+#include "support/temp_dir.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/support/temp_dir.h"
 #include "server/support/running_server.h"
+#include "support/temp_dir.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 
 #include "app/scene_manager.h"
 #include "app/startup.h"
-#include "app/support/temp_dir.h"
 #include "app/support/word_fixture.h"
 #include "engine/device_info.h"
 #include "engine/engine.h"
 #include "engine/sdl/native_ui.h"
 #include "protocol/service_config.h"
+#include "support/temp_dir.h"
 
 namespace brind_test {
 

@@ -1,23 +1,10 @@
 #include "boards/support/board_context.h"
 
-#include <stdlib.h>
-
 #include <stdexcept>
 
 #include "app/sqlite_util.h"
 
 namespace boards_test {
-
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "boards-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
 
 WordRows WordRows::numbered(int categoryCount, int perCategory) {
   WordRows rows;

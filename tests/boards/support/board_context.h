@@ -18,20 +18,9 @@
 #include "app/settings_store.h"
 #include "app/word_store.h"
 #include "engine/engine.h"
+#include "support/temp_dir.h"
 
 namespace boards_test {
-
-class TempDir {
- public:
-  TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir();
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Rows of the word store's three tables, written in the order given.
 struct WordRows {
@@ -73,7 +62,7 @@ class BoardContext {
   sqlite3* words() { return words_.db_words(); }
 
  private:
-  TempDir dir_;
+  brind_test::TempDir dir_;
   std::optional<app::SettingsStore> settings_;
   app::WordStore words_;
   std::optional<app::IntegrityHash> hashes_;

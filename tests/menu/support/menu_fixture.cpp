@@ -5,57 +5,11 @@
 #include <stdexcept>
 
 #include "app/global_operations.h"
+#include "support/display_search.h"
 
 namespace menu_test {
 
 // ---- RecordingAudio
-
-engine::AudioHandle RecordingAudio::load(const std::string& file) {
-  files.push_back(file);
-  return engine::AudioHandle{static_cast<int>(files.size())};
-}
-
-std::string RecordingAudio::fileOf(engine::AudioHandle handle) const {
-  if (handle.id < 1 || static_cast<size_t>(handle.id) > files.size()) return {};
-  return files[static_cast<size_t>(handle.id - 1)];
-}
-
-int RecordingAudio::play(engine::AudioHandle handle, engine::PlayOptions options) {
-  const std::string file = fileOf(handle);
-  if (file.empty()) return 0;
-  const int channel = options.channel != 0 ? options.channel : nextChannel_++;
-  plays.push_back({file, channel, options.loops});
-  playing[channel] = file;
-  return channel;
-}
-
-void RecordingAudio::stop(int channel) {
-  if (channel == 0) {
-    playing.clear();
-  } else {
-    playing.erase(channel);
-  }
-}
-
-std::vector<std::string> RecordingAudio::nowPlaying() const {
-  std::vector<std::string> out;
-  for (const auto& [channel, file] : playing) out.push_back(file);
-  return out;
-}
-
-int RecordingAudio::timesPlayed(const std::string& file) const {
-  return static_cast<int>(
-      std::count_if(plays.begin(), plays.end(), [&](const Play& p) { return p.file == file; }));
-}
-
-void RecordingAudio::clearRecords() {
-  plays.clear();
-  rewound.clear();
-  disposed.clear();
-  playing.clear();
-  overall = 1;
-  ambient = false;
-}
 
 RecordingAudio& sharedAudio() {
   static RecordingAudio audio;
@@ -96,20 +50,8 @@ menu::MenuScene& MenuFixture::show(std::shared_ptr<menu::MenuScene> scene) {
   return *scene_;
 }
 
-namespace {
-engine::DisplayObject* findIn(const engine::DisplayObject& object, const std::string& name) {
-  const auto* group = dynamic_cast<const engine::Group*>(&object);
-  if (!group) return nullptr;
-  for (const auto& child : group->children()) {
-    if (child->name == name) return child.get();
-    if (auto* found = findIn(*child, name)) return found;
-  }
-  return nullptr;
-}
-}  // namespace
-
 engine::DisplayObject* MenuFixture::find(const std::string& name) const {
-  return scene_ ? findIn(*scene_->root(), name) : nullptr;
+  return scene_ ? brind_test::findBelow(*scene_->root(), name) : nullptr;
 }
 
 engine::DisplayObject& MenuFixture::get(const std::string& name) const {

@@ -12,49 +12,12 @@
 #include "boards/support/board_context.h"
 #include "engine/services.h"
 #include "menu/menu_scene.h"
+#include "support/recording_audio.h"
+#include "support/scene_change.h"
 
 namespace menu_test {
 
-// Plays and stops recorded; nothing ends by itself.
-class RecordingAudio : public engine::Audio {
- public:
-  struct Play {
-    std::string file;
-    int channel;
-    int loops;
-  };
-  engine::AudioHandle loadSound(const std::string& file) override { return load(file); }
-  engine::AudioHandle loadStream(const std::string& file) override { return load(file); }
-  void dispose(engine::AudioHandle handle) override { disposed.push_back(fileOf(handle)); }
-  int play(engine::AudioHandle handle, engine::PlayOptions options = {}) override;
-  void stop(int channel = 0) override;
-  void rewind(engine::AudioHandle handle) override { rewound.push_back(fileOf(handle)); }
-  void setVolume(double volume, int channel = 0) override {
-    if (channel == 0) overall = volume;
-  }
-  double volume(int) const override { return overall; }
-  bool isPlaying(int channel) const override { return playing.count(channel) > 0; }
-  void pauseAll() override {}
-  void resumeAll() override {}
-  void setAmbientMixing(bool ambient) override { this->ambient = ambient; }
-
-  // Files playing now.
-  std::vector<std::string> nowPlaying() const;
-  int timesPlayed(const std::string& file) const;
-  void clearRecords();
-
-  std::vector<std::string> files;  // by handle id - 1
-  std::vector<Play> plays;
-  std::vector<std::string> rewound, disposed;
-  double overall = 1;
-  bool ambient = false;
-
- private:
-  engine::AudioHandle load(const std::string& file);
-  std::string fileOf(engine::AudioHandle handle) const;
-  std::map<int, std::string> playing;  // channel -> file
-  int nextChannel_ = 1;
-};
+using brind_test::RecordingAudio;
 
 // One for the process: the click sound is opened once per audio service.
 RecordingAudio& sharedAudio();
@@ -75,10 +38,7 @@ class RecordingUi : public engine::NativeUi {
   bool opens = true;
 };
 
-struct SceneChange {
-  nlohmann::json params;
-  std::string scene;
-};
+using brind_test::SceneChange;
 
 class MenuFixture {
  public:

@@ -6,6 +6,7 @@
 
 #include "boards/pair_rules.h"
 #include "screens/campaign_rules.h"
+#include "support/display_search.h"
 
 namespace screens_test {
 
@@ -36,58 +37,10 @@ boards_test::WordRows exactBoardWords(bool bridge, const std::string& longWord) 
   return rows;
 }
 
-// ---- FakeAudio
+// ---- RecordingAudio
 
-engine::AudioHandle FakeAudio::load(const std::string& file) {
-  files.push_back(file);
-  return engine::AudioHandle{static_cast<int>(files.size())};
-}
-
-int FakeAudio::play(engine::AudioHandle handle, engine::PlayOptions options) {
-  if (handle.id < 1 || static_cast<size_t>(handle.id) > files.size()) return 0;
-  const int channel = options.channel != 0 ? options.channel : nextChannel_++;
-  plays.push_back({files[static_cast<size_t>(handle.id - 1)], channel});
-  playing[channel] = std::move(options);
-  return channel;
-}
-
-void FakeAudio::stop(int channel) {
-  std::vector<int> stopped;
-  for (const auto& [number, options] : playing) {
-    if (channel == 0 || number == channel) stopped.push_back(number);
-  }
-  for (const int number : stopped) {
-    auto options = std::move(playing[number]);
-    playing.erase(number);
-    if (options.onComplete) options.onComplete(false);
-  }
-}
-
-void FakeAudio::finish(int channel) {
-  auto found = playing.find(channel);
-  if (found == playing.end()) throw std::logic_error("nothing plays on that channel");
-  auto options = std::move(found->second);
-  playing.erase(found);
-  if (options.onComplete) options.onComplete(true);
-}
-
-std::vector<std::string> FakeAudio::musicPlayed() const {
-  std::vector<std::string> music;
-  for (const auto& play : plays) {
-    if (play.file.starts_with("sounds/music")) music.push_back(play.file);
-  }
-  return music;
-}
-
-void FakeAudio::clearRecords() {
-  plays.clear();
-  rewound.clear();
-  playing.clear();
-  overall = 1;
-}
-
-FakeAudio& sharedAudio() {
-  static FakeAudio audio;
+RecordingAudio& sharedAudio() {
+  static RecordingAudio audio;
   return audio;
 }
 
@@ -169,22 +122,9 @@ void ScreenFixture::clearBoard() {
   engine.advance(kPairFollowUpMs + 50);
 }
 
-namespace {
-
-engine::DisplayObject* findIn(engine::DisplayObject& object, const std::string& name) {
-  if (object.name == name) return &object;
-  if (auto* group = dynamic_cast<engine::Group*>(&object)) {
-    for (const auto& child : group->children()) {
-      if (auto* found = findIn(*child, name)) return found;
-    }
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 engine::DisplayObject* ScreenFixture::find(const std::string& name) const {
-  return findIn(*module_->current()->root(), name);
+  auto& root = *module_->current()->root();
+  return root.name == name ? &root : brind_test::findBelow(root, name);
 }
 
 std::string ScreenFixture::textOf(const std::string& name) const {

@@ -18,6 +18,8 @@
 #include "engine/services.h"
 #include "screens/board_screen.h"
 #include "screens/scene_registration.h"
+#include "support/recording_audio.h"
+#include "support/scene_change.h"
 
 namespace screens_test {
 
@@ -36,54 +38,13 @@ boards_test::WordRows exactBoardWords(bool bridge = false,
 // need of a level, not its number.
 int levelWhere(const std::function<bool(const boards::level_config::Level&)>& fits);
 
-// Plays and stops recorded; a track ends by itself only when a test says so.
-class FakeAudio : public engine::Audio {
- public:
-  struct Play {
-    std::string file;
-    int channel;
-  };
-  engine::AudioHandle loadSound(const std::string& file) override { return load(file); }
-  engine::AudioHandle loadStream(const std::string& file) override { return load(file); }
-  void dispose(engine::AudioHandle) override {}
-  int play(engine::AudioHandle handle, engine::PlayOptions options = {}) override;
-  void stop(int channel = 0) override;
-  void rewind(engine::AudioHandle handle) override { rewound.push_back(files[handle.id - 1]); }
-  void setVolume(double volume, int channel = 0) override {
-    if (channel == 0) overall = volume;
-  }
-  double volume(int) const override { return overall; }
-  bool isPlaying(int channel) const override { return playing.count(channel) > 0; }
-  void pauseAll() override {}
-  void resumeAll() override {}
-
-  // The sound on `channel` ends by itself.
-  void finish(int channel);
-  // Files started, in order, that live under "sounds/music".
-  std::vector<std::string> musicPlayed() const;
-
-  // Forgets what was played (handles stay valid).
-  void clearRecords();
-
-  std::vector<std::string> files;  // by handle id - 1
-  std::vector<Play> plays;
-  std::vector<std::string> rewound;
-  double overall = 1;
-
- private:
-  engine::AudioHandle load(const std::string& file);
-  std::map<int, engine::PlayOptions> playing;  // channel -> its options
-  int nextChannel_ = 1;
-};
+using brind_test::RecordingAudio;
 
 // One fake for the whole process: the game's effect sounds are opened once
 // per audio service and kept, so every fixture must hand out the same one.
-FakeAudio& sharedAudio();
+RecordingAudio& sharedAudio();
 
-struct SceneChange {
-  nlohmann::json params;
-  std::string scene;
-};
+using brind_test::SceneChange;
 
 class ScreenFixture {
  public:
@@ -96,7 +57,7 @@ class ScreenFixture {
   std::vector<SceneChange> changes;
   int interstitials = 0;
   int64_t wallClock = 1700000000;
-  FakeAudio& audio = sharedAudio();
+  RecordingAudio& audio = sharedAudio();
 
   // A screen for `params` (the campaign's unless useRules chose another mode), on the
   // stage; the previous one is discarded.

@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "app/support/temp_dir.h"
 #include "protocol/form_encoding.h"
 #include "protocol/service_config.h"
 #include "server/game_services.h"
 #include "server/http_server.h"
+#include "support/temp_dir.h"
 
 namespace server_test {
 

@@ -7,9 +7,9 @@
 #include <ostream>
 #include <string>
 
-#include "app/support/temp_dir.h"
 #include "server/database.h"
 #include "server/store.h"
+#include "support/temp_dir.h"
 
 namespace server_test {
 
