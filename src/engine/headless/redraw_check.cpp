@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/log.h"
 #include "engine/sdl/video.h"
 
 namespace engine {
@@ -21,9 +22,8 @@ RedrawCheck::RedrawCheck(Video& changedAreas, std::unique_ptr<Video> whole, int 
       keepDir_(std::move(keepDir)) {}
 
 RedrawCheck::~RedrawCheck() {
-  std::fprintf(stderr, "redraw check: %llu frames compared, %llu differed\n",
-               static_cast<unsigned long long>(compared_),
-               static_cast<unsigned long long>(differed_));
+  log::info("redraw check: %llu frames compared, %llu differed",
+            static_cast<unsigned long long>(compared_), static_cast<unsigned long long>(differed_));
 }
 
 void RedrawCheck::render(const Group& stage) {
@@ -38,8 +38,8 @@ void RedrawCheck::compare() {
   ++compared_;
   if (a.width != b.width || a.height != b.height) {
     ++differed_;
-    std::fprintf(stderr, "redraw check: frame %llu: sizes %dx%d and %dx%d\n",
-                 static_cast<unsigned long long>(frames_), a.width, a.height, b.width, b.height);
+    log::info("redraw check: frame %llu: sizes %dx%d and %dx%d",
+              static_cast<unsigned long long>(frames_), a.width, a.height, b.width, b.height);
     return;
   }
   long long count = 0;
@@ -58,8 +58,8 @@ void RedrawCheck::compare() {
   }
   if (count == 0) return;
   ++differed_;
-  std::fprintf(stderr, "redraw check: frame %llu: %lld pixels differ in [%d, %d] - [%d, %d]\n",
-               static_cast<unsigned long long>(frames_), count, x0, y0, x1, y1);
+  log::info("redraw check: frame %llu: %lld pixels differ in [%d, %d] - [%d, %d]",
+            static_cast<unsigned long long>(frames_), count, x0, y0, x1, y1);
   if (!keepDir_.empty() && differed_ <= uint64_t(kKeptDifferences)) {
     std::string base = keepDir_ + "/frame-" + std::to_string(frames_);
     changed_.saveCapture(base + "-changed.png");

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "engine/engine.h"
+#include "engine/log.h"
 
 namespace engine {
 
@@ -39,7 +40,7 @@ class LengthMeter {
       Mix_Init(MIX_INIT_MP3);
       open_ = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) == 0;
     }
-    if (!open_) std::fprintf(stderr, "audio: cannot measure sounds: %s\n", SDL_GetError());
+    if (!open_) log::warning("audio: cannot measure sounds: %s", SDL_GetError());
   }
   ~LengthMeter() {
     if (open_) Mix_CloseAudio();
@@ -145,14 +146,14 @@ AudioHandle SilentAudio::load(const std::string& file, bool /*stream*/) {
   std::string path = resolvePath(state_->resourceDir, file);
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) {
-    std::fprintf(stderr, "audio: cannot open %s\n", path.c_str());
+    log::warning("audio: cannot open %s", path.c_str());
     return {};
   }
   double durationMs = 0;
   if (state_->meter.available()) {
     auto seconds = state_->meter.seconds(path);
     if (!seconds) {
-      std::fprintf(stderr, "audio: cannot decode %s: %s\n", path.c_str(), Mix_GetError());
+      log::warning("audio: cannot decode %s: %s", path.c_str(), Mix_GetError());
       return {};
     }
     durationMs = *seconds * 1000.0;

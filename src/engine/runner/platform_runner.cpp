@@ -20,6 +20,7 @@
 #include "engine/headless/driver.h"
 #include "engine/headless/redraw_check.h"
 #include "engine/headless/silent_audio.h"
+#include "engine/log.h"
 #include "engine/saturating.h"
 #include "engine/sdl/audio.h"
 #include "engine/sdl/native_ui.h"
@@ -167,7 +168,7 @@ PlatformRunner::PlatformRunner(PlatformOptions options) : options_(std::move(opt
   video.iconFile = "images/app-icon.png";
   video_ = Video::create(*engine_, video);
   if (!video_ && !headless) throw std::runtime_error("no window could be opened");
-  if (!video_) std::fprintf(stderr, "platform: running without drawing\n");
+  if (!video_) log::info("platform: running without drawing");
 
   if (!headless) audio_ = SdlAudio::create(*engine_, options_.resourceDir);
   if (!audio_) audio_ = std::make_unique<SilentAudio>(*engine_, options_.resourceDir);
@@ -237,19 +238,18 @@ class FrameStats {
     if (presents > 0 && !firstReported_) {
       firstReported_ = true;
       auto wall = std::chrono::system_clock::now().time_since_epoch();
-      std::fprintf(stderr, "frame-stats first-present wall_ms=%lld\n",
-                   static_cast<long long>(
-                       std::chrono::duration_cast<std::chrono::milliseconds>(wall).count()));
+      log::info("frame-stats first-present wall_ms=%lld",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(wall).count()));
     }
-    if (ms > 1000.0 / 60.0) std::fprintf(stderr, "frame-stats slow t=%.0f ms=%.2f\n", engineMs, ms);
+    if (ms > 1000.0 / 60.0) log::info("frame-stats slow t=%.0f ms=%.2f", engineMs, ms);
     ++frames_;
     longest_ = std::max(longest_, ms);
     if (engineMs - secondStart_ >= 1000) {
       uint64_t pixels = video_.drawnPixelCount();
-      std::fprintf(stderr,
-                   "frame-stats second t=%.0f frames=%d presents=%llu longest=%.2f drawn=%.1f\n",
-                   engineMs, frames_, static_cast<unsigned long long>(presents - presentsAt_),
-                   longest_, double(pixels - pixelsAt_) / 1e6);
+      log::info("frame-stats second t=%.0f frames=%d presents=%llu longest=%.2f drawn=%.1f",
+                engineMs, frames_, static_cast<unsigned long long>(presents - presentsAt_),
+                longest_, double(pixels - pixelsAt_) / 1e6);
       secondStart_ = engineMs;
       frames_ = 0;
       longest_ = 0;
@@ -338,7 +338,7 @@ int PlatformRunner::runHeadless() {
       continue;
     }
     if (engine_->now() >= options_.headlessLimitMs) {
-      std::fprintf(stderr, "platform: stopped after %.0f ms of game time\n", engine_->now());
+      log::info("platform: stopped after %.0f ms of game time", engine_->now());
       break;
     }
     engine_->runFrame();

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "engine/engine.h"
+#include "engine/log.h"
 
 namespace engine {
 
@@ -104,8 +105,7 @@ struct SdlAudio::State {
 
   Mix_Chunk* chunkFor(Clip& clip) {
     if (!clip.chunk) clip.chunk = Mix_LoadWAV(clip.path.c_str());
-    if (!clip.chunk)
-      std::fprintf(stderr, "audio: cannot decode %s: %s\n", clip.path.c_str(), Mix_GetError());
+    if (!clip.chunk) log::warning("audio: cannot decode %s: %s", clip.path.c_str(), Mix_GetError());
     return clip.chunk;
   }
 
@@ -157,12 +157,12 @@ void onMusicFinished() {
 std::unique_ptr<SdlAudio> SdlAudio::create(Engine& engine, const std::string& resourceDir) {
   if (openState.load()) return nullptr;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "audio: no audio subsystem: %s\n", SDL_GetError());
+    log::warning("audio: no audio subsystem: %s", SDL_GetError());
     return nullptr;
   }
   Mix_Init(MIX_INIT_MP3);
   if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
-    std::fprintf(stderr, "audio: cannot open a device: %s\n", Mix_GetError());
+    log::warning("audio: cannot open a device: %s", Mix_GetError());
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
@@ -196,7 +196,7 @@ AudioHandle SdlAudio::loadSound(const std::string& file) {
   State::Clip clip{resolvePath(state_->resourceDir, file), false};
   clip.chunk = Mix_LoadWAV(clip.path.c_str());
   if (!clip.chunk) {
-    std::fprintf(stderr, "audio: cannot load %s: %s\n", clip.path.c_str(), Mix_GetError());
+    log::warning("audio: cannot load %s: %s", clip.path.c_str(), Mix_GetError());
     return {};
   }
   int id = state_->nextClip++;
@@ -208,7 +208,7 @@ AudioHandle SdlAudio::loadStream(const std::string& file) {
   State::Clip clip{resolvePath(state_->resourceDir, file), true};
   clip.music = Mix_LoadMUS(clip.path.c_str());
   if (!clip.music) {
-    std::fprintf(stderr, "audio: cannot open %s: %s\n", clip.path.c_str(), Mix_GetError());
+    log::warning("audio: cannot open %s: %s", clip.path.c_str(), Mix_GetError());
     return {};
   }
   int id = state_->nextClip++;
@@ -235,7 +235,7 @@ int SdlAudio::play(AudioHandle handle, PlayOptions options) {
   if (channel == 0) return 0;
   state_->halt(channel);
   if (!state_->start(channel, it->second, options.loops)) {
-    std::fprintf(stderr, "audio: cannot play %s: %s\n", it->second.path.c_str(), Mix_GetError());
+    log::warning("audio: cannot play %s: %s", it->second.path.c_str(), Mix_GetError());
     return 0;
   }
   auto& slot = state_->slots[channel];

@@ -1,4 +1,5 @@
 #include "engine/sdl/font_faces.h"
+#include "engine/log.h"
 
 #include <SDL_ttf.h>
 
@@ -39,7 +40,7 @@ FontFaces FontFaces::parse(const std::string& text, const std::string& fontDir) 
 FontFaces FontFaces::load(const std::string& fontDir) {
   std::ifstream in(fontDir + "/faces.txt");
   if (!in) {
-    std::fprintf(stderr, "video: no font faces in %s/faces.txt\n", fontDir.c_str());
+    log::warning("video: no font faces in %s/faces.txt", fontDir.c_str());
     return {};
   }
   std::stringstream text;
@@ -71,7 +72,7 @@ TTF_Font* FontCache::get(const std::string& file, int pixelSize) {
   TTF_Font* font = TTF_OpenFont(file.c_str(), pixelSize);
   if (!font && !reported_[file]) {
     reported_[file] = true;
-    std::fprintf(stderr, "video: cannot open font %s: %s\n", file.c_str(), TTF_GetError());
+    log::warning("video: cannot open font %s: %s", file.c_str(), TTF_GetError());
   }
   fonts_.emplace(key, font);
   return font;

@@ -1,4 +1,5 @@
 #include "engine/sdl/image_cache.h"
+#include "engine/log.h"
 
 #include <SDL_image.h>
 
@@ -104,7 +105,7 @@ void ImageCache::useRenderer(SDL_Renderer* renderer) {
 void ImageCache::reportMissing(const std::string& file, const char* why) {
   missingUntil_[file] = now_ + kRetryFrames;
   if (reported_.insert(file).second) {
-    std::fprintf(stderr, "video: cannot load picture %s: %s\n", file.c_str(), why);
+    log::warning("video: cannot load picture %s: %s", file.c_str(), why);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "engine/utf8.h"
 
 namespace engine {
@@ -319,7 +320,7 @@ void SdlNativeUi::showAlert(const std::string& title, const std::string& message
 
 bool SdlNativeUi::openUrl(const std::string& url) {
   if (SDL_OpenURL(url.c_str()) == 0) return true;
-  std::fprintf(stderr, "cannot open %s: %s\n", url.c_str(), SDL_GetError());
+  log::warning("cannot open %s: %s", url.c_str(), SDL_GetError());
   return false;
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/log.h"
 #include "engine/sdl/sdl_values.h"
 
 namespace engine {
@@ -121,7 +122,7 @@ bool Presenter::presentThroughWindowSurface() {
   canvas_.renderer = nullptr;
   SDL_GL_UnloadLibrary();  // the processor's OpenGL holds tens of megabytes
   if (openWindowSurface()) return true;
-  std::fprintf(stderr, "video: no window surface (%s); drawing with OpenGL\n", SDL_GetError());
+  log::info("video: no window surface (%s); drawing with OpenGL", SDL_GetError());
   presentsBySurface_ = false;
   canvas_.renderer =
       SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);

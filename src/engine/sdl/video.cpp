@@ -15,6 +15,7 @@
 
 #include "engine/damage_tracker.h"
 #include "engine/frame_description.h"
+#include "engine/log.h"
 #include "engine/sdl/canvas.h"
 #include "engine/sdl/image_cache.h"
 #include "engine/sdl/input.h"
@@ -102,7 +103,7 @@ void Video::Impl::dropTextures() {
 
 bool Video::Impl::open() {
   if (TTF_Init() != 0) {
-    std::fprintf(stderr, "video: cannot start SDL_ttf: %s\n", TTF_GetError());
+    log::error("video: cannot start SDL_ttf: %s", TTF_GetError());
     return false;
   }
   ttfStarted = true;
@@ -117,12 +118,12 @@ bool Video::Impl::open() {
 bool Video::Impl::openHeadless(int width, int height) {
   canvas.target = newArgbSurface(width, height);
   if (!canvas.target) {
-    std::fprintf(stderr, "video: no off-screen surface: %s\n", SDL_GetError());
+    log::error("video: no off-screen surface: %s", SDL_GetError());
     return false;
   }
   canvas.renderer = SDL_CreateSoftwareRenderer(canvas.target.get());
   if (!canvas.renderer) {
-    std::fprintf(stderr, "video: no software renderer: %s\n", SDL_GetError());
+    log::error("video: no software renderer: %s", SDL_GetError());
     return false;
   }
   canvas.softwareRenderer = true;
@@ -138,7 +139,7 @@ bool Video::Impl::openHeadless(int width, int height) {
 
 bool Video::Impl::openWindow() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "video: cannot start SDL video: %s\n", SDL_GetError());
+    log::error("video: cannot start SDL video: %s", SDL_GetError());
     return false;
   }
   videoStarted = true;
@@ -167,7 +168,7 @@ bool Video::Impl::openWindow() {
   }
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) {
-    std::fprintf(stderr, "video: no renderer for the window: %s\n", SDL_GetError());
+    log::error("video: no renderer for the window: %s", SDL_GetError());
     return false;
   }
   gameWindow->show();
@@ -347,7 +348,7 @@ CapturedImage Video::capture() {
       SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), w * 4);
   if (kept) SDL_SetRenderTarget(renderer, nullptr);
   if (read != 0) {
-    std::fprintf(stderr, "video: cannot read the frame: %s\n", SDL_GetError());
+    log::warning("video: cannot read the frame: %s", SDL_GetError());
     return {};
   }
   return image;
@@ -359,7 +360,7 @@ bool Video::saveCapture(const std::string& path, double quality) {
   for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
   const bool jpeg = ext == "jpg" || ext == "jpeg";
   if (!jpeg && ext != "png") {
-    std::fprintf(stderr, "video: cannot save a capture as .%s\n", ext.c_str());
+    log::warning("video: cannot save a capture as .%s", ext.c_str());
     return false;
   }
   CapturedImage image = capture();
@@ -370,8 +371,7 @@ bool Video::saveCapture(const std::string& path, double quality) {
   int result = jpeg ? IMG_SaveJPG(surface.get(), path.c_str(),
                                   int(std::lround(std::clamp(quality, 0.0, 1.0) * 100)))
                     : IMG_SavePNG(surface.get(), path.c_str());
-  if (result != 0)
-    std::fprintf(stderr, "video: cannot save %s: %s\n", path.c_str(), IMG_GetError());
+  if (result != 0) log::warning("video: cannot save %s: %s", path.c_str(), IMG_GetError());
   return result == 0;
 }
 

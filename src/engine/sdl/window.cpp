@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/log.h"
 #include "engine/sdl/window_state_file.h"
 
 namespace engine {
@@ -31,7 +32,7 @@ void setIcon(SDL_Window* window, const std::string& file) {
   if (file.empty()) return;
   SDL_Surface* icon = IMG_Load(file.c_str());
   if (!icon) {
-    std::fprintf(stderr, "window: no icon from %s: %s\n", file.c_str(), IMG_GetError());
+    log::warning("window: no icon from %s: %s", file.c_str(), IMG_GetError());
     return;
   }
   SDL_SetWindowIcon(window, icon);
@@ -84,7 +85,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, unsigne
     window = SDL_CreateWindow(options.title.c_str(), x, y, r.width, r.height, flags);
   }
   if (!window) {
-    std::fprintf(stderr, "video: cannot open a window: %s\n", SDL_GetError());
+    log::error("video: cannot open a window: %s", SDL_GetError());
     return nullptr;
   }
   setIcon(window, options.iconFile);

@@ -1,4 +1,5 @@
 #include "engine/sdl/window_state_file.h"
+#include "engine/log.h"
 
 #include <cstdio>
 #include <fstream>
@@ -65,14 +66,14 @@ bool writeWindowState(const fs::path& file, const WindowState& state) {
     std::ofstream out(partial, std::ios::binary | std::ios::trunc);
     out << json.dump(2) << '\n';
     if (!out.flush()) {
-      std::fprintf(stderr, "window: cannot write %s\n", partial.c_str());
+      log::warning("window: cannot write %s", partial.c_str());
       fs::remove(partial, error);
       return false;
     }
   }
   fs::rename(partial, file, error);
   if (error) {
-    std::fprintf(stderr, "window: cannot write %s: %s\n", file.c_str(), error.message().c_str());
+    log::warning("window: cannot write %s: %s", file.c_str(), error.message().c_str());
     fs::remove(partial, error);
     return false;
   }
