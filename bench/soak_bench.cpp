@@ -23,11 +23,10 @@
 #include "engine/display.h"
 #include "engine/file_locations.h"
 #include "engine/runner/platform_runner.h"
+#include "main/game_scenes.h"
 #include "menu/notification_popup.h"
-#include "menu/scene_registration.h"
 #include "online/marquell.h"
 #include "online/online_services.h"
-#include "screens/scene_registration.h"
 
 namespace {
 
@@ -157,15 +156,6 @@ void clearBoard(engine::Engine& engine) {
   }
 }
 
-app::SceneRegistry allScenes(const menu::OnlineServicesSlot& onlineServices) {
-  app::SceneRegistry registry;
-  screens::registerScenes(registry);
-  menu::MenuHooks menuHooks;
-  menuHooks.allowNotifications = menu::notificationHook(onlineServices);
-  menu::registerScenes(registry, std::move(menuHooks));
-  return registry;
-}
-
 }  // namespace
 
 // Plays one board; false (with the reason on stderr) when the bot is stuck.
@@ -208,7 +198,7 @@ int main(int argc, char** argv) {
   online::installAdRotation(startup.hooks);
   auto services = online::installOnlineServices(startup.hooks);
   *onlineServices = services;
-  app::Application game(engine, allScenes(onlineServices), std::move(startup));
+  app::Application game(engine, game::allScenes(onlineServices), std::move(startup));
   game.start();
 
   if (!awaitBoard(engine)) return 2;

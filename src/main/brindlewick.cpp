@@ -16,24 +16,12 @@
 #include "engine/log.h"
 #include "engine/runner/platform_runner.h"
 #include "engine/sdl/window_state_file.h"
+#include "main/game_scenes.h"
 #include "menu/notification_popup.h"
-#include "menu/scene_registration.h"
 #include "online/marquell.h"
 #include "online/online_services.h"
-#include "screens/scene_registration.h"
 
 namespace {
-
-// The menu is registered before start-up builds the online services; main
-// fills this in once they exist, and the notification popup reads it then.
-app::SceneRegistry allScenes(const menu::OnlineServicesSlot& onlineServices) {
-  app::SceneRegistry registry;
-  screens::registerScenes(registry);
-  menu::MenuHooks menuHooks;
-  menuHooks.allowNotifications = menu::notificationHook(onlineServices);
-  menu::registerScenes(registry, std::move(menuHooks));
-  return registry;
-}
 
 std::string sceneNames(const app::SceneRegistry& registry) {
   std::string names;
@@ -67,7 +55,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   auto onlineServices = std::make_shared<menu::OnlineServicesSlot::element_type>();
-  app::SceneRegistry scenes = allScenes(onlineServices);
+  app::SceneRegistry scenes = game::allScenes(onlineServices);
   if (options.scene && !scenes.has(*options.scene)) {
     std::cerr << "brindlewick: --scene: no scene \"" << *options.scene
               << "\"; there are: " << sceneNames(scenes) << '\n';
