@@ -1,6 +1,5 @@
 #include "menu/promo_code_window.h"
 
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -9,8 +8,6 @@
 
 #include "app/key_router.h"
 #include "engine/utf8.h"
-#include "protocol/endpoints.h"
-#include "protocol/request_signing.h"
 #include "tinkerloom/effects.h"
 #include "tinkerloom/text_layout.h"
 #include "widgets/modal_backdrop.h"
@@ -33,25 +30,31 @@ constexpr double kCaptionWordGap = 0.2;
 constexpr double kEntrySize = 59, kEntryY = 31;
 constexpr double kEntryAreaW = 400, kEntryAreaH = 150, kEntryAreaY = 25;
 constexpr double kRedeemY = 175, kRedeemW = 270, kRedeemH = 109, kRedeemSize = 39;
+// The caption stays inside the wooden face's rim; a long word is set smaller.
+constexpr double kRedeemTextW = 226;
 constexpr double kCloseX = 180, kCloseY = -284, kCloseSize = 68;
 constexpr double kMarkY = -74, kMarkSize = 149;
 constexpr double kButtonW = 160, kButtonH = 164;
 constexpr double kFieldX = -3000, kFieldY = -100;
+constexpr double kCaretW = 4, kCaretH = 54, kCaretGap = 4;
+constexpr double kNoConnectionY = 265, kNoConnectionSize = 26;
 
 using Table = std::map<std::string, std::string, std::less<>>;
 
 const Table& table(const std::string& lang) {
   static const Table ru = {
       {"enter_promocode", "ВВЕДИТЕ ПРОМОКОД"},
-      {"redeem", "ПОГАСИТЬ"},
-      {"promocode_redeemed", "ПРОМОКОД УСПЕШНО ПОГАШЕН!"},
+      {"redeem", "АКТИВИРОВАТЬ"},
+      {"promocode_redeemed", "ПРОМОКОД УСПЕШНО АКТИВИРОВАН!"},
       {"wrong_promocode", "НЕВЕРНЫЙ ПРОМОКОД"},
+      {"no_connection", "Нет соединения, попробуйте позже"},
   };
   static const Table en = {
       {"enter_promocode", "ENTER PROMO CODE"},
       {"redeem", "REDEEM"},
       {"promocode_redeemed", "PROMO CODE REDEEMED!"},
       {"wrong_promocode", "WRONG PROMO CODE"},
+      {"no_connection", "No connection, try again later"},
   };
   return lang == "ru" ? ru : en;
 }
@@ -114,36 +117,18 @@ std::string utf8Upper(std::string_view text) {
   return out;
 }
 
-bool replyAccepted(std::string_view body) {
-  const auto first = body.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return false;
-  const auto last = body.find_last_not_of(" \t\r\n");
-  const auto number = body.substr(first, last - first + 1);
-  double value = 0;
-  auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-  return error == std::errc() && end == number.data() + number.size() && value == 1.0;
-}
-
-protocol::FormFields redemptionFields(const RedemptionRequest& request) {
-  return {{"action", "checkCode"},
-          {"hash", request.hash},
-          {"deviceID", request.deviceIdNetwork},
-          {"t", std::to_string(request.t)},
-          {"app", request.appID},
-          {"code", request.code}};
-}
-
-std::shared_ptr<RedeemCodes> RedeemCodes::create(app::AppContext& ctx, RedeemSettings settings) {
+std::shared_ptr<RedeemCodes> RedeemCodes::create(app::AppContext& ctx,
+                                                 online::RedeemSettings settings) {
   return std::shared_ptr<RedeemCodes>(new RedeemCodes(ctx, std::move(settings)));
 }
 
-RedeemCodes::RedeemCodes(app::AppContext& ctx, RedeemSettings settings)
+RedeemCodes::RedeemCodes(app::AppContext& ctx, online::RedeemSettings settings)
     : ctx_(ctx),
-      settings_(std::move(settings)),
       lang_(promoLanguage(ctx.services.device ? ctx.services.device->language() : "")),
-      http_(std::make_unique<engine::HttpClient>(ctx.services.engine->poster())) {}
+      client_(ctx.services, std::move(settings)) {}
 
 RedeemCodes::~RedeemCodes() {
+  ctx_.services.engine->cancelTimer(caretTimer_);
   // The platform's field is no display object: it does not leave with the menu.
   if (field_) field_->removeSelf();
 }
@@ -189,6 +174,9 @@ std::shared_ptr<engine::Group> RedeemCodes::showPopup() {
   drawForm();
   addCloseButton();
   window_->insert(fadeShield);
+  // The keyboard is the code's from the start: nothing typed before a tap on
+  // the line is lost, and the caret shows where it goes.
+  if (field_) field_->setFocus(true);
 
   window_->alpha = 0;
   std::weak_ptr<engine::Rect> shield = fadeShield;
@@ -217,22 +205,67 @@ void RedeemCodes::onFieldEvent(const engine::TextFieldEvent& event) {
   if (!entry_ || !field_) return;
   if (event.phase == Phase::Submitted || event.phase == Phase::Ended) {
     field_->setFocus(false);
+    placeCaret();
+    // Enter in the field is the form's default button: it redeems the code.
+    if (event.phase == Phase::Submitted && redeemFace_) {
+      app::pressObject(*ctx_.services.engine, *redeemFace_);
+    }
     return;
-  }
-  if (event.phase == Phase::Began) {
-    tinkerloom::setText(*entry_, "");
-    tinkerloom::setHexColor(*entry_, kTypingColor);
   }
   const std::string& typed = field_->text();
   if (engine::utf8::length(typed) <= kMaxCodeLength) {
-    tinkerloom::setText(*entry_, utf8Upper(typed));
+    code_ = utf8Upper(typed);
   } else {
-    field_->setText(entry_->text());  // the sixth character is refused
+    field_->setText(code_);  // the sixth character is refused
   }
+  showCode();
+}
+
+// The code in capitals as it is typed; while there is none, the hint in its
+// paler colour says how long a code is. The hint is never sent.
+void RedeemCodes::showCode() {
+  if (!entry_) return;
+  tinkerloom::setText(*entry_, code_.empty() ? kHint : code_);
+  tinkerloom::setHexColor(*entry_, code_.empty() ? kHintColor : kTypingColor);
+  placeCaret();
+}
+
+void RedeemCodes::addCaret() {
+  caret_ = tinkerloom::newRect(form_.get(), 0, kEntryY, kCaretW, kCaretH);
+  caret_->name = "promo-caret";
+  tinkerloom::setHexColor(*caret_, kTypingColor);
+  placeCaret();
+  auto& engine = *ctx_.services.engine;
+  engine.cancelTimer(caretTimer_);
+  std::weak_ptr<RedeemCodes> weak = weak_from_this();
+  caretTimer_ = engine.performWithDelay(
+      kCaretBlinkMs,
+      [weak](const engine::TimerEvent&) {
+        if (auto self = weak.lock()) self->blinkCaret();
+      },
+      0);
+}
+
+void RedeemCodes::blinkCaret() {
+  if (caret_) caret_->isVisible = field_ && field_->hasFocus() && !caret_->isVisible;
+}
+
+// Just after the last letter of the centred code; before the hint while
+// there is no code, where the first letter will go.
+void RedeemCodes::placeCaret() {
+  if (!caret_ || !entry_) return;
+  const double halfWidth = entry_->width() / 2 + kCaretGap;
+  caret_->x = code_.empty() ? -halfWidth : halfWidth;
+  caret_->isVisible = field_ && field_->hasFocus();
 }
 
 void RedeemCodes::clearForm() {
   entry_.reset();
+  code_.clear();
+  redeemFace_.reset();
+  caret_.reset();
+  noConnection_.reset();
+  ctx_.services.engine->cancelTimer(caretTimer_);
   while (form_->numChildren() > 0) form_->child(form_->numChildren() - 1)->removeSelf();
 }
 
@@ -268,6 +301,7 @@ void RedeemCodes::drawForm() {
   entry_ = tinkerloom::newText(form_.get(), kHint, 0, kEntryY, kEntryFont, kEntrySize);
   entry_->name = "promo-entry";
   tinkerloom::setHexColor(*entry_, kHintColor);
+  addCaret();
 
   auto area = widgets::addTouchShield(form_.get(), kEntryAreaW, kEntryAreaH);
   area->y = kEntryAreaY;
@@ -288,7 +322,11 @@ void RedeemCodes::addRedeemButton() {
   button->y = kRedeemY;
   button->name = "promo-redeem";
   auto face = tinkerloom::newImageRect(button.get(), picture("redeem-btn"), kRedeemW, kRedeemH);
+  redeemFace_ = face;
   auto caption = tinkerloom::newText(button.get(), text("redeem"), 0, 0, kEntryFont, kRedeemSize);
+  if (caption->width() > kRedeemTextW) {
+    caption->setFontSize(kRedeemSize * kRedeemTextW / caption->width());
+  }
   tinkerloom::setHexColor(*caption, kRedeemColor);
   std::weak_ptr<RedeemCodes> weak = weak_from_this();
   std::weak_ptr<engine::Group> group = button;
@@ -297,14 +335,46 @@ void RedeemCodes::addRedeemButton() {
       [weak] {
         auto self = weak.lock();
         if (!self || !self->entry_) return;
-        self->checkPromoCode(self->entry_->text(), [weak](const std::string& body) {
-          if (auto again = weak.lock()) again->drawResult(replyAccepted(body));
+        self->checkPromoCode(self->code_, [weak](const engine::HttpResponse& response) {
+          if (auto again = weak.lock()) again->showReply(response);
         });
       });
 }
 
-void RedeemCodes::drawResult(bool accepted) {
+void RedeemCodes::showReply(const engine::HttpResponse& response) {
   if (!form_ || !window_ || !engine::isOnStage(*form_, ctx_.services.engine->stage())) return;
+  switch (online::redemptionOutcome(response)) {
+    case online::RedemptionOutcome::Accepted:
+      return drawResult(true);
+    case online::RedemptionOutcome::Refused:
+      return drawResult(false);
+    case online::RedemptionOutcome::NoConnection:
+      return showNoConnection();
+  }
+}
+
+void RedeemCodes::showNoConnection() {
+  if (!entry_ || noConnection_) return;  // a result face has no form to keep
+  tinkerloom::TextBreakerParams params;
+  params.size = kNoConnectionSize;
+  params.font = kEntryFont;
+  params.color = {165, 13, 25};  // the red of the refused coupon
+  params.width = kCaptionWidth;
+  params.wordspacing = kCaptionWordGap * kNoConnectionSize;
+  params.lineheight = kNoConnectionSize * 1.1;
+  params.align = "center";
+  params.shadow = nlohmann::json::array({0, 0, 0, 0});
+  params.shadowShiftX = 0;
+  params.shadowShiftY = 0;
+  auto line = tinkerloom::newGroup(form_.get());
+  line->name = "promo-no-connection";
+  tinkerloom::textBreaker(text("no_connection"), *line, params);
+  line->x = kCaptionLeft;
+  line->y = kNoConnectionY - line->height() / 2;
+  noConnection_ = line;
+}
+
+void RedeemCodes::drawResult(bool accepted) {
   clearForm();
   if (accepted) {
     addCoupon("coupon-bg2", "promocode_redeemed", 42, {97, 106, 23}, 44, 81);
@@ -343,37 +413,23 @@ void RedeemCodes::close() {
     if (self->field_) self->field_->removeSelf();
     self->field_.reset();
     self->entry_.reset();
+    self->caret_.reset();
+    self->ctx_.services.engine->cancelTimer(self->caretTimer_);
   };
   ctx_.services.engine->to(window, {{"alpha", 0}}, std::move(fadeOut));
 }
 
 void RedeemCodes::checkPromoCode(const std::string& code, ReplyHandler onReply) {
-  if (code.empty()) return;
-  RedemptionRequest request;
-  request.code = code;
-  request.t = ctx_.services.engine->wallSeconds();  // once, for the hash and the field alike
-  request.appID = ctx_.services.appID;
-  request.deviceIdNetwork = ctx_.services.device_id_network;
-  request.hash = protocol::enhashdid(settings_.keys, request.deviceIdNetwork,
-                                     request.code + std::to_string(request.t) + request.appID);
-  const engine::HttpHeaders headers = {{"User-Agent", "Dididiza Network Agent/1.00"},
-                                       {"Content-Type", "application/x-www-form-urlencoded"},
-                                       {"Accept-Language", "en-US"}};
-  http_->postForm(settings_.server + protocol::kRedemptionPath, headers, redemptionFields(request),
-                  [onReply = std::move(onReply)](const engine::HttpResponse& response) {
-                    // A network failure changes nothing and shows nothing.
-                    if (!response.isError && onReply) onReply(response.response);
-                  });
+  if (!client_.send(code, std::move(onReply))) return;
+  // A new try: the last one's "no connection" no longer holds.
+  if (noConnection_) noConnection_->removeSelf();
+  noConnection_.reset();
 }
 
 std::shared_ptr<RedeemCodes> loadRedeemCodes(app::AppContext& ctx) {
-  try {
-    auto config = protocol::ServiceConfig::load(std::filesystem::path(ctx.services.resourceDir) /
-                                                "config" / "services.ini");
-    return RedeemCodes::create(ctx, {config.find("gateway_url").value_or(""), config.keys()});
-  } catch (const protocol::ServiceConfigError&) {
-    return nullptr;  // no server to ask: the menu shows no button
-  }
+  auto settings = online::loadRedeemSettings(ctx.services.resourceDir);
+  if (!settings) return nullptr;  // no server to ask: the menu shows no button
+  return RedeemCodes::create(ctx, std::move(*settings));
 }
 
 }  // namespace menu

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include <optional>
@@ -54,21 +55,6 @@ TEST(PromoCodeText, CountsAndCapitalisesUtf8Characters) {
     EXPECT_EQ(menu::utf8Upper(c.text), c.upper) << c.text;
     EXPECT_EQ(engine::utf8::length(c.text), c.length) << c.text;
   }
-}
-
-TEST(PromoCodeText, OnlyAReplyReadingAsOneIsAccepted) {
-  const std::vector<std::pair<std::string, bool>> cases = {{"1", true},
-                                                           {" 1\n", true},
-                                                           {"1.0", true},
-                                                           {"0", false},
-                                                           {"", false},
-                                                           {"11", false},
-                                                           {"1 OK", false},
-                                                           {"true", false},
-                                                           {"-1", false},
-                                                           {"\n", false},
-                                                           {"<html>1</html>", false}};
-  for (const auto& [body, accepted] : cases) EXPECT_EQ(menu::replyAccepted(body), accepted) << body;
 }
 
 // The module on a hand-built context with the headless text field, asking a
@@ -234,6 +220,7 @@ TEST_F(PromoCodeWindowTest, OpensAsTheCouponFormWithItsPartsInPlace) {
   EXPECT_GE(narrowestWordGap(), 49 / 6.0) << "ENTER and PROMO run together";
   EXPECT_EQ(entry(), "ZZZZZ");
   EXPECT_EQ(module->entryLine()->fill, tinkerloom::parseHexColor("897F75"));
+  EXPECT_TRUE(module->textField()->hasFocus()) << "the field has the keyboard on opening";
   EXPECT_EQ(dynamic_cast<engine::Image&>(*find("coupon-bg1")).file(),
             "modules/redeem-codes/coupon-bg1.png");
   ASSERT_NE(module->textField(), nullptr);
@@ -241,6 +228,24 @@ TEST_F(PromoCodeWindowTest, OpensAsTheCouponFormWithItsPartsInPlace) {
   EXPECT_DOUBLE_EQ(module->window()->alpha, 1);
   EXPECT_EQ(find("promo-fade-shield"), nullptr) << "the fade-in shield leaves with the fade";
 }
+
+class PromoCodeLanguageTest : public PromoCodeWindowTest,
+                              public testing::WithParamInterface<std::string> {
+ protected:
+  PromoCodeLanguageTest() : PromoCodeWindowTest(GetParam()) {}
+};
+
+TEST_P(PromoCodeLanguageTest, TheRedeemCaptionStaysOnItsButton) {
+  open();
+  auto& button = dynamic_cast<engine::Group&>(*find("promo-redeem"));
+  ASSERT_EQ(button.numChildren(), 2u);
+  const auto face = button.child(0)->contentBounds();
+  const auto caption = button.child(1)->contentBounds();
+  EXPECT_GT(caption.xMin, face.xMin + 20) << GetParam();
+  EXPECT_LT(caption.xMax, face.xMax - 20) << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PromoCodeLanguageTest, testing::Values("en", "ru"));
 
 TEST_F(PromoCodeWindowTest, TouchesDuringTheFadeInAreSwallowedEvenOnTheCloseButton) {
   open(false);
@@ -272,12 +277,19 @@ TEST_F(PromoCodeWindowTest, EscapeClosesTheWindowWhileTheFieldKeepsItsOwnKeys) {
 
 TEST_F(PromoCodeWindowTest, TypingShowsCapitalsAndRefusesASixthCharacter) {
   open();
+  ASSERT_TRUE(module->textField()->hasFocus()) << "the keyboard is the code's from the start";
+  engine.injectText("abc");
+  engine.advance(50);
+  EXPECT_EQ(entry(), "ABC") << "letters typed before any tap on the line count";
+  EXPECT_EQ(module->entryLine()->fill, tinkerloom::parseHexColor("474342"));
+  for (int i = 0; i < 3; ++i) engine.injectKey("backspace");
+  engine.advance(50);
+  EXPECT_EQ(entry(), "ZZZZZ") << "an emptied line shows the hint again";
+  EXPECT_EQ(module->entryLine()->fill, tinkerloom::parseHexColor("897F75"));
+
   tap("promo-entry-area");
   engine.advance(50);
-  ASSERT_TRUE(module->textField()->hasFocus()) << "touching the entry line opens the keyboard";
-  EXPECT_EQ(entry(), "") << "the hint goes as editing begins";
-  EXPECT_EQ(module->entryLine()->fill, tinkerloom::parseHexColor("474342"));
-
+  ASSERT_TRUE(module->textField()->hasFocus()) << "touching the entry line keeps the keyboard";
   engine.injectText("abc");
   engine.advance(50);
   EXPECT_EQ(entry(), "ABC");
@@ -291,6 +303,73 @@ TEST_F(PromoCodeWindowTest, TypingShowsCapitalsAndRefusesASixthCharacter) {
   engine.injectKey("enter");
   engine.advance(50);
   EXPECT_FALSE(module->textField()->hasFocus()) << "submitting closes the keyboard";
+  ASSERT_TRUE(online_test::pumpUntil(engine, [&] { return server.count() >= 1; }))
+      << "Enter in the field redeems the code";
+  EXPECT_EQ(formField(server.received().back().body, "code"), "ABCДE");
+}
+
+// Where the caret stands: after the code, or before the hint while there is
+// none; it blinks while the field has the keyboard and goes when it has not.
+TEST_F(PromoCodeWindowTest, TheCaretBlinksWhereTheNextLetterGoes) {
+  open();
+  auto* caret = module->caret();
+  ASSERT_NE(caret, nullptr);
+  const auto* line = module->entryLine();
+  EXPECT_LT(caret->x, -line->width() / 2) << "before the hint";
+  std::vector<bool> seen;
+  for (int i = 0; i < 4; ++i) {
+    seen.push_back(caret->isVisible);
+    engine.advance(menu::RedeemCodes::kCaretBlinkMs);
+  }
+  EXPECT_NE(seen[0], seen[1]) << "the caret blinks";
+  EXPECT_NE(seen[1], seen[2]);
+  engine.injectText("ab");
+  engine.advance(50);
+  EXPECT_GT(caret->x, line->width() / 2) << "after the code";
+  EXPECT_TRUE(caret->isVisible) << "typing shows the caret at once";
+  module->textField()->setFocus(false);
+  engine.advance(2 * menu::RedeemCodes::kCaretBlinkMs);
+  EXPECT_FALSE(caret->isVisible) << "no caret without the keyboard";
+}
+
+// No reply, or a server that failed, is no verdict on the code: the form
+// stays for another try and says why nothing came.
+TEST_F(PromoCodeWindowTest, NoConnectionKeepsTheFormAndSaysSo) {
+  struct Case {
+    const char* name;
+    bool refuse;  // nobody listens at the address
+    int status;
+  };
+  const std::vector<Case> cases = {{"refused", true, 0}, {"server error", false, 503}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackServer failing;
+    failing.answer("checkCode", "1", c.status);
+    serverUrl = c.refuse ? online_test::refusingUrl() : failing.url();
+    open();
+    typeCode("abc");
+    tap("promo-redeem");
+    ASSERT_TRUE(online_test::pumpUntil(engine, [&] { return find("promo-no-connection"); }));
+    EXPECT_NE(find("coupon-bg1"), nullptr);
+    EXPECT_EQ(entry(), "ABC");
+    EXPECT_EQ(count("success-icon") + count("unsuccess-icon"), 0);
+    auto* group = dynamic_cast<engine::Group*>(find("promo-no-connection"));
+    std::string said;
+    for (const auto& child : group->children()) {
+      if (auto* word = dynamic_cast<tinkerloom::Word*>(child.get())) {
+        said += (said.empty() ? "" : " ") + word->text();
+      }
+    }
+    EXPECT_EQ(said, "No connection, try again later");
+    EXPECT_NE(find("promo-redeem"), nullptr) << "REDEEM stays for another try";
+    tap("promo-redeem");
+    ASSERT_TRUE(online_test::pumpUntil(engine, [&] { return find("promo-no-connection"); }));
+    auto& form = dynamic_cast<engine::Group&>(*find("promo-form"));
+    EXPECT_EQ(std::count_if(form.children().begin(), form.children().end(),
+                            [](const auto& child) { return child->name == "promo-no-connection"; }),
+              1)
+        << "a second failure says it once";
+  }
 }
 
 TEST_F(PromoCodeWindowTest, RedeemSendsTheCodeSignedWithTheSameSecondAsItsTimeField) {
@@ -316,7 +395,9 @@ TEST_F(PromoCodeWindowTest, WhatTheEntryLineHoldsDecidesWhatIsSent) {
     std::optional<std::string> typed;  // nullopt: the entry line never touched
     std::optional<std::string> sent;   // nullopt: nothing sent
   };
-  const std::vector<Case> cases = {{std::nullopt, "ZZZZZ"}, {"a&b=c", "A&B=C"}, {"", std::nullopt}};
+  // The hint the empty line shows is not a code.
+  const std::vector<Case> cases = {
+      {std::nullopt, std::nullopt}, {"a&b=c", "A&B=C"}, {"", std::nullopt}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed.value_or("<untouched>"));
     const std::size_t before = server.count();
@@ -327,6 +408,7 @@ TEST_F(PromoCodeWindowTest, WhatTheEntryLineHoldsDecidesWhatIsSent) {
     if (!c.sent) {
       EXPECT_EQ(server.count(), before) << "an empty code is not sent";
       EXPECT_NE(find("coupon-bg1"), nullptr);
+      EXPECT_EQ(entry(), "ZZZZZ");
       continue;
     }
     ASSERT_EQ(server.count(), before + 1);
@@ -340,12 +422,13 @@ TEST_F(PromoCodeWindowTest, WhatTheEntryLineHoldsDecidesWhatIsSent) {
 TEST_F(PromoCodeWindowTest, AMissingApplicationIdentifierIsSentEmpty) {
   ctx.services.appID.clear();
   open();
+  typeCode("q1");
   readings = 0;
   redeem();
   const auto body = server.received().back().body;
   EXPECT_EQ(formField(body, "app"), "");
   EXPECT_EQ(formField(body, "hash"),
-            protocol::enhashdid(keys(), "net-device-7", "ZZZZZ" + std::to_string(kStart)));
+            protocol::enhashdid(keys(), "net-device-7", "Q1" + std::to_string(kStart)));
 }
 
 struct ReplyCase {
@@ -369,6 +452,7 @@ TEST_P(PromoCodeReplyTest, TheReplyTurnsTheCouponToItsResultFace) {
   ctx.services.lang = GetParam().locale == "ru" ? "en" : "ru";
   server.answer("checkCode", GetParam().reply);
   open();
+  typeCode("abc");
   redeem();
   EXPECT_EQ(caption(), GetParam().caption);
   EXPECT_GE(narrowestWordGap(), 42 / 6.0) << "the words read apart";
@@ -391,19 +475,9 @@ INSTANTIATE_TEST_SUITE_P(
                               "unsuccess-icon"}),
     testing::PrintToStringParamName());
 
-TEST_F(PromoCodeWindowTest, ANetworkFailureLeavesTheFormAsItWas) {
-  serverUrl = online_test::refusingUrl();
-  open();
-  typeCode("abc");
-  tap("promo-redeem");
-  online_test::pumpFor(engine, std::chrono::milliseconds(500));
-  EXPECT_NE(find("coupon-bg1"), nullptr);
-  EXPECT_EQ(entry(), "ABC");
-  EXPECT_EQ(count("success-icon") + count("unsuccess-icon"), 0);
-}
-
 TEST_F(PromoCodeWindowTest, AReplyAfterTheWindowClosedIsIgnored) {
   open();
+  typeCode("abc");
   tap("promo-redeem");
   tap("promo-close");
   engine.advance(400);
@@ -413,19 +487,39 @@ TEST_F(PromoCodeWindowTest, AReplyAfterTheWindowClosedIsIgnored) {
 }
 
 TEST_F(PromoCodeWindowTest, AReplyAfterTheMenuLeftIsIgnored) {
+  // The server holds its reply until the menu has gone, however quick the
+  // loopback is: a reply that came during the press would otherwise be drawn.
+  httplib::Server holding;
+  std::promise<void> menuLeft;
+  std::shared_future<void> left = menuLeft.get_future().share();
+  std::atomic<int> requests{0};
+  holding.Post(protocol::kRedemptionPath, [&](const httplib::Request&, httplib::Response& res) {
+    ++requests;
+    left.wait();
+    res.set_content("1", "text/plain");
+  });
+  const int port = holding.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { holding.listen_after_bind(); });
+  serverUrl = "http://127.0.0.1:" + std::to_string(port);
+
   auto menuRoot = tinkerloom::newGroup(&engine.stage());
   open();
+  typeCode("abc");
   menuRoot->insert(engine.stage().shared(module->window()));  // as the scene manager adopts it
   tap("promo-redeem");
   menuRoot->removeSelf();
-  ASSERT_TRUE(online_test::pumpUntil(engine, [&] { return server.count() >= 1; }));
+  menuLeft.set_value();
+  EXPECT_TRUE(online_test::pumpUntil(engine, [&] { return requests.load() >= 1; }));
   online_test::pumpFor(engine, std::chrono::milliseconds(200));
   EXPECT_NE(find("coupon-bg1"), nullptr);
   EXPECT_EQ(count("success-icon"), 0);
+  holding.stop();
+  serving.join();
 }
 
 TEST_F(PromoCodeWindowTest, RedeemActsWhenItsPressIsOverAndIgnoresTapsDuringIt) {
   open();
+  typeCode("abc");
   const auto b = find("promo-redeem")->contentBounds();
   const double x = (b.xMin + b.xMax) / 2, y = (b.yMin + b.yMax) / 2;
   engine.injectTap(x, y);
@@ -453,6 +547,7 @@ TEST_F(PromoCodeWindowTest, EveryReplyOfRepeatedPressesRedrawsAndAddsItsMark) {
   std::thread serving([&] { slow.listen_after_bind(); });
   serverUrl = "http://127.0.0.1:" + std::to_string(port);
   open();
+  typeCode("abc");
   tap("promo-redeem");
   tap("promo-redeem");
   EXPECT_NE(find("promo-redeem"), nullptr) << "the form stays usable while a request is out";

@@ -26,15 +26,16 @@ LoopbackServer::LoopbackServer() : server_(std::make_unique<httplib::Server>()) 
     const bool isForm =
         request.get_header_value("Content-Type") == "application/x-www-form-urlencoded";
     got.action = isForm ? formField(request.body, "action").value_or("") : "";
-    std::optional<std::string> reply = std::string();
+    Reply reply{std::string(), 200};
     {
       std::lock_guard lock(mutex_);
       received_.push_back(got);
       auto it = replies_.find(got.action.empty() ? got.path : got.action);
       if (it != replies_.end()) reply = it->second;
     }
-    if (reply) {
-      response.set_content(*reply, "text/plain");
+    if (reply.body) {
+      response.status = reply.status;
+      response.set_content(*reply.body, "text/plain");
     } else {
       // Promises ten bytes and sends none: the transfer ends unfinished.
       response.set_content_provider(10, "text/plain",
@@ -57,14 +58,14 @@ std::string LoopbackServer::url() const {
   return "http://127.0.0.1:" + std::to_string(port_);
 }
 
-void LoopbackServer::answer(const std::string& action, std::string body) {
+void LoopbackServer::answer(const std::string& action, std::string body, int status) {
   std::lock_guard lock(mutex_);
-  replies_[action] = std::move(body);
+  replies_[action] = Reply{std::move(body), status};
 }
 
 void LoopbackServer::breakReply(const std::string& action) {
   std::lock_guard lock(mutex_);
-  replies_[action] = std::nullopt;
+  replies_[action] = Reply{std::nullopt, 200};
 }
 
 std::vector<Received> LoopbackServer::received() const {

@@ -42,7 +42,7 @@ class LoopbackServer {
   std::string url() const;
 
   // The reply to every form post of this action (default: an empty 200).
-  void answer(const std::string& action, std::string body);
+  void answer(const std::string& action, std::string body, int status = 200);
   // The reply of this action starts and then the connection closes: the
   // client sees a network failure.
   void breakReply(const std::string& action);
@@ -57,7 +57,11 @@ class LoopbackServer {
   int port_ = 0;
   mutable std::mutex mutex_;
   std::vector<Received> received_;
-  std::map<std::string, std::optional<std::string>> replies_;  // nullopt: broken
+  struct Reply {
+    std::optional<std::string> body;  // nullopt: broken halfway
+    int status = 200;
+  };
+  std::map<std::string, Reply> replies_;
 };
 
 // A loopback address where nothing listens: requests to it are refused.
