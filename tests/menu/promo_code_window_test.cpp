@@ -469,7 +469,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ReplyCase{"EnglishAccepted", "en", "1", "PROMO CODE REDEEMED!", "success-icon"},
                     ReplyCase{"EnglishRefused", "en", "0", "WRONG PROMO CODE", "unsuccess-icon"},
                     ReplyCase{"EnglishEmpty", "en", "", "WRONG PROMO CODE", "unsuccess-icon"},
-                    ReplyCase{"RussianAccepted", "ru", "1", "ПРОМОКОД УСПЕШНО ПОГАШЕН!",
+                    ReplyCase{"RussianAccepted", "ru", "1", "ПРОМОКОД УСПЕШНО АКТИВИРОВАН!",
                               "success-icon"},
                     ReplyCase{"RussianPage", "ru", "<html>error</html>", "НЕВЕРНЫЙ ПРОМОКОД",
                               "unsuccess-icon"}),
