@@ -22,6 +22,7 @@
 namespace app {
 
 class KeyRouter;
+class GameSounds;
 
 // The font families the screens write with.
 struct Fonts {
@@ -65,6 +66,8 @@ struct Services {
 
   // Where the keys go; null where nothing listens to keys (some tests).
   KeyRouter* keys = nullptr;
+  // The game's short sounds, owned by the application; null: silence.
+  const GameSounds* sounds = nullptr;
   // The review address the rate prompt opens, from the service settings;
   // empty: the platform's own store page, and none on a desktop.
   std::string rateUrl;

@@ -116,6 +116,8 @@ void Application::start() {
 void Application::setScreenValues() {
   const engine::ContentArea& content = engine_.content();
   ctx_.services.engine = &engine_;
+  sounds_ = std::make_unique<GameSounds>(engine_.audio);
+  ctx_.services.sounds = sounds_.get();
   ctx_.services.device = &options_.device;
   ctx_.services.platformName = std::string(options_.device.platformName());
   ctx_.layout.width = content.width;

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app_context.h"
+#include "app/game_sounds.h"
 #include "app/integrity_hash.h"
 #include "app/key_router.h"
 #include "app/scene_manager.h"
@@ -123,6 +124,7 @@ class Application {
   std::optional<IntegrityHash> hashes_;
   std::unique_ptr<SceneManager> scenes_;
   std::unique_ptr<KeyRouter> keys_;
+  std::unique_ptr<GameSounds> sounds_;
   std::shared_ptr<engine::Group> mainGroup_, logoGroup_;
   std::unique_ptr<Intro> intro_;
   engine::TimerHandle adRotationTimer_, notificationTimer_, retryTimer_;

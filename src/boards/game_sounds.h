@@ -1,42 +1,19 @@
 #pragma once
-// The game's short sounds, opened once as streams. Each plays only when the
-// caller's sound flag is exactly 1 (the screen's flag from `nosound`); any
-// other value counts as off. Without an audio service nothing plays.
+// The game's short sounds as the screens play them: through the sounds the
+// application keeps in the context (app/game_sounds.h); a context without
+// them (or without audio) plays nothing. A sound plays only when the screen's
+// flag is exactly 1.
 #include <cstdint>
 
 #include "app/app_context.h"
-#include "engine/services.h"
 
 namespace boards {
 
-class GameSounds {
- public:
-  // Opens the six files on `audio` (which may be null).
-  explicit GameSounds(engine::Audio* audio);
-
-  // The sounds of `audio`, opened on first use and kept for the process.
-  static GameSounds& shared(engine::Audio* audio);
-
-  void sound_glass1(int64_t flag) const { play(glass1_, flag); }  // a pair is made
-  void sound_glass2(int64_t flag) const { play(glass2_, flag); }  // a pair is made
-  void sound_error(int64_t flag) const { play(error_, flag); }    // two tiles do not pair
-  void sound_click(int64_t flag) const { play(click_, flag); }    // a button is pressed
-  void sound_touch(int64_t flag) const { play(touch_, flag); }    // a tile (de)selected
-  void sound_fan2(int64_t flag) const { play(fan2_, flag); }      // a board is cleared
-
- private:
-  void play(engine::AudioHandle sound, int64_t flag) const;
-
-  engine::Audio* audio_;
-  engine::AudioHandle glass1_, glass2_, error_, click_, touch_, fan2_;
-};
-
-// The same through the context's engine audio.
-void sound_glass1(const app::AppContext& ctx, int64_t flag);
-void sound_glass2(const app::AppContext& ctx, int64_t flag);
-void sound_error(const app::AppContext& ctx, int64_t flag);
-void sound_click(const app::AppContext& ctx, int64_t flag);
-void sound_touch(const app::AppContext& ctx, int64_t flag);
-void sound_fan2(const app::AppContext& ctx, int64_t flag);
+void sound_glass1(const app::AppContext& ctx, int64_t flag);  // a pair is made
+void sound_glass2(const app::AppContext& ctx, int64_t flag);  // a pair is made
+void sound_error(const app::AppContext& ctx, int64_t flag);   // two tiles do not pair
+void sound_click(const app::AppContext& ctx, int64_t flag);   // a button is pressed
+void sound_touch(const app::AppContext& ctx, int64_t flag);   // a tile (de)selected
+void sound_fan2(const app::AppContext& ctx, int64_t flag);    // a board is cleared
 
 }  // namespace boards

@@ -1,5 +1,7 @@
 #include "boards/game_sounds.h"
 
+#include "app/game_sounds.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -36,20 +38,20 @@ class RecordingAudio : public engine::Audio {
   void resumeAll() override {}
 };
 
-using Operation = void (boards::GameSounds::*)(int64_t) const;
+using Operation = void (app::GameSounds::*)(int64_t) const;
 
 const std::map<std::string, Operation> kOperations = {
-    {"sounds/glass1.mp3", &boards::GameSounds::sound_glass1},
-    {"sounds/glass2.mp3", &boards::GameSounds::sound_glass2},
-    {"sounds/error.mp3", &boards::GameSounds::sound_error},
-    {"sounds/click.mp3", &boards::GameSounds::sound_click},
-    {"sounds/touch.mp3", &boards::GameSounds::sound_touch},
-    {"sounds/fanfare_2.mp3", &boards::GameSounds::sound_fan2},
+    {"sounds/glass1.mp3", &app::GameSounds::sound_glass1},
+    {"sounds/glass2.mp3", &app::GameSounds::sound_glass2},
+    {"sounds/error.mp3", &app::GameSounds::sound_error},
+    {"sounds/click.mp3", &app::GameSounds::sound_click},
+    {"sounds/touch.mp3", &app::GameSounds::sound_touch},
+    {"sounds/fanfare_2.mp3", &app::GameSounds::sound_fan2},
 };
 
 TEST(GameSounds, EachOperationPlaysItsOwnFileOnlyWhenTheFlagIsOne) {
   RecordingAudio audio;
-  const boards::GameSounds sounds(&audio);
+  const app::GameSounds sounds(&audio);
   EXPECT_EQ(audio.streams.size(), 6u);
   for (const auto& [file, operation] : kOperations) {
     for (const int64_t silent : {0, 2, -1}) {
@@ -62,16 +64,21 @@ TEST(GameSounds, EachOperationPlaysItsOwnFileOnlyWhenTheFlagIsOne) {
   }
 }
 
-TEST(GameSounds, TheStreamsAreOpenedOncePerAudioAndNothingPlaysWithoutOne) {
+TEST(GameSounds, ScreensPlayThroughTheContextsSoundsAndNothingWithoutThem) {
   RecordingAudio audio;
-  boards::GameSounds::shared(&audio).sound_click(1);
-  boards::GameSounds::shared(&audio).sound_touch(1);
-  EXPECT_EQ(audio.streams.size(), 6u);
+  const app::GameSounds sounds(&audio);
+  app::AppContext ctx;
+  ctx.services.sounds = &sounds;
+  boards::sound_click(ctx, 1);
+  boards::sound_touch(ctx, 1);
+  boards::sound_error(ctx, 0);
+  EXPECT_EQ(audio.streams.size(), 6u) << "the streams are opened once, not per sound";
   EXPECT_EQ(audio.played, (std::vector<std::string>{"sounds/click.mp3", "sounds/touch.mp3"}));
 
-  app::AppContext noEngine;
-  boards::sound_fan2(noEngine, 1);  // no engine, no audio: silence, not a crash
-  boards::GameSounds(nullptr).sound_error(1);
+  app::AppContext noSounds;
+  boards::sound_fan2(noSounds, 1);  // no sounds, no audio: silence, not a crash
+  app::GameSounds(nullptr).sound_error(1);
+  EXPECT_EQ(audio.played.size(), 2u);
 }
 
 }  // namespace

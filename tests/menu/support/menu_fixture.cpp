@@ -9,18 +9,11 @@
 
 namespace menu_test {
 
-// ---- RecordingAudio
-
-RecordingAudio& sharedAudio() {
-  static RecordingAudio audio;
-  return audio;
-}
-
 // ---- MenuFixture
 
 MenuFixture::MenuFixture() {
-  audio.clearRecords();
   engine.audio = &audio;
+  ctx.services.sounds = &sounds;
   engine.ui = &ui;
   ctx.navigator.changeScene = [this](const nlohmann::json& params, const std::string& scene) {
     changes.push_back({params, scene});

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/game_sounds.h"
 #include "boards/support/board_context.h"
 #include "engine/services.h"
 #include "menu/menu_scene.h"
@@ -18,9 +19,6 @@
 namespace menu_test {
 
 using brind_test::RecordingAudio;
-
-// One for the process: the click sound is opened once per audio service.
-RecordingAudio& sharedAudio();
 
 // Records the addresses it is asked to open; `opens` says whether it can.
 class RecordingUi : public engine::NativeUi {
@@ -49,7 +47,8 @@ class MenuFixture {
   app::AppContext& ctx = board.ctx;
   engine::Engine& engine = board.engine;
   app::SettingsStore& settings() { return board.settings(); }
-  RecordingAudio& audio = sharedAudio();
+  RecordingAudio audio;
+  app::GameSounds sounds{&audio};
   RecordingUi ui;
   std::vector<SceneChange> changes;
   std::vector<int> advertisements;  // the period of each request

@@ -37,19 +37,12 @@ boards_test::WordRows exactBoardWords(bool bridge, const std::string& longWord) 
   return rows;
 }
 
-// ---- RecordingAudio
-
-RecordingAudio& sharedAudio() {
-  static RecordingAudio audio;
-  return audio;
-}
-
 // ---- ScreenFixture
 
 ScreenFixture::ScreenFixture(const boards_test::WordRows& rows, const std::string& lang)
     : board(rows, lang) {
-  audio.clearRecords();
   engine.audio = &audio;
+  ctx.services.sounds = &sounds;
   engine.setWallClock([this] { return wallClock; });
   ctx.navigator.changeScene = [this](const nlohmann::json& params, const std::string& scene) {
     changes.push_back({params, scene});

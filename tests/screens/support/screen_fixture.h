@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/game_sounds.h"
 #include "boards/level_config.h"
 #include "boards/support/board_context.h"
 #include "engine/services.h"
@@ -40,10 +41,6 @@ int levelWhere(const std::function<bool(const boards::level_config::Level&)>& fi
 
 using brind_test::RecordingAudio;
 
-// One fake for the whole process: the game's effect sounds are opened once
-// per audio service and kept, so every fixture must hand out the same one.
-RecordingAudio& sharedAudio();
-
 using brind_test::SceneChange;
 
 class ScreenFixture {
@@ -57,7 +54,8 @@ class ScreenFixture {
   std::vector<SceneChange> changes;
   int interstitials = 0;
   int64_t wallClock = 1700000000;
-  RecordingAudio& audio = sharedAudio();
+  RecordingAudio audio;
+  app::GameSounds sounds{&audio};
 
   // A screen for `params` (the campaign's unless useRules chose another mode), on the
   // stage; the previous one is discarded.
