@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "protocol/endpoints.h"
 #include "protocol/form_encoding.h"
 #include "protocol/request_signing.h"
 #include "protocol/service_config.h"
@@ -131,7 +132,7 @@ const Listener& bareHandler() {
 using RequestMaker = std::function<std::pair<std::string, std::string>(int client, int i)>;
 
 std::pair<std::string, std::string> checkUser(int client, int i) {
-  return {"/brindlewick/gateway.php",
+  return {protocol::kGatewayPath,
           protocol::formEncode({{"action", "checkUser"},
                                 {"userid", std::to_string(1 + (client * 7919 + i) % kPlayers)}})};
 }
@@ -141,7 +142,7 @@ std::pair<std::string, std::string> checkCode(int client, int i) {
   static std::atomic<int64_t> serial{0};
   const std::string device = "bench-" + std::to_string(serial++) + "-" + std::to_string(client);
   const std::string code = "LOAD", t = std::to_string(1'700'000'000 + i);
-  return {"/vostrel/redeem_gateway.php",
+  return {protocol::kRedemptionPath,
           protocol::formEncode({{"action", "checkCode"},
                                 {"hash", protocol::enhashdid(keys(), device, code + t)},
                                 {"deviceID", device},

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "protocol/endpoints.h"
 #include "protocol/request_signing.h"
 
 namespace server {
@@ -245,11 +246,11 @@ Reply GameServices::route(const HttpRequest& request) {
   if (!limiter_.allow(clientAddress(request))) return refused(429);
   if (request.method != "POST") return refused(404);
   const std::string& path = request.path;
-  if (path == "/brindlewick/gateway.php") return gateway(FormBody(request.body));
-  if (path == "/quorrin/gateway.php") return errorGateway(FormBody(request.body));
-  if (path == "/marquell.php") return adConfiguration();
-  if (path == "/vostrel/redeem_gateway.php") return redemption(FormBody(request.body));
-  if (path == "/quorrin/uploader_error.php") {
+  if (path == protocol::kGatewayPath) return gateway(FormBody(request.body));
+  if (path == protocol::kErrorGatewayPath) return errorGateway(FormBody(request.body));
+  if (path == protocol::kAdSequencePath) return adConfiguration();
+  if (path == protocol::kRedemptionPath) return redemption(FormBody(request.body));
+  if (path == protocol::kErrorScreenshotPath) {
     return screenshot(request.header("id"), request.header("action"), request.body);
   }
   return refused(404);
