@@ -109,6 +109,11 @@ TEST_F(DriverTest, MalformedCommandsAnswerAnErrorAndTheSessionGoesOn) {
                                               "raise",
                                               "advance nan",
                                               "key super+q",
+                                              "key enterr",
+                                              "key Escape",
+                                              "key ctrl+sapce",
+                                              "key f25",
+                                              "key page_up",
                                               "hover 1",
                                               "suspend now"};
   std::string commands;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/key_names.h"
 
 namespace engine {
 
@@ -88,6 +89,12 @@ KeyEvent keyNamed(std::string_view text) {
       throw CommandError("key: unknown modifier: " + std::string(modifier));
     }
     text.remove_prefix(plus + 1);
+  }
+  // A name no keyboard produces would reach no handler: say so rather than
+  // answer ok for a press that cannot happen.
+  if (!isKeyName(text)) {
+    throw CommandError("key: unknown key name: " + std::string(text) +
+                       " (lower case: enter, escape, tab, space, up, pageup, f1, a, wheeldown...)");
   }
   key.name = std::string(text);
   return key;
