@@ -13,7 +13,7 @@ deb=$(ls "$scratch"/package/brindlewick_*.deb)
 dpkg-deb --field "$deb" Depends | grep -q libsdl2-2.0-0
 dpkg -x "$deb" "$scratch/root"
 for file in usr/bin/brindlewick usr/share/brindlewick/words.db \
-  usr/share/icons/hicolor/256x256/apps/brindlewick.png usr/share/man/man6/brindlewick.6; do
+  usr/share/icons/hicolor/256x256/apps/brindlewick.png usr/share/man/man6/brindlewick.6.gz; do
   [ -s "$scratch/root/$file" ] || { echo "FAIL: the package has no /$file" >&2; exit 1; }
 done
 starts_to_menu "$scratch/root/usr/bin/brindlewick" "$scratch"

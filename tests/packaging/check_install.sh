@@ -14,10 +14,12 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 missing=0
 for file in bin/brindlewick share/brindlewick/words.db share/brindlewick/config/services.ini \
   share/brindlewick/images/app-icon.png share/brindlewick/fonts/faces.txt \
-  share/applications/brindlewick.desktop "share/metainfo/$id.metainfo.xml" share/man/man6/brindlewick.6 \
+  share/applications/brindlewick.desktop "share/metainfo/$id.metainfo.xml" share/man/man6/brindlewick.6.gz \
   share/icons/hicolor/scalable/apps/brindlewick.svg \
   share/doc/brindlewick/fonts/Neucha-OFL.txt share/doc/brindlewick/fonts/RussoOne-OFL.txt \
-  share/doc/brindlewick/fonts/PTSansCaption-ParaType-Free-Font-License.txt; do
+  share/doc/brindlewick/fonts/PTSansCaption-ParaType-Free-Font-License.txt \
+  share/doc/brindlewick/LICENSE share/doc/brindlewick/assets/LICENSE \
+  share/doc/brindlewick/assets/CC-BY-SA-4.0.txt; do
   [ -s "$prefix/$file" ] || { echo "FAIL: $file is not installed" >&2; missing=1; }
 done
 for size in 48 64 128 256 512; do
@@ -36,7 +38,7 @@ grep -q '<launchable type="desktop-id">brindlewick.desktop</launchable>' \
   "$prefix/share/metainfo/$id.metainfo.xml"
 grep -qx 'Exec=brindlewick' "$prefix/share/applications/brindlewick.desktop"
 grep -qx 'Icon=brindlewick' "$prefix/share/applications/brindlewick.desktop"
-man_errors=$(groff -man -ww -z -Tutf8 "$prefix/share/man/man6/brindlewick.6" 2>&1)
+man_errors=$(zcat "$prefix/share/man/man6/brindlewick.6.gz" | groff -man -ww -z -Tutf8 2>&1)
 [ -z "$man_errors" ] || { echo "FAIL: the manual page: $man_errors" >&2; exit 1; }
 
 starts_to_menu "$prefix/bin/brindlewick" "$scratch"
