@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "server/admin.h"
+#include "server/cross_origin.h"
 
 namespace server {
 namespace {
@@ -45,6 +46,10 @@ bool serverOption(CommandLine& cl, const std::string& name, const std::string& v
     ok = number(value, cl.requestBurst) && cl.requestBurst >= 1;
   } else if (name == "--threads") {
     ok = number(value, cl.http.workers) && cl.http.workers >= 0 && cl.http.workers <= 1024;
+  } else if (name == "--allow-origin") {
+    const auto origin = normalisedOrigin(value);
+    ok = origin.has_value();
+    if (ok) cl.allowedOrigins.push_back(*origin);
   } else if (name == "--config" || name == "--services") {
     cl.servicesFile = value;
   } else {
@@ -129,6 +134,11 @@ Server options:
   --rate N, --burst N  requests per second and burst per client address
                        (default 20 and 60; --rate 0 switches the limit off)
   --behind-proxy       take the client's address from X-Real-IP
+  --allow-origin ORIGIN
+                       lets pages of ORIGIN (scheme://host[:port], e.g. the
+                       browser build's https://play.example.org) call the
+                       endpoints: answers their preflights and names them in
+                       replies; repeatable (default: none)
   --threads N          request workers (default: one per core)
   --quiet              no access log
 

@@ -4,7 +4,8 @@
 //                      [--database ADDRESS] [--config FILE] [--max-body BYTES]
 //                      [--rate PER_SECOND] [--burst N] [--behind-proxy] [--threads N]
 //                      [--request-timeout S] [--idle-timeout S] [--max-connections N]
-//                      [--max-connections-per-address N] [--quiet]
+//                      [--max-connections-per-address N] [--allow-origin ORIGIN]...
+//                      [--quiet]
 //   brindlewick-server migrate | ADMIN-COMMAND ... [--data DIR] [--database ADDRESS]
 // The database address may also come from BRINDLEWICK_DATABASE, which keeps a
 // PostgreSQL password out of the process list.
@@ -28,6 +29,7 @@ struct CommandLine {
   double requestsPerSecond = 20;
   double requestBurst = 60;
   bool behindProxy = false;
+  std::vector<std::string> allowedOrigins;  // --allow-origin, normalised
   HttpLimits http;  // the body limit, the deadlines, the connection caps, the workers
   bool quiet = false;
   bool help = false;

@@ -81,7 +81,8 @@ bool signatureMatches(const protocol::ServiceKeys& keys, const std::string& devi
 GameServices::GameServices(Store& store, ServiceSettings settings)
     : store_(store),
       settings_(std::move(settings)),
-      limiter_(settings_.requestsPerSecond, settings_.requestBurst) {}
+      limiter_(settings_.requestsPerSecond, settings_.requestBurst),
+      crossOrigin_(settings_.allowedOrigins) {}
 
 // ---- Gateway
 
@@ -230,6 +231,7 @@ std::string GameServices::clientAddress(const HttpRequest& request) const {
 
 Reply GameServices::handle(const HttpRequest& request) {
   Reply reply = route(request);
+  crossOrigin_.allowReading(request, reply);
   // The client's address, method, path, status and size only: bodies and
   // headers carry tokens and signatures, and stay out of the log.
   if (settings_.accessLog) {
@@ -244,6 +246,7 @@ Reply GameServices::route(const HttpRequest& request) {
     return request.method == "GET" ? health() : refused(405);
   }
   if (!limiter_.allow(clientAddress(request))) return refused(429);
+  if (auto answer = crossOrigin_.preflight(request)) return *answer;
   if (request.method != "POST") return refused(404);
   const std::string& path = request.path;
   if (path == protocol::kGatewayPath) return gateway(FormBody(request.body));

@@ -14,8 +14,10 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "protocol/service_config.h"
+#include "server/cross_origin.h"
 #include "server/form_body.h"
 #include "server/http_server.h"
 #include "server/rate_limiter.h"
@@ -31,6 +33,8 @@ struct ServiceSettings {
   // address is then taken from the X-Real-IP header the proxy sets.
   bool behindProxy = false;
   bool accessLog = true;  // one line per request on standard error
+  // Pages of these origins may call the endpoints (normalisedOrigin's form).
+  std::vector<std::string> allowedOrigins;
 };
 
 // True when `hash` is the request-signing hash of `text` for `deviceId`.
@@ -71,6 +75,7 @@ class GameServices {
   Store& store_;
   ServiceSettings settings_;
   RateLimiter limiter_;
+  CrossOrigin crossOrigin_;
 };
 
 }  // namespace server

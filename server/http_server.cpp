@@ -215,6 +215,7 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
     response->result(static_cast<unsigned>(reply.status));
     response->version(11);
     response->set(http::field::content_type, reply.contentType);
+    for (const auto& [name, value] : reply.headers) response->set(name, value);
     response->body() = std::move(reply.body);
     response->keep_alive(keepAlive);
     response->prepare_payload();

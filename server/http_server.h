@@ -52,6 +52,7 @@ struct Reply {
   int status = 200;
   std::string body;
   std::string contentType = "text/plain; charset=utf-8";
+  std::vector<std::pair<std::string, std::string>> headers;  // sent as given
 };
 
 using HttpHandler = std::function<Reply(const HttpRequest&)>;

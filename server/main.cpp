@@ -54,6 +54,7 @@ int serve(const server::CommandLine& cl, server::Store& store, server::ServiceSe
   settings.requestsPerSecond = cl.requestsPerSecond;
   settings.requestBurst = cl.requestBurst;
   settings.behindProxy = cl.behindProxy;
+  settings.allowedOrigins = cl.allowedOrigins;
   settings.accessLog = !cl.quiet;
   server::GameServices services(store, settings);
 

@@ -225,4 +225,35 @@ TEST(ServerCommandLine, ServesOnLoopbackUnlessToldOtherwise) {
   }
 }
 
+TEST(ServerCommandLine, AllowedOriginsAreTakenAsABrowserSendsThemOrRefused) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"http://127.0.0.1:8765", "http://127.0.0.1:8765"},
+      {"HTTPS://Play.Example.ORG", "https://play.example.org"},
+      {"http://[::1]:8000", "http://[::1]:8000"},
+      {"http://[::1]", "http://[::1]"},
+      {"https://play.example.org/", nullptr},  // a browser's Origin has no path
+      {"https://play.example.org/game", nullptr},
+      {"play.example.org", nullptr},
+      {"ftp://play.example.org", nullptr},
+      {"http://", nullptr},
+      {"http://host:", nullptr},
+      {"http://host:80x", nullptr},
+      {"*", nullptr},
+  };
+  for (const auto& [given, taken] : cases) {
+    const auto cl =
+        server::parseCommandLine({"brindlewick-server", "--allow-origin", given}, nullptr);
+    if (taken) {
+      EXPECT_EQ(cl.allowedOrigins, std::vector<std::string>{taken}) << given;
+      EXPECT_TRUE(cl.error.empty()) << given;
+    } else {
+      EXPECT_FALSE(cl.error.empty()) << given;
+    }
+  }
+  const auto two = server::parseCommandLine(
+      {"brindlewick-server", "--allow-origin", "http://a:1", "--allow-origin", "http://b:2"},
+      nullptr);
+  EXPECT_EQ(two.allowedOrigins, (std::vector<std::string>{"http://a:1", "http://b:2"}));
+}
+
 }  // namespace

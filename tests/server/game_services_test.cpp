@@ -2,8 +2,11 @@
 // reads, and what a wrong signature, an oversized body or a flood gets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <set>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -271,6 +274,91 @@ TEST_F(ServicesTest, OversizedBodiesAndFloodsAreRefused) {
       200)
       << "another player behind the same proxy";
   EXPECT_EQ(client_->Get("/health")->body, "ok") << "the health check is never limited";
+}
+
+// A comma-separated header value as a set of lower-case names.
+std::set<std::string> headerList(std::string value) {
+  std::transform(value.begin(), value.end(), value.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::set<std::string> names;
+  std::stringstream in(value);
+  for (std::string name; std::getline(in, name, ',');) {
+    name.erase(0, name.find_first_not_of(' '));
+    name.erase(name.find_last_not_of(' ') + 1);
+    names.insert(name);
+  }
+  return names;
+}
+
+struct CrossOriginCase {
+  const char* name;
+  bool preflight;  // OPTIONS, else the game's checkUser post
+  httplib::Headers headers;
+  int status;
+  const char* allowedOrigin;  // what Access-Control-Allow-Origin names; "" none
+};
+
+TEST_F(ServicesTest, PagesOfAnAllowedOriginMayReadRepliesAndNoOthers) {
+  const std::string page = "http://127.0.0.1:8765";
+  // What a browser sends before the screenshot upload, whose id and action
+  // headers and image type make it more than a simple request.
+  const httplib::Headers uploadPreflight{
+      {"Origin", page},
+      {"Access-Control-Request-Method", "POST"},
+      {"Access-Control-Request-Headers", "action,content-type,id"}};
+  const CrossOriginCase cases[] = {
+      {"a form post from the page", false, {{"Origin", page}}, 200, "http://127.0.0.1:8765"},
+      {"a form post from another origin is answered, unreadable",
+       false,
+       {{"Origin", "http://127.0.0.1:9999"}},
+       200,
+       ""},
+      {"a longer origin that starts like the page's",
+       false,
+       {{"Origin", page + ".example.org"}},
+       200,
+       ""},
+      {"the desktop game sends no origin", false, {}, 200, ""},
+      {"the upload's preflight", true, uploadPreflight, 204, "http://127.0.0.1:8765"},
+      {"a preflight from another origin",
+       true,
+       {{"Origin", "https://elsewhere.example.org"}, {"Access-Control-Request-Method", "POST"}},
+       403,
+       ""},
+      {"OPTIONS without an origin is no preflight", true, {}, 404, ""},
+  };
+  server::ServiceSettings settings;
+  settings.allowedOrigins = {page};
+  start(settings);
+  for (const auto& c : cases) {
+    const auto result = c.preflight
+                            ? client_->Options(kUpload, c.headers)
+                            : post(kGateway, {{"action", "checkUser"}, {"userid", "1"}}, c.headers);
+    ASSERT_TRUE(result) << c.name;
+    EXPECT_EQ(result->status, c.status) << c.name;
+    EXPECT_EQ(result->get_header_value("Access-Control-Allow-Origin"), c.allowedOrigin) << c.name;
+    EXPECT_EQ(result->get_header_value("Vary"), "Origin")
+        << c.name << ": a cache between keeps one answer per origin";
+    if (c.status == 204) {
+      const auto allowedHeaders =
+          headerList(result->get_header_value("Access-Control-Allow-Headers"));
+      for (const auto& wanted :
+           headerList(c.headers.find("Access-Control-Request-Headers")->second)) {
+        EXPECT_TRUE(allowedHeaders.count(wanted)) << c.name << ": header " << wanted;
+      }
+      EXPECT_TRUE(
+          headerList(result->get_header_value("Access-Control-Allow-Methods")).count("post"))
+          << c.name;
+    }
+  }
+
+  start({});  // no origin given: as before, OPTIONS is refused and no reply names an origin
+  const auto refused = client_->Options(kUpload, uploadPreflight);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 404);
+  const auto plain = post(kGateway, {{"action", "checkUser"}, {"userid", "1"}}, {{"Origin", page}});
+  EXPECT_FALSE(plain->has_header("Access-Control-Allow-Origin"));
+  EXPECT_FALSE(plain->has_header("Vary"));
 }
 
 }  // namespace
