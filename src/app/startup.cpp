@@ -9,6 +9,7 @@
 #include "app/global_operations.h"
 #include "app/intro.h"
 #include "app/l10n.h"
+#include "app/portrait_guard.h"
 #include "engine/log.h"
 #include "tinkerloom/display_extensions.h"
 
@@ -111,6 +112,8 @@ void Application::start() {
 
   mainGroup_->insert(scenes_->rootView());
   runIntro();
+  // Last, so that its message lies over every screen.
+  portrait_ = std::make_unique<PortraitGuard>(ctx_);
 }
 
 void Application::setScreenValues() {

@@ -28,6 +28,7 @@
 namespace app {
 
 class Intro;
+class PortraitGuard;
 
 // The online parts of start-up. Each is filled in by the feature that owns it
 // (error reporting, the gateway client, the advertisement rotation, the push
@@ -127,6 +128,7 @@ class Application {
   std::unique_ptr<GameSounds> sounds_;
   std::shared_ptr<engine::Group> mainGroup_, logoGroup_;
   std::unique_ptr<Intro> intro_;
+  std::unique_ptr<PortraitGuard> portrait_;
   engine::TimerHandle adRotationTimer_, notificationTimer_, retryTimer_;
 };
 

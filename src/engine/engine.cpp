@@ -156,11 +156,33 @@ Engine::Engine(ClockMode mode, int pixelWidth, int pixelHeight)
 Engine::~Engine() = default;
 
 void Engine::setWindowPixelSize(int pixelWidth, int pixelHeight) {
+  const ContentArea before = content_;
   content_ = content_.withWindow(pixelWidth, pixelHeight);
+  tellWindowSize(before);
 }
 
 void Engine::fitContentToWindow(int pixelWidth, int pixelHeight) {
+  const ContentArea before = content_;
   content_ = ContentArea::forWindow(pixelWidth, pixelHeight);
+  tellWindowSize(before);
+}
+
+void Engine::tellWindowSize(const ContentArea& before) {
+  if (before.pixelWidth == content_.pixelWidth && before.pixelHeight == content_.pixelHeight) {
+    return;
+  }
+  windowSizeListeners_.walk([&](auto& listener) {
+    guarded([&] { listener(); });
+    return false;
+  });
+}
+
+int Engine::addWindowSizeListener(std::function<void()> listener) {
+  return windowSizeListeners_.add(std::move(listener));
+}
+
+void Engine::removeWindowSizeListener(int id) {
+  windowSizeListeners_.remove(id);
 }
 
 double Engine::realMs() const {

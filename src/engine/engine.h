@@ -88,6 +88,11 @@ class Engine {
   // full-screen start gets the monitor's proportions); only before the game
   // has read the content size, as the content area is fixed from then on.
   void fitContentToWindow(int pixelWidth, int pixelHeight);
+  // Told after each change of the window's pixel size (a resized window, a
+  // phone turned), whether the content size changed or not, and also while
+  // suspended: what watches the window's shape must hear of it then too.
+  int addWindowSizeListener(std::function<void()> listener);
+  void removeWindowSizeListener(int id);
 
   // ---- Time
   ClockMode clockMode() const { return mode_; }
@@ -223,6 +228,7 @@ class Engine {
   bool runGuarded(const std::function<void()>& fn);
   void report(UnhandledError error);
   void tellSuspension();
+  void tellWindowSize(const ContentArea& before);
   std::vector<ObjectPtr> hits(double x, double y) const;
 
   ClockMode mode_;
@@ -249,6 +255,7 @@ class Engine {
   ListenerList<bool(const KeyEvent&)> keyListeners_;
   ListenerList<void(double, double)> pointerMove_;
   ListenerList<void(bool)> suspendListeners_;
+  ListenerList<void()> windowSizeListeners_;
   Timers timers_;
   Transitions transitions_;
   Random random_;

@@ -227,6 +227,24 @@ TEST(Binary, TheIntroHandsOverToTheMenuThroughTheDriver) {
   EXPECT_TRUE(std::filesystem::exists(install.savedata()));
 }
 
+TEST(Binary, AnUprightWindowShowsTheTurnMessageAndTheDriverSeesTheGameStandStill) {
+  brind_test::GameInstall install;
+  auto args = driverArgs(install.data, install.resources);
+  args.insert(args.end(), {"--window", "390x844", "--language", "en"});
+  const GameRun run = runGame(args, "advance 6100\ndump\nresume\nadvance 6100\ndump\nquit\n");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto answers = run.answers();
+  ASSERT_EQ(answers.size(), 6u) << run.out;
+  for (const size_t dump : {1u, 4u}) {
+    SCOPED_TRACE(dump);
+    EXPECT_EQ(answers[dump]["time"], 0) << "no time passes, a resume or not";
+    EXPECT_EQ(answers[dump]["app"]["scene"], "main") << "the intro waits";
+    EXPECT_TRUE(anyNode(answers[dump]["root"], [](const json& node) {
+      return node.value("text", "") == "Turn your device";
+    }));
+  }
+}
+
 TEST(Binary, RunsOnTheResourcesTheBuildLaysOut) {
   const std::filesystem::path resources = BRIND_RESOURCE_DIR;
   if (!std::filesystem::exists(resources / "words.db") ||
