@@ -49,9 +49,14 @@ struct HttpRequest {
 };
 
 struct Reply {
+  static constexpr const char* kPlainText = "text/plain; charset=utf-8";
+  Reply() = default;
+  Reply(int status, std::string body, std::string contentType = kPlainText)
+      : status(status), body(std::move(body)), contentType(std::move(contentType)) {}
+
   int status = 200;
   std::string body;
-  std::string contentType = "text/plain; charset=utf-8";
+  std::string contentType = kPlainText;
   std::vector<std::pair<std::string, std::string>> headers;  // sent as given
 };
 
