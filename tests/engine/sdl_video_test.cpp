@@ -630,8 +630,8 @@ TEST(VideoWindow, EventsReachTheEngine) {
   Engine engine(Engine::ClockMode::Manual, 1366, 768);
   VideoConfig config;
   config.resourceDir = BRIND_SOURCE_DIR "/assets";
-  config.pixelWidth = 683;
-  config.pixelHeight = 384;
+  config.pixelWidth = 1024;
+  config.pixelHeight = 576;
   auto video = Video::create(engine, config);
   ASSERT_TRUE(video) << SDL_GetError();
   EXPECT_EQ(engine.renderer, video.get());
@@ -653,19 +653,19 @@ TEST(VideoWindow, EventsReachTheEngine) {
   SDL_Event e{};
   e.type = SDL_MOUSEBUTTONDOWN;
   e.button.button = SDL_BUTTON_LEFT;
-  e.button.x = 100;
-  e.button.y = 50;
+  e.button.x = 150;
+  e.button.y = 75;
   SDL_PushEvent(&e);
   e = {};
   e.type = SDL_MOUSEMOTION;
-  e.motion.x = 110;
-  e.motion.y = 60;
+  e.motion.x = 165;
+  e.motion.y = 90;
   SDL_PushEvent(&e);
   e = {};
   e.type = SDL_MOUSEBUTTONUP;
   e.button.button = SDL_BUTTON_LEFT;
-  e.button.x = 120;
-  e.button.y = 70;
+  e.button.x = 180;
+  e.button.y = 105;
   SDL_PushEvent(&e);
   for (SDL_Keycode key : {SDLK_ESCAPE, SDLK_a, SDLK_F11}) {
     e = {};
@@ -680,7 +680,8 @@ TEST(VideoWindow, EventsReachTheEngine) {
 
   EXPECT_TRUE(video->pumpEvents());
   engine.runFrame();
-  // The window is half the content's size: window pixels double.
+  // The window is three quarters of the content's size (no window is smaller
+  // than 800 x 450).
   ASSERT_EQ(touches.size(), 3u);
   EXPECT_EQ(touches[0].first, TouchEvent::Phase::Began);
   EXPECT_EQ(touches[0].second, std::make_pair(200.0, 100.0));
@@ -727,14 +728,14 @@ TEST(VideoWindow, TheContentAreaFollowsTheWindowThatOpened) {
   Engine engine(Engine::ClockMode::Manual, 1366, 768);
   VideoConfig config;
   config.resourceDir = BRIND_SOURCE_DIR "/assets";
-  config.pixelWidth = 640;
-  config.pixelHeight = 512;
+  config.pixelWidth = 1000;
+  config.pixelHeight = 800;
   auto video = Video::create(engine, config);
   ASSERT_TRUE(video) << SDL_GetError();
   EXPECT_DOUBLE_EQ(engine.content().width, 960);
   EXPECT_DOUBLE_EQ(engine.content().height, 768);
-  EXPECT_DOUBLE_EQ(engine.content().offsetX, 0);
-  EXPECT_EQ(engine.content().longSidePixels(), 640);
+  EXPECT_NEAR(engine.content().offsetX, 0, 1e-9);
+  EXPECT_EQ(engine.content().longSidePixels(), 1000);
 }
 
 // A window that fits the display is the largest 16:9 one; the player's size,
@@ -770,13 +771,13 @@ TEST(VideoWindow, AWindowFitsTheDisplayAndRemembersItselfForTheNextStart) {
   EXPECT_EQ(sizeOf(video->window()), std::pair(fit.width, fit.height));
   EXPECT_STREQ(SDL_GetWindowTitle(video->window()), "Бриндлвик HD");
 
-  SDL_SetWindowSize(video->window(), 640, 360);
+  SDL_SetWindowSize(video->window(), 960, 540);
   SDL_SetWindowPosition(video->window(), 30, 40);
   pushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED);
   video->pumpEvents();
   video->setFullscreen(true);
   video->setFullscreen(false);
-  EXPECT_EQ(sizeOf(video->window()), std::pair(640, 360));
+  EXPECT_EQ(sizeOf(video->window()), std::pair(960, 540));
   video->setFullscreen(true);
   video.reset();  // closing writes the state
 
@@ -785,7 +786,7 @@ TEST(VideoWindow, AWindowFitsTheDisplayAndRemembersItselfForTheNextStart) {
   EXPECT_TRUE(again->isFullscreen());
   EXPECT_TRUE(SDL_GetWindowFlags(again->window()) & SDL_WINDOW_FULLSCREEN);
   again->setFullscreen(false);
-  EXPECT_EQ(sizeOf(again->window()), std::pair(640, 360));
+  EXPECT_EQ(sizeOf(again->window()), std::pair(960, 540));
   int x = 0, y = 0;
   SDL_GetWindowPosition(again->window(), &x, &y);
   EXPECT_EQ(std::pair(x, y), std::pair(30, 40));

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -29,15 +30,18 @@ TEST(WindowPlacement, TheFirstWindowIsTheLargest16By9ThatFitsCentred) {
       {"a 16:9 screen", {0, 0, 1920, 1080}, {}, {0, 0, 1920, 1080}},
       {"a panel at the top takes height", {0, 27, 1920, 1053}, {}, {24, 27, 1872, 1053}},
       // 1366 x 768 less a panel and a title bar: the frame fits, the bottom shows.
-      {"a laptop with a title bar", {0, 0, 1366, 740}, {1, 30, 1, 1}, {59, 33, 1248, 702}},
-      {"a tall screen", {0, 0, 1080, 1920}, {}, {4, 658, 1072, 603}},
+      {"a laptop with a title bar", {0, 0, 1366, 740}, {1, 30, 1, 1}, {53, 30, 1260, 709}},
+      {"a tall screen", {0, 0, 1080, 1920}, {}, {0, 656, 1080, 607}},
       {"a second display to the right", {1920, 100, 1280, 1024}, {}, {1920, 252, 1280, 720}},
+      // The width limits a 4:3 screen: all of it, less the thin borders.
+      {"a 4:3 screen with thin borders", {0, 0, 1024, 768}, {2, 24, 2, 2}, {2, 108, 1020, 573}},
+      {"a 4:3 screen without borders", {0, 0, 1024, 768}, {}, {0, 96, 1024, 576}},
   };
   for (const auto& c : cases) {
     const WindowRect r = largestWidescreen(c.usable, c.frame);
     EXPECT_EQ(r, c.expected) << c.what << ": " << r.x << "," << r.y << " " << r.width << "x"
                              << r.height;
-    EXPECT_EQ(r.width * 9, r.height * 16) << c.what;
+    EXPECT_LT(std::abs(r.width * 9 - r.height * 16), 16) << c.what << ": 16:9 to the pixel";
   }
   EXPECT_EQ(largestWidescreen({0, 0, 15, 100}).width, 0);
 }
@@ -65,7 +69,7 @@ TEST_F(WindowPlacementStart, AWindowLeftOnAnyDisplayComesBackAsItWas) {
 }
 
 TEST_F(WindowPlacementStart, AWindowThatNoLongerFitsIsPlacedAfresh) {
-  const WindowRect fresh{32, 3, 1856, 1044};
+  const WindowRect fresh{27, 0, 1866, 1050};
   const WindowRect gone[] = {
       {3300, 0, 800, 600},   // a display that was unplugged
       {1500, 0, 800, 600},   // across the two displays
@@ -93,8 +97,25 @@ TEST_F(WindowPlacementStart, AnAskedSizeWinsOverTheRememberedWindow) {
 TEST(WindowPlacement, WithoutADisplayTheAskedOrUsualSizeStands) {
   EXPECT_EQ(placeWindow({}).normal, (WindowRect{0, 0, 1366, 768}));
   PlacementRequest asked;
-  asked.askedSize = {{640, 360}};
-  EXPECT_EQ(placeWindow(asked).normal, (WindowRect{0, 0, 640, 360}));
+  asked.askedSize = {{1000, 600}};
+  EXPECT_EQ(placeWindow(asked).normal, (WindowRect{0, 0, 1000, 600}));
+}
+
+TEST(WindowPlacement, AnAskedSizeBelowTheMinimumIsRaisedToIt) {
+  const struct {
+    std::pair<int, int> asked, opened;
+  } cases[] = {
+      {{300, 200}, {800, 450}},   {{640, 360}, {800, 450}},
+      {{1200, 300}, {1200, 450}}, {{700, 900}, {800, 900}},  // a tall window keeps its height
+      {{800, 450}, {800, 450}},
+  };
+  for (const auto& c : cases) {
+    PlacementRequest request;
+    request.usableAreas = {{0, 0, 1920, 1080}};
+    request.askedSize = c.asked;
+    const WindowRect r = placeWindow(request).normal;
+    EXPECT_EQ(std::pair(r.width, r.height), c.opened) << c.asked.first << "x" << c.asked.second;
+  }
 }
 
 // ---- The file the window remembers itself in

@@ -89,6 +89,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, unsigne
     return nullptr;
   }
   setIcon(window, options.iconFile);
+  SDL_SetWindowMinimumSize(window, kMinimumWindowWidth, kMinimumWindowHeight);
   return std::unique_ptr<SdlWindow>(new SdlWindow(window, options, placed, placing));
 }
 

@@ -9,13 +9,23 @@ constexpr int kFallbackWidth = 1366, kFallbackHeight = 768;
 
 }  // namespace
 
+// The whole room on the side that limits it: whole steps of 16 x 9 would
+// leave up to 15 pixels unused (a 1024-wide screen with thin borders gave
+// 1008 x 567).
 WindowRect largestWidescreen(const WindowRect& usable, const WindowFrame& frame) {
   const int roomW = usable.width - frame.left - frame.right;
   const int roomH = usable.height - frame.top - frame.bottom;
-  // Whole steps of 16 x 9 keep the proportion exact.
-  const int steps = std::max(0, std::min(roomW / 16, roomH / 9));
-  if (steps == 0) return {usable.x, usable.y, 0, 0};
-  return centredIn(usable, 16 * steps, 9 * steps, frame);
+  if (roomW < 16 || roomH < 9) return {usable.x, usable.y, 0, 0};
+  int width = roomW, height = roomW * 9 / 16;
+  if (height > roomH) {
+    height = roomH;
+    width = roomH * 16 / 9;
+  }
+  return centredIn(usable, width, height, frame);
+}
+
+std::pair<int, int> atLeastMinimum(int width, int height) {
+  return {std::max(width, kMinimumWindowWidth), std::max(height, kMinimumWindowHeight)};
 }
 
 WindowRect centredIn(const WindowRect& usable, int width, int height, const WindowFrame& frame) {
@@ -39,15 +49,17 @@ bool fitsSomeDisplay(const WindowRect& window, const std::vector<WindowRect>& us
 WindowState placeWindow(const PlacementRequest& request) {
   WindowState state;
   state.fullscreen = request.askedFullscreen;
+  std::optional<std::pair<int, int>> asked;
+  if (request.askedSize)
+    asked = atLeastMinimum(request.askedSize->first, request.askedSize->second);
   if (request.usableAreas.empty()) {
-    auto [w, h] = request.askedSize.value_or(std::pair{kFallbackWidth, kFallbackHeight});
+    auto [w, h] = asked.value_or(std::pair{kFallbackWidth, kFallbackHeight});
     state.normal = {0, 0, w, h};
     return state;
   }
   const WindowRect& home = request.usableAreas.front();
-  if (request.askedSize) {
-    state.normal =
-        centredIn(home, request.askedSize->first, request.askedSize->second, request.frame);
+  if (asked) {
+    state.normal = centredIn(home, asked->first, asked->second, request.frame);
     return state;
   }
   if (request.remembered && fitsSomeDisplay(request.remembered->normal, request.usableAreas)) {

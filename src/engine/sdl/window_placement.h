@@ -2,14 +2,19 @@
 // Where the game's window opens and what it remembers of itself between runs,
 // as plain geometry: no display is needed to work it out.
 //   First start: the largest 16:9 window whose frame fits the usable area of
-//   its display (the desktop less panels and docks), centred there.
+//   its display (the desktop less panels and docks), centred there: on a 4:3
+//   screen as wide as the frame lets it be.
+//   Never smaller than 800 x 450, below which the words are hard to read.
 //   Later starts: the size, position, maximised and full-screen state the
 //   player left, unless that window no longer lies on any display.
 //   An explicit size (--window WxH) wins over both, centred on the display.
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace engine {
+
+inline constexpr int kMinimumWindowWidth = 800, kMinimumWindowHeight = 450;
 
 struct WindowRect {
   int x = 0, y = 0, width = 0, height = 0;
@@ -30,8 +35,8 @@ struct WindowState {
   bool operator==(const WindowState&) const = default;
 };
 
-// The largest client area of 16:9 whose frame fits `usable`, centred in it.
-// Empty (zero size) when not even a 16 x 9 one fits.
+// The largest client area of 16:9 (to the pixel) whose frame fits `usable`,
+// centred in it. Empty (zero size) when not even a 16 x 9 one fits.
 WindowRect largestWidescreen(const WindowRect& usable, const WindowFrame& frame = {});
 
 // A client area of the given size whose frame is centred in `usable`; it may
@@ -52,8 +57,12 @@ struct PlacementRequest {
   WindowFrame frame;  // as far as it is known before the window is shown
 };
 
-// The state to open the window in. Without any display it keeps the asked
-// size, or 1366 x 768, at the origin.
+// A size no smaller than the minimum on either side.
+std::pair<int, int> atLeastMinimum(int width, int height);
+
+// The state to open the window in; an asked size below the minimum is
+// raised to it. Without any display it keeps the asked size, or 1366 x 768,
+// at the origin.
 WindowState placeWindow(const PlacementRequest& request);
 
 }  // namespace engine
