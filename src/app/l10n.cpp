@@ -71,6 +71,14 @@ constexpr Translation kTranslations[] = {
     {"allow_notifications_item5", "Акций", "Promotions"},
     {"sure", "КОНЕЧНО", "SURE"},
     // The player's own records, behind the menu's leaderboard button.
+    // The question before a game in play is left or started again.
+    {"ask_restart", "Начать заново?", "Start again?"},
+    {"ask_menu", "Выйти в меню?", "Leave for the menu?"},
+    {"progress_lost", "Пройденное будет потеряно.", "What you have played is lost."},
+    {"score_kept", "Очки попадут в рекорды.", "Your score goes into the records."},
+    {"cancel", "Отмена", "Cancel"},
+    // The main menu's way back to a board the player quit in the middle of.
+    {"continue_game", "ПРОДОЛЖИТЬ", "CONTINUE"},
     {"records", "Рекорды", "Records"},
     {"no_records", "Рекордов пока нет.", "No records yet."},
     {"new_record", "Новый рекорд!", "New record!"},

@@ -161,6 +161,25 @@ void Engine::setWindowPixelSize(int pixelWidth, int pixelHeight) {
   tellWindowSize(before);
 }
 
+void Engine::resizeWindow(int pixelWidth, int pixelHeight) {
+  const ContentArea before = content_;
+  content_ = ContentArea::forWindow(pixelWidth, pixelHeight);
+  tellWindowSize(before);
+  if (content_.width == before.width && content_.height == before.height) return;
+  contentListeners_.walk([&](auto& listener) {
+    guarded([&] { listener(before); });
+    return false;
+  });
+}
+
+int Engine::addContentListener(std::function<void(const ContentArea& before)> listener) {
+  return contentListeners_.add(std::move(listener));
+}
+
+void Engine::removeContentListener(int id) {
+  contentListeners_.remove(id);
+}
+
 void Engine::fitContentToWindow(int pixelWidth, int pixelHeight) {
   const ContentArea before = content_;
   content_ = ContentArea::forWindow(pixelWidth, pixelHeight);
@@ -235,6 +254,10 @@ void Engine::advanceSprites(double elapsedMs) {
 
 void Engine::quit(int exitCode) {
   if (quit_ || askingGate_) return;
+  quitListeners_.walk([&](auto& listener) {
+    runGuarded([&] { listener(); });
+    return false;
+  });
   if (quitGate_) {
     askingGate_ = true;
     std::optional<int> allowed;
@@ -250,6 +273,14 @@ void Engine::quit(int exitCode) {
 void Engine::quitNow(int exitCode) {
   quit_ = true;
   exitCode_ = exitCode;
+}
+
+int Engine::addQuitListener(std::function<void()> listener) {
+  return quitListeners_.add(std::move(listener));
+}
+
+void Engine::removeQuitListener(int id) {
+  quitListeners_.remove(id);
 }
 
 void Engine::setQuitGate(std::function<std::optional<int>(int exitCode)> gate) {

@@ -82,8 +82,17 @@ class Engine {
   const ContentArea& content() const { return content_; }
   // How this engine's texts are measured and pictures sized (its renderer's).
   DisplayMeasures& measures() { return measures_; }
-  // Keeps the content size fixed at start-up and letterboxes it anew.
+  // Keeps the content size and letterboxes it anew (an off-screen frame of
+  // a fixed size).
   void setWindowPixelSize(int pixelWidth, int pixelHeight);
+  // The one way a window's (or a browser canvas's) new size comes in: the
+  // content area takes the window's proportions again (768 units on the
+  // short side) and, when its size changed, the content listeners are told
+  // so that the screen is laid out anew at once.
+  void resizeWindow(int pixelWidth, int pixelHeight);
+  // Told after the content size changed, with the area it had before.
+  int addContentListener(std::function<void(const ContentArea& before)> listener);
+  void removeContentListener(int id);
   // Derives the content area from the window the platform really opened (a
   // full-screen start gets the monitor's proportions); only before the game
   // has read the content size, as the content area is fixed from then on.
@@ -111,6 +120,10 @@ class Engine {
   void quit(int exitCode = 0);
   // Quits without asking the gate.
   void quitNow(int exitCode);
+  // Told at each request to quit, before the gate is asked: the last moment
+  // to put what is in play into the store the gate then makes sure of.
+  int addQuitListener(std::function<void()> listener);
+  void removeQuitListener(int id);
   // Asked on the event thread at each request to quit: the exit code to quit
   // with now, or nothing to stay (it may ask the player and call quit or
   // quitNow later).
@@ -256,6 +269,8 @@ class Engine {
   ListenerList<void(double, double)> pointerMove_;
   ListenerList<void(bool)> suspendListeners_;
   ListenerList<void()> windowSizeListeners_;
+  ListenerList<void()> quitListeners_;
+  ListenerList<void(const ContentArea&)> contentListeners_;
   Timers timers_;
   Transitions transitions_;
   Random random_;

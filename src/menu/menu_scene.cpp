@@ -1,10 +1,14 @@
 #include "menu/menu_scene.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "app/device_identity.h"
 #include "app/global_operations.h"
 #include "app/integrity_hash.h"
 #include "app/key_router.h"
 #include "app/l10n.h"
+#include "app/saved_game.h"
 #include "app/sqlite_util.h"
 #include "boards/game_sounds.h"
 #include "boards/level_config.h"
@@ -27,6 +31,10 @@ constexpr double kMottoSize = 30, kMottoAbove = 103;
 constexpr double kStartWidth = 372, kStartHeight = 108, kStartAbove = 9, kStartSize = 52;
 constexpr double kSettingsWidth = 270, kSettingsHeight = 87, kSettingsBelow = 98;
 constexpr double kSettingsSize = 40;
+// With a board to continue, CONTINUE takes the settings' place and SETTINGS
+// goes one step lower.
+constexpr double kContinueBelow = 98, kSettingsBelowContinue = 190;
+constexpr const char* kBoardScenes[] = {"game", "relax", "zen", "versusmistake", "versustime"};
 constexpr double kInfoSize = 82, kRatingWidth = 86, kRatingHeight = 84;
 constexpr double kCornerInset = 70, kCornerAboveBottom = 60;
 constexpr double kPromoRightNarrow = 98, kPromoRightWide = 240;
@@ -291,8 +299,23 @@ void MenuScene::showMainView() {
   labelOn(*this, *view, *start, "start_game", kStartSize);
   onRelease(*start, act(&MenuScene::startGame));
 
-  auto settings = strokeButton(*this, *view, "settings-stroke", kSettingsWidth, kSettingsHeight,
-                               ctx_.layout.center_x, ctx_.layout.center_y + kSettingsBelow);
+  const auto saved = savedBoard();
+  if (saved) {
+    auto resume = strokeButton(*this, *view, "settings-stroke", kSettingsWidth, kSettingsHeight,
+                               ctx_.layout.center_x, ctx_.layout.center_y + kContinueBelow);
+    resume->name = "continue-game";
+    resume->fields["scene"] = saved->scene;
+    labelOn(*this, *view, *resume, "continue_game", kSettingsSize);
+    onRelease(*resume, [weak, game = *saved] {
+      if (auto self = weak.lock()) {
+        self->click();
+        self->leave(game.scene, game.params);
+      }
+    });
+  }
+  auto settings = strokeButton(
+      *this, *view, "settings-stroke", kSettingsWidth, kSettingsHeight, ctx_.layout.center_x,
+      ctx_.layout.center_y + (saved ? kSettingsBelowContinue : kSettingsBelow));
   settings->name = "settings";
   labelOn(*this, *view, *settings, "game_pref", kSettingsSize);
   onRelease(*settings, [weak] {
@@ -339,6 +362,14 @@ void MenuScene::showMainView() {
       hooks_.allowNotifications) {
     hooks_.allowNotifications(*this);
   }
+}
+
+std::optional<app::SavedGame> MenuScene::savedBoard() const {
+  auto saved = app::readSavedGame(ctx_);
+  if (!saved || std::find(std::begin(kBoardScenes), std::end(kBoardScenes), saved->scene) ==
+                    std::end(kBoardScenes))
+    return std::nullopt;
+  return saved;
 }
 
 void MenuScene::startGame() {

@@ -5,6 +5,7 @@
 // played a little. The menu is left only by starting a game mode.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +13,7 @@
 #include "app/app_context.h"
 #include "app/focus_ring.h"
 #include "app/key_bindings.h"
+#include "app/saved_game.h"
 #include "boards/falling_decorations.h"
 #include "boards/level_config.h"
 #include "engine/display.h"
@@ -71,6 +73,8 @@ class MenuScene : public std::enable_shared_from_this<MenuScene> {
   void leave(const std::string& scene, const nlohmann::json& params = nullptr);
   void startLevel(int level);
   void click() const;
+  // The board the player quit in the middle of, which CONTINUE brings back.
+  std::optional<app::SavedGame> savedBoard() const;
 
   // The campaign's levels as the level choice shows them; the game's own
   // table unless another was put in its place (tests use short tables).

@@ -7,6 +7,7 @@
 
 #include "app/device_identity.h"
 #include "app/key_router.h"
+#include "app/saved_game.h"
 #include "boards/backgrounds.h"
 #include "boards/board_generator.h"
 #include "boards/game_sounds.h"
@@ -88,16 +89,18 @@ BoardScreen::~BoardScreen() {
   // anyway, cancelling keeps the timer list short.
   cancelClock();
   if (suspendListener_) ctx_.services.engine->removeSuspendListener(suspendListener_);
+  if (quitListener_) ctx_.services.engine->removeQuitListener(quitListener_);
 }
 
 std::shared_ptr<BoardScreen> BoardScreen::create(app::AppContext& ctx,
-                                                 std::unique_ptr<ModeRules> rules) {
+                                                 std::unique_ptr<ModeRules> rules,
+                                                 const nlohmann::json& params) {
   std::shared_ptr<BoardScreen> screen(new BoardScreen(ctx, std::move(rules)));
-  screen->build();
+  screen->build(params);
   return screen;
 }
 
-void BoardScreen::build() {
+void BoardScreen::build(const nlohmann::json& params) {
   if (ctx_.services.engine->audio) ctx_.services.engine->audio->setAmbientMixing(true);
   buildLayers();
   soundOn_ = ctx_.services.settings->getSetting("nosound").asNumber() != 1;
@@ -106,17 +109,28 @@ void BoardScreen::build() {
   startTime_ = ctx_.services.engine->wallSeconds();
   music_ = std::make_unique<BoardMusic>(*ctx_.services.engine, musicOn_);
   const bool board = rules_->hasBoard();
-  if (const int seconds = rules_->clockSeconds(); board && seconds > 0) startClock(seconds);
+  const auto resume = board ? BoardResume::from(params) : std::nullopt;
+  int seconds = rules_->clockSeconds();
+  if (resume && seconds > 0 && resume->timeLeft) seconds = *resume->timeLeft;
+  if (board && seconds > 0) startClock(seconds);
 
   boards::addBackground(ctx_, *bgLayer_, style_);
   if (board) {
+    if (resume) {
+      entries_ = resume->words;
+    } else {
+      entries_ = rules_->boardWords(
+          *this, boards::generateWords(ctx_, *shuffleLayer_, rules_->highestCategoryTier()));
+    }
     buildBoard();
     buildBar();
     joinKeys();
+    if (resume) restore(*resume);
   } else {
     rules_->addScreenContent(*this);
   }
   decorations_ = boards::startFallingDecorations(ctx_, *decorationsLayer_, style_);
+  keepForLater();
 }
 
 void BoardScreen::buildLayers() {
@@ -138,11 +152,72 @@ void BoardScreen::buildLayers() {
 }
 
 void BoardScreen::buildBoard() {
-  const auto entries = rules_->boardWords(
-      *this, boards::generateWords(ctx_, *shuffleLayer_, rules_->highestCategoryTier()));
-  for (int i = 1; i <= boards::kBoardTiles && i <= static_cast<int>(entries.size()); ++i) {
-    addTile(i, entries[static_cast<size_t>(i - 1)]);
+  for (int i = 1; i <= boards::kBoardTiles && i <= static_cast<int>(entries_.size()); ++i) {
+    addTile(i, entries_[static_cast<size_t>(i - 1)]);
   }
+}
+
+// The board as it was kept: the stones gone stay gone, its wrong pairs, hint,
+// seconds and clock go on, and the mode takes back its score. What the kept
+// board was about to find out (the last wrong pair used the allowance, no pair
+// is left) comes at once.
+void BoardScreen::restore(const BoardResume& resume) {
+  continued_ = kept_ = true;
+  for (int i = 1; i <= boards::kBoardTiles; ++i) {
+    if (resume.active[boards::slotOf(i)]) continue;
+    auto& tile = editableTile(i);
+    tile.active = false;
+    setLook(i, Look::Broken);
+    tile.sprite->alpha = tile.word_text->alpha = 0;
+    syncFields(i);
+    ++moves_;
+  }
+  moves_ = moves_ / 2 + resume.errors;
+  errorCount_ = resume.errors;
+  if (resume.hintUsed) {
+    hintUsed_ = true;
+    hintButton_->alpha = kDimmedAlpha;
+    hintButton_->fields["used"] = true;
+    for (const int tile : resume.hinted) {
+      if (tileAt(tile).active) setWordColour(tile, kHintColour);
+    }
+  }
+  startTime_ = engine::saturatingSub(startTime_, resume.seconds);
+  // The clock was already running: it shows its time at once, not "∞".
+  if (clockRunning() && clockText_) clockText_->setText(widgets::clockText(timeLeft_));
+  rules_->restorePlayState(*this, resume.play);
+  if (errorCount_ > 0) rules_->wrongPairCounted(*this);
+  check_end();
+}
+
+nlohmann::json BoardScreen::continuationRecord() const {
+  BoardResume resume;
+  resume.words = entries_;
+  for (int i = 1; i <= boards::kBoardTiles; ++i) {
+    resume.active[boards::slotOf(i)] = tileAt(i).active;
+    const auto& colour = tileAt(i).word_text->fields["colour"];
+    if (tileAt(i).active && colour == hexOf(kHintColour)) resume.hinted.push_back(i);
+  }
+  resume.errors = engine::saturatingAdd(errorCount_, wrongPending_);
+  resume.hintUsed = hintUsed_;
+  resume.seconds = std::max<int64_t>(secondsOnBoard(), 0);
+  if (clockRunning()) resume.timeLeft = timeLeft_;
+  resume.play = rules_->playState(*this);
+  auto record = rules_->boardRecord();
+  record[kResumeField] = resume.toJson();
+  return record;
+}
+
+void BoardScreen::keepForLater() {
+  if (!isPlaying() || !rules_->hasBoard() || !hasProgress()) return;
+  app::storeSavedGame(ctx_, {rules_->scene(), continuationRecord()});
+  kept_ = true;
+}
+
+void BoardScreen::forgetKept() {
+  if (!kept_) return;
+  kept_ = false;
+  app::forgetSavedGame(ctx_);
 }
 
 void BoardScreen::addTile(int index, const boards::BoardEntry& entry) {
@@ -294,6 +369,7 @@ void BoardScreen::button_click(int index) {
   setLook(index, Look::Selected);
   setWordColour(index, kSelectedColour);
   selected_ = 0;
+  ++moves_;
   if (boards::check_pair(ctx_, first, index, tiles_, *messagesLayer_, fieldX(), fieldY()) == 1) {
     rules_->pairMade(*this);
     if (ctx_.services.engine->random().between(1, 2) == 1) {
@@ -309,6 +385,7 @@ void BoardScreen::button_click(int index) {
     ctx_.services.engine->performWithDelay(
         kPairFollowUpMs,
         guarded([first, index](BoardScreen& self) { self.pairFollowUp(first, index); }));
+    keepForLater();
   } else {
     boards::sound_error(ctx_, soundFlag());
     for (const int tile : {first, index}) {
@@ -317,8 +394,10 @@ void BoardScreen::button_click(int index) {
       wiggle(tile);
     }
     rules_->wrongPairMade(*this);
+    ++wrongPending_;
     ctx_.services.engine->performWithDelay(
         kWrongResetMs, guarded([](BoardScreen& self) { self.resetAfterWrongPair(); }));
+    keepForLater();
   }
 }
 
@@ -352,6 +431,7 @@ void BoardScreen::resetAfterWrongPair() {
     setWordColour(i, kNormalColour);
     if (!tile.active) tile.sprite->alpha = tile.word_text->alpha = 0;
   }
+  wrongPending_ = std::max(wrongPending_ - 1, 0);
   if (!isPlaying()) return;
   ++errorCount_;
   rules_->wrongPairCounted(*this);
@@ -381,6 +461,7 @@ void BoardScreen::show_hint() {
   }
   hintButton_->alpha = kDimmedAlpha;
   hintButton_->fields["used"] = true;
+  keepForLater();
 }
 
 void BoardScreen::wiggle(int index) {
@@ -403,6 +484,11 @@ void BoardScreen::wiggle(int index) {
 // ---- Keys and pause ----------------------------------------------------------------
 
 void BoardScreen::joinKeys() {
+  // Every way out of the game (a closed window, Ctrl+Q, a signal, the
+  // driver's quit) keeps the board as it stands, its clock included.
+  quitListener_ = ctx_.services.engine->addQuitListener([weak = weak_from_this()] {
+    if (auto self = weak.lock()) self->keepForLater();
+  });
   suspendListener_ =
       ctx_.services.engine->addSuspendListener([weak = weak_from_this()](bool suspended) {
         if (auto self = weak.lock()) self->windowAway(suspended);
@@ -468,17 +554,33 @@ void BoardScreen::addPauseButton(double x, double y) {
 
 // A timed board does not let anyone think for free behind another window.
 void BoardScreen::windowAway(bool suspended) {
-  if (suspended && clockRunning()) pause();
+  if (suspended) keepForLater();  // a phone may end a game sent to the background
+  if (suspended && clockRunning() && !questionWindow_) pause();
 }
 
-void BoardScreen::pause() {
-  if (!isPlaying() || pauseWindow_ || !rules_->hasBoard()) return;
+void BoardScreen::holdBoard() {
   for (int i = 1; i <= boards::kBoardTiles; ++i) {
     if (auto& word = editableTile(i).word_text) word->isVisible = false;
   }
   ctx_.services.engine->hold();
   pausedAt_ = ctx_.services.engine->wallSeconds();
-  if (ring_) ring_->hide();  // the pause window's own ring takes over
+  if (ring_) ring_->hide();  // the window's own ring takes over
+}
+
+void BoardScreen::releaseBoard() {
+  for (int i = 1; i <= boards::kBoardTiles; ++i) {
+    if (auto& word = editableTile(i).word_text) word->isVisible = true;
+  }
+  ctx_.services.engine->release();
+  // The wall clock went on behind the window; the board's own seconds did not.
+  startTime_ = engine::saturatingAdd(
+      startTime_,
+      std::max<int64_t>(engine::saturatingSub(ctx_.services.engine->wallSeconds(), pausedAt_), 0));
+}
+
+void BoardScreen::pause() {
+  if (!isPlaying() || pauseWindow_ || questionWindow_ || !rules_->hasBoard()) return;
+  holdBoard();
   auto layer = tinkerloom::newGroup(topLayer_.get());
   layer->name = "pause-screen";
   widgets::addOverlay(ctx_, *layer);
@@ -503,14 +605,52 @@ void BoardScreen::resumeFromPause() {
   if (!pauseWindow_) return;
   pauseWindow_->removeSelf();
   pauseWindow_.reset();
-  for (int i = 1; i <= boards::kBoardTiles; ++i) {
-    if (auto& word = editableTile(i).word_text) word->isVisible = true;
-  }
-  ctx_.services.engine->release();
-  // The wall clock went on behind the window; the board's own seconds did not.
-  startTime_ = engine::saturatingAdd(
-      startTime_,
-      std::max<int64_t>(engine::saturatingSub(ctx_.services.engine->wallSeconds(), pausedAt_), 0));
+  releaseBoard();
+}
+
+// ---- Leaving a game in play
+
+bool BoardScreen::hasProgress() const {
+  return moves_ > 0 || hintUsed_ || rules_->carriesProgress();
+}
+
+void BoardScreen::ask(Question question) {
+  if (!isPlaying() || questionWindow_ || pauseWindow_) return;
+  holdBoard();
+  auto layer = tinkerloom::newGroup(topLayer_.get());
+  layer->name = "question-screen";
+  widgets::addOverlay(ctx_, *layer);
+  const bool restart = question == Question::Restart;
+  ResultWindow window;
+  window.name = "question-window";
+  window.fields = {{"question", restart ? "restart" : "menu"}};
+  window.centerY = ctx_.layout.center_y;
+  window.lines = {{ctx_.services.text(restart ? "ask_restart" : "ask_menu"), 46},
+                  {ctx_.services.text(rules_->leavingNote()), 32}};
+  window.buttons = {{"yes-button", ctx_.services.text(restart ? "restart" : "menu"),
+                     guarded([question](BoardScreen& self) { self.answer(question, true); })},
+                    {"no-button", ctx_.services.text("cancel"),
+                     guarded([question](BoardScreen& self) { self.answer(question, false); })}};
+  window.backButton = "no-button";
+  window.backActions = {app::Action::Back, app::Action::Pause};
+  window.enterButton = "yes-button";
+  showResultWindow(ctx_, *layer, window);
+  questionWindow_ = layer;
+}
+
+void BoardScreen::answer(Question question, bool yes) {
+  if (!questionWindow_) return;
+  boards::sound_click(ctx_, soundFlag());
+  questionWindow_->removeSelf();
+  questionWindow_.reset();
+  releaseBoard();
+  if (yes) leaveGame(question);
+}
+
+void BoardScreen::leaveGame(Question question) {
+  if (!isPlaying()) return;
+  rules_->gameLeft(*this);
+  leave(question == Question::Restart ? rules_->restartExit() : Exit{"menu"});
 }
 
 // ---- The clock -------------------------------------------------------------------
@@ -556,7 +696,9 @@ void BoardScreen::check_end() {
     ctx_.services.settings->incrementSetting("played_games");
     boards::sound_fan2(ctx_, soundFlag());
     widgets::addOverlay(ctx_, *guiLayer_);
+    toNextBoard_ = true;
     rules_->boardCleared(*this);
+    toNextBoard_ = false;
   } else if (!boards::check_available_pairs(tiles_)) {
     showGameover(GameOverReason::NoMorePairs);
   }
@@ -565,6 +707,7 @@ void BoardScreen::check_end() {
 bool BoardScreen::claimEnd() {
   if (phase_ != Phase::Playing) return false;
   phase_ = Phase::Ended;
+  forgetKept();
   return true;
 }
 
@@ -585,6 +728,13 @@ bool BoardScreen::decorationsRunning() const {
 void BoardScreen::leave(const Exit& exit) {
   if (phase_ == Phase::Left) return;
   phase_ = Phase::Left;
+  forgetKept();
+  // On to the next board of the same game: until that board is up, the game
+  // is kept as its record, so a quit under the loading pop-up loses nothing.
+  if (toNextBoard_ && exit.scene == rules_->scene()) {
+    app::storeSavedGame(ctx_, {exit.scene, exit.params});
+    kept_ = true;
+  }
   cancelClock();
   if (music_) music_->stop();
   if (decorations_) decorations_->cancel();
@@ -603,15 +753,23 @@ std::function<void()> BoardScreen::leaving(Exit exit) {
 }
 
 void BoardScreen::menuPressed() {
-  if (!isPlaying()) return;
+  if (!isPlaying() || questionWindow_) return;
   boards::sound_click(ctx_, soundFlag());
-  leave({"menu"});
+  if (hasProgress()) {
+    ask(Question::Menu);
+  } else {
+    leaveGame(Question::Menu);
+  }
 }
 
 void BoardScreen::restartPressed() {
-  if (!isPlaying()) return;
+  if (!isPlaying() || questionWindow_) return;
   boards::sound_click(ctx_, soundFlag());
-  leave(rules_->restartExit());
+  if (hasProgress()) {
+    ask(Question::Restart);
+  } else {
+    leaveGame(Question::Restart);
+  }
 }
 
 }  // namespace screens

@@ -32,6 +32,7 @@
 #include "boards/tile.h"
 #include "engine/display.h"
 #include "screens/board_music.h"
+#include "screens/board_resume.h"
 #include "screens/result_window.h"
 
 namespace screens {
@@ -123,14 +124,35 @@ class ModeRules {
   virtual ResultWindow gameOverWindow(BoardScreen& screen, GameOverReason reason) = 0;
   // Where the bar's Restart leads.
   virtual Exit restartExit() const = 0;
+  // True when this board continues a game the player has already played
+  // some of (a later board of a level, a score carried from earlier boards).
+  virtual bool carriesProgress() const { return false; }
+  // The player ends a game still in play through Menu or Restart (after
+  // saying yes to the question): a mode whose result is a score keeps it.
+  virtual void gameLeft(BoardScreen&) {}
+  // The question's second line: what leaving costs ("progress_lost") or
+  // keeps, as a translation key.
+  virtual std::string leavingNote() const { return "progress_lost"; }
+
+  // ---- A board kept for later (the player quit in the middle of it)
+  // The scene this board belongs to, and the record that builds this very
+  // board again (before anything was played on it).
+  virtual std::string scene() const = 0;
+  virtual nlohmann::json boardRecord() const = 0;
+  // What the mode keeps of a board in play besides the board (the score),
+  // and puts back when the board is continued, once the bar is drawn.
+  virtual nlohmann::json playState(const BoardScreen&) const { return nlohmann::json::object(); }
+  virtual void restorePlayState(BoardScreen&, const nlohmann::json&) {}
 };
 
 class BoardScreen : public std::enable_shared_from_this<BoardScreen> {
  public:
   // Builds the whole screen: background and decorations, the board from
   // generateWords, the bar, the music and the clock.
-  static std::shared_ptr<BoardScreen> create(app::AppContext& ctx,
-                                             std::unique_ptr<ModeRules> rules);
+  // A record with a "resume" block (board_resume.h) builds the board that
+  // was kept instead of drawing one: the board history does not move on.
+  static std::shared_ptr<BoardScreen> create(app::AppContext& ctx, std::unique_ptr<ModeRules> rules,
+                                             const nlohmann::json& params = nullptr);
   ~BoardScreen();
   BoardScreen(const BoardScreen&) = delete;
   BoardScreen& operator=(const BoardScreen&) = delete;
@@ -189,6 +211,23 @@ class BoardScreen : public std::enable_shared_from_this<BoardScreen> {
   // ---- Player actions, as the touches deliver them (tests may call them too)
   void button_click(int index);
   void show_hint();
+  // Menu and Restart of the bar (and the pause window's Menu): on a board
+  // with progress they ask first, in a window where Enter says yes and
+  // Escape no; without progress they leave at once.
+  void menuPressed();
+  void restartPressed();
+  // Anything the player would lose by leaving: a pair, a wrong pair or the
+  // hint on this board, or what the record carries from earlier boards.
+  bool hasProgress() const;
+  bool isAsking() const { return questionWindow_ != nullptr; }
+
+  // ---- Kept for later: a board with progress is kept in the store at each
+  // move, when the window goes away and when the game quits, and forgotten
+  // once it ends or is left; the menu then offers to continue it.
+  bool wasContinued() const { return continued_; }
+  // The record that builds this board again as it is now.
+  nlohmann::json continuationRecord() const;
+  void keepForLater();
 
   // ---- Pause: the words hidden, the world held (clock, timers, tweens,
   // music), and a window with Resume and Menu. Only while the board plays.
@@ -202,7 +241,9 @@ class BoardScreen : public std::enable_shared_from_this<BoardScreen> {
   enum class ClockState { Stopped, Running, TimedOut };
 
   BoardScreen(app::AppContext& ctx, std::unique_ptr<ModeRules> rules);
-  void build();
+  void build(const nlohmann::json& params);
+  void restore(const BoardResume& resume);
+  void forgetKept();
   void buildLayers();
   void buildBoard();
   boards::Tile& editableTile(int number) { return tiles_[boards::slotOf(number)]; }
@@ -216,8 +257,14 @@ class BoardScreen : public std::enable_shared_from_this<BoardScreen> {
   void check_end();
   void pairFollowUp(int first, int second);
   void resetAfterWrongPair();
-  void menuPressed();
-  void restartPressed();
+  enum class Question { Menu, Restart };
+  void ask(Question question);
+  void answer(Question question, bool yes);
+  void leaveGame(Question question);
+  // The world held behind a window over the board, the words hidden so that
+  // no one thinks for free; the board's own seconds stand still meanwhile.
+  void holdBoard();
+  void releaseBoard();
   void hintPressed() { show_hint(); }
   void joinKeys();
   bool keyAction(app::Action action);
@@ -249,6 +296,12 @@ class BoardScreen : public std::enable_shared_from_this<BoardScreen> {
   Phase phase_ = Phase::Playing;
   int selected_ = 0;
   int errorCount_ = 0;
+  int moves_ = 0;         // pairs and wrong pairs made on this board
+  int wrongPending_ = 0;  // wrong pairs whose reset has not run yet
+  bool continued_ = false, kept_ = false;
+  bool toNextBoard_ = false;  // while the mode hands a cleared board on
+  int quitListener_ = 0;
+  std::vector<boards::BoardEntry> entries_;  // the board's words, in tile order
   bool hintUsed_ = false;
   ClockState clockState_ = ClockState::Stopped;
   int timeLeft_ = 0;
@@ -259,7 +312,7 @@ class BoardScreen : public std::enable_shared_from_this<BoardScreen> {
   int64_t style_ = 1;
   std::array<double, boards::kBoardTiles> wordFit_{};  // a long word's own scale, by slot
   std::shared_ptr<app::FocusRing> ring_;
-  std::shared_ptr<engine::Group> pauseWindow_;
+  std::shared_ptr<engine::Group> pauseWindow_, questionWindow_;
   int suspendListener_ = 0;
 };
 

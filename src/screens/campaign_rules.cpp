@@ -161,6 +161,15 @@ ResultWindow CampaignRules::gameOverWindow(BoardScreen& screen, GameOverReason r
   return window;
 }
 
+nlohmann::json CampaignRules::boardRecord() const {
+  return {{"level", board_.level},
+          {"current_screen", board_.current_screen},
+          {"time_left", board_.time},
+          {"livescount", board_.livescount},
+          {"elapsed_seconds", board_.elapsed_seconds},
+          {"level_errors", board_.level_errors}};
+}
+
 Exit CampaignRules::restartExit() const {
   return {"game", {{"level", board_.level}}};
 }

@@ -49,6 +49,9 @@ class CampaignRules : public ModeRules {
   void boardCleared(BoardScreen& screen) override;
   ResultWindow gameOverWindow(BoardScreen& screen, GameOverReason reason) override;
   Exit restartExit() const override;
+  bool carriesProgress() const override { return board_.current_screen > 1; }
+  std::string scene() const override { return "game"; }
+  nlohmann::json boardRecord() const override;
 
  private:
   void levelCleared(BoardScreen& screen);

@@ -171,6 +171,21 @@ void DuelRules::boardCleared(BoardScreen& screen) {
   screen.leave(direct(nextBoardRecord(timeLeft)));
 }
 
+nlohmann::json DuelRules::boardRecord() const {
+  nlohmann::json record = {
+      {"status", static_cast<int>(DuelStatus::Board)}, {"player", record_.player},
+      {"current_screen", record_.current_screen},      {"current_score", record_.current_score},
+      {"player1_score", record_.player1_score},        {"player2_score", record_.player2_score},
+      {"generated_words", record_.generated_words}};
+  if (kind_.timed && record_.time_left) record["time_left"] = *record_.time_left;
+  return record;
+}
+
+void DuelRules::restorePlayState(BoardScreen&, const nlohmann::json& state) {
+  score_.restore(state);
+  showScore();
+}
+
 nlohmann::json DuelRules::nextBoardRecord(int timeLeft) const {
   nlohmann::json record = {
       {"status", static_cast<int>(DuelStatus::Board)},

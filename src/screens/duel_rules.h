@@ -77,6 +77,16 @@ class DuelRules : public ModeRules {
   ResultWindow gameOverWindow(BoardScreen& screen, GameOverReason reason) override;
   // A new duel at player 1's hand-over screen; both scores are dropped.
   Exit restartExit() const override { return direct(nlohmann::json::object()); }
+  // A later board of the turn, player 2's turn, or points carried.
+  bool carriesProgress() const override {
+    return record_.current_screen > 1 || record_.player == 2 || record_.current_score != 0;
+  }
+
+  std::string scene() const override { return kind_.scene; }
+  // The board as it started, with player 1's boards up to this one listed.
+  nlohmann::json boardRecord() const override;
+  nlohmann::json playState(const BoardScreen&) const override { return score_.toJson(); }
+  void restorePlayState(BoardScreen&, const nlohmann::json& state) override;
 
   // The records this screen hands on.
   nlohmann::json startRecord() const;                  // hand-over -> first board

@@ -48,6 +48,12 @@ int SpeedScore::pair(int64_t secondsOnBoard) {
   return points;
 }
 
+void SpeedScore::restore(const nlohmann::json& state) {
+  const ParameterRecord fields(state);
+  score_ = fields.wholeNumber("score").value_or(score_);
+  lastPair_ = std::max<int64_t>(fields.wholeNumber("last_pair").value_or(0), 0);
+}
+
 void SpeedScore::wrongPair() {
   score_ = engine::saturatingSub<int64_t>(score_, 1);
 }
@@ -111,6 +117,26 @@ bool RelaxRules::recordResult(BoardScreen&) {
   const bool boards =
       records->recordIfBeaten(app::records::kRelaxBoards, board_.current_screen - 1);
   return score || boards;
+}
+
+nlohmann::json RelaxRules::boardRecord() const {
+  return {{"current_screen", board_.current_screen},
+          {"current_score", board_.current_score},
+          {"elapsed_seconds", board_.elapsed_seconds}};
+}
+
+void RelaxRules::restorePlayState(BoardScreen&, const nlohmann::json& state) {
+  score_.restore(state);
+  showScore();
+}
+
+bool RelaxRules::carriesProgress() const {
+  return board_.current_screen > 1 || board_.current_score != 0;
+}
+
+void RelaxRules::gameLeft(BoardScreen& screen) {
+  ctx_.services.settings->incrementSetting("played_games");
+  recordResult(screen);
 }
 
 void RelaxRules::boardCleared(BoardScreen& screen) {

@@ -40,6 +40,9 @@ class SpeedScore {
   // A pair at `secondsOnBoard`; returns the points it earned.
   int pair(int64_t secondsOnBoard);
   void wrongPair();
+  // A kept board's score and the moment of its last pair, and putting them back.
+  nlohmann::json toJson() const { return {{"score", score_}, {"last_pair", lastPair_}}; }
+  void restore(const nlohmann::json& state);
 
  private:
   int64_t score_;
@@ -68,6 +71,14 @@ class RelaxRules : public ModeRules {
   void boardCleared(BoardScreen& screen) override;
   ResultWindow gameOverWindow(BoardScreen& screen, GameOverReason reason) override;
   Exit restartExit() const override { return {scene_}; }
+  bool carriesProgress() const override;
+  // A game left half-way ends there: its score and boards count as a finished game's.
+  void gameLeft(BoardScreen& screen) override;
+  std::string leavingNote() const override { return "score_kept"; }
+  std::string scene() const override { return scene_; }
+  nlohmann::json boardRecord() const override;
+  nlohmann::json playState(const BoardScreen&) const override { return score_.toJson(); }
+  void restorePlayState(BoardScreen&, const nlohmann::json& state) override;
 
  protected:
   RelaxRules(app::AppContext& ctx, const RelaxBoard& board, std::string scene);

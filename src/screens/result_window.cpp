@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/focus_ring.h"
+#include "app/key_router.h"
 #include "boards/popup_layer.h"
 #include "boards/sprite_sheets.h"
 #include "tinkerloom/display_extensions.h"
@@ -25,6 +26,29 @@ constexpr double kMarkSize = 28;
 // Long reasons in a long language still stay inside the panel.
 void fitWidth(tinkerloom::Text& text, double width) {
   if (text.width() > width) tinkerloom::setScale(text, width / text.width());
+}
+
+// A question's keys: Enter answers with `enter` at once, unless the player
+// has walked the ring to another button; Escape answers with `back`.
+void joinQuestionKeys(app::AppContext& ctx, engine::Group& window, app::FocusRing::Targets targets,
+                      std::weak_ptr<engine::DisplayObject> back,
+                      std::weak_ptr<engine::DisplayObject> enter,
+                      std::vector<app::Action> backActions) {
+  if (!ctx.services.keys) return;
+  auto ring = app::FocusRing::create(ctx, window, std::move(targets));
+  engine::Engine* engine = ctx.services.engine;
+  ctx.services.keys->add(window, [ring, back, enter, backActions, engine](app::Action action) {
+    auto pressed = [engine](const std::weak_ptr<engine::DisplayObject>& weak) {
+      auto target = weak.lock();
+      if (!target || !engine::isOnStage(*target, engine->stage())) return false;
+      app::pressObject(*engine, *target);
+      return true;
+    };
+    if (std::find(backActions.begin(), backActions.end(), action) != backActions.end())
+      return pressed(back);
+    if (action == app::Action::Press && !ring->isShown()) return pressed(enter);
+    return ring->handle(action);
+  });
 }
 
 }  // namespace
@@ -58,7 +82,8 @@ std::shared_ptr<engine::Group> showResultWindow(app::AppContext& ctx, engine::Gr
                                                 const ResultWindow& window) {
   auto group = tinkerloom::newGroup(&layer);
   group->name = window.name;
-  group->fields = window.fields;
+  // Added to what the group holds already: its press lock lives there too.
+  for (const auto& [key, value] : window.fields.items()) group->fields[key] = value;
   auto panel = tinkerloom::newImageRect(group.get(), ctx.layout.image("small-window"), kPanelWidth,
                                         kPanelHeight);
   panel->x = ctx.layout.center_x;
@@ -93,7 +118,7 @@ std::shared_ptr<engine::Group> showResultWindow(app::AppContext& ctx, engine::Gr
 
   const double count = static_cast<double>(window.buttons.size());
   std::vector<std::weak_ptr<engine::DisplayObject>> enabled;
-  std::weak_ptr<engine::DisplayObject> back;
+  std::weak_ptr<engine::DisplayObject> back, enter;
   for (size_t i = 0; i < window.buttons.size(); ++i) {
     const double offset = (static_cast<double>(i) - (count - 1) / 2) * kButtonSpacing;
     const auto& button = window.buttons[i];
@@ -102,17 +127,20 @@ std::shared_ptr<engine::Group> showResultWindow(app::AppContext& ctx, engine::Gr
     auto sprite = drawn->shared(drawn->child(0));
     if (button.enabled) enabled.push_back(sprite);
     if (button.name == window.backButton) back = sprite;
+    if (button.enabled && button.name == window.enterButton) enter = sprite;
   }
-  app::joinWindowKeys(
-      ctx, *group, *group,
-      [enabled] {
-        std::vector<engine::ObjectPtr> targets;
-        for (const auto& weak : enabled) {
-          if (auto button = weak.lock()) targets.push_back(button);
-        }
-        return targets;
-      },
-      back, window.backActions);
+  auto targets = [enabled] {
+    std::vector<engine::ObjectPtr> targets;
+    for (const auto& weak : enabled) {
+      if (auto button = weak.lock()) targets.push_back(button);
+    }
+    return targets;
+  };
+  if (enter.expired()) {
+    app::joinWindowKeys(ctx, *group, *group, targets, back, window.backActions);
+  } else {
+    joinQuestionKeys(ctx, *group, targets, back, enter, window.backActions);
+  }
   return group;
 }
 

@@ -51,6 +51,9 @@ struct ResultWindow {
   // arrows, Tab and Enter work every enabled button.
   std::string backButton = "window-menu-button";
   std::vector<app::Action> backActions = {app::Action::Back};
+  // The button Enter presses while the focus ring is not shown (a question's
+  // answer that needs no walking to); none when empty.
+  std::string enterButton;
 };
 
 // The panel with its lines and buttons, centred across the screen at

@@ -19,7 +19,7 @@ BoardSceneModule::BoardSceneModule(app::AppContext& ctx, RulesFactory rules)
 std::shared_ptr<engine::Group> BoardSceneModule::newScene(const nlohmann::json& params) {
   // The screen being replaced has left already; whatever of it still runs
   // holds it weakly and stops with it.
-  current_ = BoardScreen::create(ctx_, rules_(ctx_, params));
+  current_ = BoardScreen::create(ctx_, rules_(ctx_, params), params);
   return current_->root();
 }
 

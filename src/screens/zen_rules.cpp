@@ -54,6 +54,12 @@ void ZenRules::boardCleared(BoardScreen& screen) {
   RelaxRules::boardCleared(screen);
 }
 
+nlohmann::json ZenRules::boardRecord() const {
+  auto record = RelaxRules::boardRecord();
+  record["time_left"] = time_;
+  return record;
+}
+
 nlohmann::json ZenRules::nextBoardRecord(BoardScreen& screen) const {
   auto record = RelaxRules::nextBoardRecord(screen);
   record["time_left"] = screen.timeLeft();

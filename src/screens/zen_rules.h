@@ -34,6 +34,7 @@ class ZenRules : public RelaxRules {
   void addIndicators(BoardScreen& screen, engine::Group& bar, double x, double y) override;
   void pairMade(BoardScreen& screen) override;
   void boardCleared(BoardScreen& screen) override;
+  nlohmann::json boardRecord() const override;
 
  protected:
   nlohmann::json nextBoardRecord(BoardScreen& screen) const override;

@@ -192,6 +192,12 @@ const TextCase kTextCases[] = {
     {"game_rules", "Правила игры", "Game rules"},
     {"allow_notifications_item2", "Личных сообщений", "Private messages"},
     {"allow_notifications_item3", "Новых подарков", "New gifts"},
+    {"ask_restart", "Начать заново?", "Start again?"},
+    {"ask_menu", "Выйти в меню?", "Leave for the menu?"},
+    {"progress_lost", "Пройденное будет потеряно.", "What you have played is lost."},
+    {"score_kept", "Очки попадут в рекорды.", "Your score goes into the records."},
+    {"cancel", "Отмена", "Cancel"},
+    {"continue_game", "ПРОДОЛЖИТЬ", "CONTINUE"},
 };
 
 // The flattened table of one language.

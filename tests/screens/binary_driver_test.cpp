@@ -58,8 +58,8 @@ TEST(CampaignThroughTheBinary, TilesAreFoundTappedAndReadFromTheDump) {
       play(install, 2,
            intro + "tap " + centre(a) + "\ntap " + centre(b) + "\ntap " + centre(c) + "\ntap " +
                centre(d) + "\nadvance 100\ndump\n" + "advance 1000\ndump\ntap " +
-               centre(named(board, "menu-button")) + "\nadvance 700\ndump\n");
-  ASSERT_EQ(second.size(), 13u);
+               centre(named(board, "menu-button")) + "\nkey enter\nadvance 700\ndump\n");
+  ASSERT_EQ(second.size(), 14u);
   const json& played = second[6];
   const std::string index = std::to_string(a["fields"]["index"].get<int>());
   EXPECT_EQ(named(played, "tile-" + index)["fields"]["active"], 0);
@@ -71,7 +71,7 @@ TEST(CampaignThroughTheBinary, TilesAreFoundTappedAndReadFromTheDump) {
 
   EXPECT_EQ(named(second[8], "clock")["text"], "4:29");
   EXPECT_EQ(named(second[8], "lives")["fields"]["shows"], "life-4");
-  EXPECT_EQ(second[11]["app"]["scene"], "menu");
+  EXPECT_EQ(second[12]["app"]["scene"], "menu");
 }
 
 TEST(CampaignThroughTheBinary, TheKeysReachTheBoardThePauseTheHelpAndQuit) {

@@ -153,6 +153,7 @@ TEST(BoardKeys, HIsTheHintAndRRestarts) {
   press(f, "h");
   EXPECT_TRUE(f.screen().hintUsed());
   press(f, "r");
+  press(f, "enter");  // yes: the hint was used
   f.engine.advance(1600);
   ASSERT_EQ(f.changes.size(), 1u);
   EXPECT_EQ(f.changes[0].scene, "game");

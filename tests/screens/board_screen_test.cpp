@@ -448,6 +448,7 @@ TEST(BoardLeaving, FollowUpsOfALeftScreenOnlyTidyTheLooks) {
   const int c = f.tileOf("w3.1");
   f.pair(c, f.tileOf("w3.2"));
   f.tapObject("menu-button");
+  f.tapObject("yes-button");
   const std::string clock = f.textOf("clock");
   f.engine.advance(800);  // under the loading pop-up
   EXPECT_EQ(f.look(a), "normal") << "no red words under the loading pop-up";

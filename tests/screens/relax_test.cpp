@@ -195,6 +195,7 @@ TEST(RelaxGameOver, RestartBeginsANewGameAndMenuLeavesFromWindowAndBar) {
     if (c.fromWindow) f.strandBoard();
     f.audio.clearRecords();
     f.tapObject(c.button);
+    if (!c.fromWindow) f.tapObject("yes-button");  // the score carried is progress
     f.engine.advance(c.delayMs + 100);
     ASSERT_EQ(f.changes.size(), 1u) << c.button;
     EXPECT_EQ(f.changes[0].scene, c.scene) << c.button;

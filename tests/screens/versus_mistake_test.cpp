@@ -325,6 +325,7 @@ TEST(DuelBoard, RestartDropsTheWholeDuelAndMenuLeavesThroughTheLoadingWindow) {
           {"player1_score", 30},
           {"generated_words", json::array({json::array()})}});
   f.tapObject("restart-button");
+  f.tapObject("yes-button");  // player 2's turn is progress
   ASSERT_EQ(f.changes.size(), 1u);
   EXPECT_EQ(f.changes[0].params, json::object());
   EXPECT_EQ(f.interstitials, 0);

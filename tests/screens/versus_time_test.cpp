@@ -128,6 +128,7 @@ TEST(ClockDuelScreens, RestartCancelsTheClockAndTheResultRunsNone) {
   ClockDuelFixture f;
   f.open({{"status", 2}, {"player", 2}, {"time_left", 2}, {"player1_score", 5}});
   f.tapObject("restart-button");
+  f.tapObject("yes-button");
   ASSERT_EQ(f.changes.size(), 1u);
   EXPECT_EQ(f.changes[0].params, json::object());
   f.seconds(5);

@@ -166,6 +166,7 @@ TEST(ZenGameOver, TheBarsRestartStartsAFreshGame) {
   ZenFixture f;
   f.open({{"current_screen", 4}, {"current_score", 9}, {"time_left", 50}});
   f.tapObject("restart-button");
+  f.tapObject("yes-button");
   f.engine.advance(1600);
   ASSERT_EQ(f.changes.size(), 1u);
   EXPECT_EQ(f.changes[0].scene, "zen");
