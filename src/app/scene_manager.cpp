@@ -241,7 +241,8 @@ void SceneManager::preloadPictures(const std::vector<std::string>& scenes) {
   std::vector<std::string> files;
   for (const auto& scene : scenes) {
     for (auto& file : registry_.pictures(scene, ctx_)) {
-      if (std::ranges::find(files, file) == files.end()) files.push_back(std::move(file));
+      if (std::find(files.begin(), files.end(), file) == files.end())
+        files.push_back(std::move(file));
     }
   }
   preloader_.reset();

@@ -103,7 +103,8 @@ std::map<int64_t, std::set<int64_t>> playableByCategory(sqlite3* source, const c
 bool fillsABoard(const std::map<int64_t, std::set<int64_t>>& words) {
   std::vector<const std::set<int64_t>*> categories;
   for (const auto& [category, members] : words) categories.push_back(&members);
-  std::ranges::stable_sort(categories, {}, [](const auto* members) { return members->size(); });
+  std::stable_sort(categories.begin(), categories.end(),
+                   [](const auto* a, const auto* b) { return a->size() < b->size(); });
   std::set<int64_t> taken;
   size_t pairs = 0;
   for (const auto* members : categories) {

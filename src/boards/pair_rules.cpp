@@ -12,7 +12,8 @@ namespace boards {
 
 std::optional<int64_t> sharedCategory(const Tile& first, const Tile& second) {
   for (const int64_t category : first.categories) {
-    if (std::ranges::find(second.categories, category) != second.categories.end()) {
+    if (std::find(second.categories.begin(), second.categories.end(), category) !=
+        second.categories.end()) {
       return category;
     }
   }

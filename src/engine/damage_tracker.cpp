@@ -1,7 +1,6 @@
 #include "engine/damage_tracker.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "engine/display.h"
@@ -73,7 +72,9 @@ void LookDigest::mix(uint64_t v) {
 
 LookDigest& LookDigest::add(double v) {
   if (v == 0) v = 0;  // -0 and 0 draw alike
-  mix(std::bit_cast<uint64_t>(v));
+  uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  mix(bits);
   return *this;
 }
 LookDigest& LookDigest::add(long long v) {

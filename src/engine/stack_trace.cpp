@@ -1,5 +1,8 @@
 #include <cxxabi.h>
+#if __has_include(<execinfo.h>)
 #include <execinfo.h>
+#define BRIND_HAS_BACKTRACE 1
+#endif
 
 #include <cstdlib>
 #include <memory>
@@ -10,6 +13,7 @@
 
 namespace engine {
 
+#if defined(BRIND_HAS_BACKTRACE)
 namespace {
 
 // "module(_ZN6engine3fooEv+0x1c) [0x...]" -> "module(engine::foo()+0x1c) [0x...]"
@@ -47,5 +51,12 @@ std::string currentStackTrace() {
   }
   return trace;
 }
+#else
+// No stack walker in this C library (the browser build): reports go without
+// a trace rather than with a made-up one.
+std::string currentStackTrace() {
+  return {};
+}
+#endif
 
 }  // namespace engine

@@ -27,7 +27,7 @@ std::vector<std::string> gameTypeChoicePictures(const app::AppContext& ctx) {
   std::vector<std::string> files;
   for (const auto& mode : gameModes()) {
     const std::string file = ctx.layout.image(mode.picture);
-    if (std::ranges::find(files, file) == files.end()) files.push_back(file);
+    if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
   }
   files.push_back(menuButtonPicture(ctx));
   return files;

@@ -57,7 +57,8 @@ std::vector<std::string> menuPictures(app::AppContext& ctx) {
 // What the game type and level choices draw as they open.
 std::vector<std::string> menuViewPictures(app::AppContext& ctx) {
   std::vector<std::string> files = gameTypeChoicePictures(ctx);
-  std::ranges::move(levelChoicePictures(ctx), std::back_inserter(files));
+  std::vector<std::string> levels = levelChoicePictures(ctx);
+  std::move(levels.begin(), levels.end(), std::back_inserter(files));
   return files;
 }
 

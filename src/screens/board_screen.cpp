@@ -691,7 +691,7 @@ int64_t BoardScreen::secondsOnBoard() const {
 
 void BoardScreen::check_end() {
   if (!isPlaying()) return;
-  if (std::ranges::none_of(tiles_, &boards::Tile::active)) {
+  if (std::none_of(tiles_.begin(), tiles_.end(), [](const boards::Tile& t) { return t.active; })) {
     claimEnd();
     ctx_.services.settings->incrementSetting("played_games");
     boards::sound_fan2(ctx_, soundFlag());

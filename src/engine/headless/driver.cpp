@@ -11,6 +11,7 @@
 
 #include "engine/engine.h"
 #include "engine/key_names.h"
+#include "engine/parse_number.h"
 
 namespace engine {
 
@@ -46,12 +47,11 @@ std::vector<std::string_view> words(std::string_view text) {
 }
 
 double number(std::string_view command, std::string_view text) {
-  double value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+  const std::optional<double> value = parseDecimal(text);
+  if (!value || !std::isfinite(*value)) {
     throw CommandError(std::string(command) + ": not a number: " + std::string(text));
   }
-  return value;
+  return *value;
 }
 
 int integer(std::string_view command, std::string_view text) {
