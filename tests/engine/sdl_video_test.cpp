@@ -721,6 +721,88 @@ TEST(VideoWindow, EventsReachTheEngine) {
   EXPECT_EQ(engine.renderer, nullptr);
 }
 
+// A touch screen sends each finger twice, as a finger and as a mouse made of
+// it: the finger is the touch, the first one down until it lifts, and the
+// made-up mouse is dropped, so one tap is one tap. A hidden window (a page in
+// a background tab) suspends the game as a minimised one does.
+TEST(VideoWindow, AFingerIsOneTouchAndAHiddenWindowSuspends) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  Engine engine(Engine::ClockMode::Manual, 1366, 768);
+  VideoConfig config;
+  config.resourceDir = BRIND_SOURCE_DIR "/assets";
+  config.pixelWidth = 683;
+  config.pixelHeight = 384;
+  auto video = Video::create(engine, config);
+  ASSERT_TRUE(video) << SDL_GetError();
+  const Uint32 window = SDL_GetWindowID(video->window());
+  std::vector<std::pair<TouchEvent::Phase, std::pair<double, double>>> touches;
+  engine.addRuntimeTouchListener([&](TouchEvent& e) {
+    touches.push_back({e.phase, {e.x, e.y}});
+    return true;
+  });
+
+  auto finger = [&](Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.windowID = window;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    SDL_PushEvent(&e);
+  };
+  auto madeUpMouse = [&](Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.windowID = window;
+    e.button.which = SDL_TOUCH_MOUSEID;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 341;
+    e.button.y = 192;
+    SDL_PushEvent(&e);
+  };
+  finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f);
+  madeUpMouse(SDL_MOUSEBUTTONDOWN);
+  finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f);  // a second finger meanwhile
+  finger(SDL_FINGERMOTION, 8, 0.2f, 0.2f);
+  finger(SDL_FINGERMOTION, 7, 0.25f, 0.5f);
+  finger(SDL_FINGERUP, 8, 0.2f, 0.2f);
+  finger(SDL_FINGERUP, 7, 0.25f, 0.75f);
+  madeUpMouse(SDL_MOUSEBUTTONUP);
+  video->pumpEvents();
+  engine.runFrame();
+  // A finger's place is a fraction of the window: where it lands in content
+  // units depends only on the window's pixel size.
+  int width = 0, height = 0;
+  SDL_GetWindowSizeInPixels(video->window(), &width, &height);
+  auto at = [&](double fx, double fy) {
+    return engine.content().windowToContent(fx * width, fy * height);
+  };
+  using Phase = TouchEvent::Phase;
+  const std::vector<std::pair<Phase, std::pair<double, double>>> expected{
+      {Phase::Began, at(0.5, 0.5)}, {Phase::Moved, at(0.25, 0.5)}, {Phase::Ended, at(0.25, 0.75)}};
+  EXPECT_EQ(touches, expected);
+  EXPECT_NEAR(touches[0].second.first, engine.content().width / 2, 1.0);
+
+  touches.clear();
+  finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f);  // the next finger is a touch again
+  video->pumpEvents();
+  engine.runFrame();
+  ASSERT_EQ(touches.size(), 1u);
+  EXPECT_EQ(touches[0].first, Phase::Began);
+
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = window;
+  e.window.event = SDL_WINDOWEVENT_HIDDEN;
+  SDL_PushEvent(&e);
+  video->pumpEvents();
+  EXPECT_TRUE(engine.isSuspended());
+  e.window.event = SDL_WINDOWEVENT_SHOWN;
+  SDL_PushEvent(&e);
+  video->pumpEvents();
+  EXPECT_FALSE(engine.isSuspended());
+}
+
 // A full-screen start opens a window of the monitor's size, not the one asked
 // for: the content area takes that window's proportions (5:4 gives 960 x 768).
 TEST(VideoWindow, TheContentAreaFollowsTheWindowThatOpened) {

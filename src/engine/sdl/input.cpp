@@ -27,6 +27,17 @@ std::string keyName(SDL_Keycode key) {
   return name;
 }
 
+// Window points to the window's pixels: more than one where the screen has
+// more pixels than points (a phone's page), the events being in points.
+double pixelsPerPoint(Uint32 windowId) {
+  SDL_Window* window = SDL_GetWindowFromID(windowId);
+  if (!window) return 1.0;
+  int points = 0, pixels = 0, height = 0;
+  SDL_GetWindowSize(window, &points, &height);
+  SDL_GetWindowSizeInPixels(window, &pixels, &height);
+  return points > 0 && pixels > 0 ? double(pixels) / points : 1.0;
+}
+
 // Keys that repeat while held: the ones that edit typed text.
 bool repeatsWhileHeld(const std::string& name) {
   return name == "backspace" || name == "delete" || name == "left" || name == "right";
@@ -41,9 +52,38 @@ bool InputTranslator::pump() {
   return keepRunning;
 }
 
-void InputTranslator::touch(TouchEvent::Phase phase, int px, int py) {
+void InputTranslator::touch(TouchEvent::Phase phase, double px, double py) {
   auto [cx, cy] = engine_.content().windowToContent(px, py);
   engine_.injectTouch(phase, cx, cy);
+}
+
+void InputTranslator::mouseTouch(TouchEvent::Phase phase, const SDL_MouseButtonEvent& event) {
+  const double scale = pixelsPerPoint(event.windowID);
+  touch(phase, event.x * scale, event.y * scale);
+}
+
+// The first finger down is the touch; others are ignored until it lifts. The
+// position is a fraction of the window.
+void InputTranslator::finger(const SDL_TouchFingerEvent& event) {
+  const bool isTheFinger = finger_ && *finger_ == event.fingerId;
+  TouchEvent::Phase phase;
+  if (event.type == SDL_FINGERDOWN) {
+    if (finger_) return;
+    finger_ = event.fingerId;
+    phase = TouchEvent::Phase::Began;
+  } else if (!isTheFinger) {
+    return;
+  } else if (event.type == SDL_FINGERUP) {
+    finger_.reset();
+    phase = TouchEvent::Phase::Ended;
+  } else {
+    phase = TouchEvent::Phase::Moved;
+  }
+  int width = 0, height = 0;
+  SDL_Window* window = SDL_GetWindowFromID(event.windowID);
+  if (!window) window = SDL_GetMouseFocus();
+  if (window) SDL_GetWindowSizeInPixels(window, &width, &height);
+  touch(phase, event.x * width, event.y * height);
 }
 
 void InputTranslator::updateSuspension() {
@@ -67,6 +107,7 @@ void InputTranslator::handleWindowEvent(const SDL_WindowEvent& event) {
       hooks_.uncovered();  // the screen lost what was shown
       return;
     case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:  // a page whose tab is in the background
       minimized_ = true;
       break;
     case SDL_WINDOWEVENT_RESTORED:
@@ -120,23 +161,35 @@ void InputTranslator::handleEvent(const SDL_Event& event, bool& keepRunning) {
       keepRunning = false;
       break;
     case SDL_MOUSEBUTTONDOWN:
-      if (event.button.button != SDL_BUTTON_LEFT) break;
+      // A finger comes as a finger event and again as the mouse: the finger counts.
+      if (event.button.button != SDL_BUTTON_LEFT || event.button.which == SDL_TOUCH_MOUSEID) break;
       mouseDown_ = true;
-      touch(TouchEvent::Phase::Began, event.button.x, event.button.y);
+      mouseTouch(TouchEvent::Phase::Began, event.button);
       break;
     case SDL_MOUSEMOTION: {
-      auto [cx, cy] = engine_.content().windowToContent(event.motion.x, event.motion.y);
+      if (event.motion.which == SDL_TOUCH_MOUSEID) break;
+      const double scale = pixelsPerPoint(event.motion.windowID);
+      const double px = event.motion.x * scale, py = event.motion.y * scale;
+      auto [cx, cy] = engine_.content().windowToContent(px, py);
       engine_.injectPointerMove(cx, cy);
-      if (mouseDown_) touch(TouchEvent::Phase::Moved, event.motion.x, event.motion.y);
+      if (mouseDown_) touch(TouchEvent::Phase::Moved, px, py);
       break;
     }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+      finger(event.tfinger);
+      break;
     case SDL_MOUSEWHEEL:
       wheel(event.wheel);
       break;
     case SDL_MOUSEBUTTONUP:
-      if (event.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+      if (event.button.button != SDL_BUTTON_LEFT || !mouseDown_ ||
+          event.button.which == SDL_TOUCH_MOUSEID) {
+        break;
+      }
       mouseDown_ = false;
-      touch(TouchEvent::Phase::Ended, event.button.x, event.button.y);
+      mouseTouch(TouchEvent::Phase::Ended, event.button);
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
