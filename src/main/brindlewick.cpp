@@ -40,6 +40,17 @@ void returnLargeBlocksWhenFreed() {
 #endif
 }
 
+// Everything the running game is made of. A browser page goes on running the
+// game after main has returned, so this lives on the heap and is let go of
+// only where the run really ends with main.
+struct RunningGame {
+  explicit RunningGame(const engine::PlatformOptions& platform) : runner(platform) {}
+  engine::PlatformRunner runner;
+  std::optional<engine::FileLocations> folders;
+  std::shared_ptr<online::OnlineServices> services;
+  std::unique_ptr<app::Application> game;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,8 +84,9 @@ int main(int argc, char** argv) {
         app::l10n::textIn(app::l10n::languageCode(device.language()), "game_name");
     options.platform.windowStateFile =
         engine::windowStateFile(engine::configDirFor(options.locations)).string();
-    engine::PlatformRunner runner(options.platform);
-    std::optional<engine::FileLocations> folders;
+    auto running = std::make_unique<RunningGame>(options.platform);
+    engine::PlatformRunner& runner = running->runner;
+    std::optional<engine::FileLocations>& folders = running->folders;
     try {
       folders.emplace(options.locations);
     } catch (const engine::FolderError& e) {
@@ -99,18 +111,23 @@ int main(int argc, char** argv) {
     startup.style = options.style;
     startup.askBeforeQuitting = !options.platform.headless;
     online::installAdRotation(startup.hooks);
-    // Owned here for the whole run; the menu's slot only looks at them.
-    const auto services = online::installOnlineServices(startup.hooks);
-    *onlineServices = services;
+    // Owned by the run; the menu's slot only looks at them.
+    running->services = online::installOnlineServices(startup.hooks);
+    *onlineServices = running->services;
 
-    app::Application game(runner.engine(), std::move(scenes), std::move(startup));
+    running->game =
+        std::make_unique<app::Application>(runner.engine(), std::move(scenes), std::move(startup));
+    app::Application& game = *running->game;
     try {
       game.start();
     } catch (const app::StartupError& e) {
       runner.ui().showAlert(app::Application::kAlertTitle, e.what(), {"OK"}, [](int) {});
       return 1;
     }
-    return runner.run([&game] { return game.appState(); });
+    const int exitCode = runner.run([&game] { return game.appState(); });
+    // The page's frames own it now.
+    if (runner.runsAfterReturn()) static_cast<void>(running.release());
+    return exitCode;
   } catch (const std::exception& e) {
     engine::log::error("brindlewick: %s", e.what());
     return 1;

@@ -26,9 +26,23 @@
 #include "engine/sdl/native_ui.h"
 #include "engine/sdl/video.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+
+#include "engine/web/page.h"
+#endif
+
 namespace engine {
 
 namespace {
+
+#if defined(__EMSCRIPTEN__)
+// A browser page: the browser's frames drive the loop, there is always a
+// canvas and never a standard input.
+constexpr bool kInPage = true;
+#else
+constexpr bool kInPage = false;
+#endif
 
 template <typename T>
 bool parseWhole(std::string_view text, T& value) {
@@ -64,7 +78,7 @@ extern "C" void onStopSignal(int signal) {
   gStopSignal = signal;
 }
 
-void catchStopSignals() {
+[[maybe_unused]] void catchStopSignals() {  // not in a page: no signals come
   struct sigaction action {};
   action.sa_handler = onStopSignal;
   sigemptyset(&action.sa_mask);
@@ -144,6 +158,8 @@ PlatformArgs parsePlatformArgs(int argc, const char* const* argv) {
 PlatformRunner::PlatformRunner(PlatformOptions options) : options_(std::move(options)) {
   if (options_.resourceDir.empty()) options_.resourceDir = defaultResourceDir();
   const bool headless = options_.headless;
+  // A driven page draws into its canvas, on the manual clock.
+  const bool offScreen = headless && !kInPage;
   engine_ = std::make_unique<Engine>(headless ? Engine::ClockMode::Manual : Engine::ClockMode::Real,
                                      options_.pixelWidth, options_.pixelHeight);
 
@@ -158,7 +174,7 @@ PlatformRunner::PlatformRunner(PlatformOptions options) : options_(std::move(opt
 
   VideoConfig video;
   video.resourceDir = options_.resourceDir;
-  video.headless = headless;
+  video.headless = offScreen;
   video.pixelWidth = options_.pixelWidth;
   video.pixelHeight = options_.pixelHeight;
   video.fullscreen = options_.fullscreen;
@@ -167,7 +183,7 @@ PlatformRunner::PlatformRunner(PlatformOptions options) : options_(std::move(opt
   video.windowStateFile = options_.windowStateFile;
   video.iconFile = "images/app-icon.png";
   video_ = Video::create(*engine_, video);
-  if (!video_ && !headless) throw std::runtime_error("no window could be opened");
+  if (!video_ && !offScreen) throw std::runtime_error("no window could be opened");
   if (!video_) log::info("platform: running without drawing");
 
   if (!headless) audio_ = SdlAudio::create(*engine_, options_.resourceDir);
@@ -180,7 +196,7 @@ PlatformRunner::PlatformRunner(PlatformOptions options) : options_(std::move(opt
   }
   engine_->audio = audio_.get();
   engine_->ui = ui_.get();
-  engine_->renderEveryFrame = !headless;
+  engine_->renderEveryFrame = !offScreen;
   if (headless && options_.checkRedraw && video_) startRedrawCheck(video);
 }
 
@@ -206,11 +222,19 @@ PlatformRunner::~PlatformRunner() {
 }
 
 int PlatformRunner::run(std::function<nlohmann::json()> appState) {
+#if defined(__EMSCRIPTEN__)
+  return runPage(std::move(appState));
+#else
   catchStopSignals();
   if (options_.headless && options_.driver)
     return runDriver(std::cin, std::cout, std::move(appState));
   if (options_.headless) return runHeadless();
   return runWindow();
+#endif
+}
+
+bool PlatformRunner::runsAfterReturn() const {
+  return kInPage;
 }
 
 int PlatformRunner::runDriver(std::istream& in, std::ostream& out,

@@ -22,6 +22,7 @@
 
 namespace engine {
 
+class Driver;
 class Video;
 struct VideoConfig;
 
@@ -77,8 +78,11 @@ class PlatformRunner {
   uint64_t seed() const { return seed_; }
 
   // Runs until the game quits; gives engine.quit's exit code. appState fills
-  // the "app" member of the driver's dumps.
+  // the "app" member of the driver's dumps. In a browser page it returns at
+  // once: the page's frames run the game from then on, so the runner and
+  // everything the game uses must outlive the caller (runsAfterReturn).
   int run(std::function<nlohmann::json()> appState = {});
+  bool runsAfterReturn() const;
   // The automation driver on any pair of streams.
   int runDriver(std::istream& in, std::ostream& out, std::function<nlohmann::json()> appState = {});
 
@@ -87,6 +91,8 @@ class PlatformRunner {
   // Waits while the screen is still and nothing is due; false when something is.
   bool sleepUntilDue();
   int runHeadless();
+  int runPage(std::function<nlohmann::json()> appState);
+  void pageFrame();
   void startRedrawCheck(VideoConfig config);
 
   PlatformOptions options_;
@@ -96,6 +102,9 @@ class PlatformRunner {
   std::unique_ptr<Renderer> redrawCheck_;
   std::unique_ptr<Audio> audio_;
   std::unique_ptr<NativeUi> ui_;
+  std::unique_ptr<Driver> pageDriver_;  // a page's driver function, steering this run
+
+  friend struct PageExports;
 };
 
 }  // namespace engine

@@ -150,17 +150,27 @@ ImageCache::Decoded ImageCache::decodeFile(const std::string& path, bool doubleR
   return decoded;
 }
 
+namespace {
+// Where there are no threads (a browser page built without them), a picture
+// asked for ahead is decoded when it is first needed instead.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr std::launch kDecodeAhead = std::launch::deferred;
+#else
+constexpr std::launch kDecodeAhead = std::launch::async;
+#endif
+}  // namespace
+
 void ImageCache::decodeAhead(const std::string& file) {
   if (pictures_.contains(file) || surfaces_.contains(file) || decoding_.contains(file)) return;
   if (isMissingNow(file)) return;
-  decoding_.emplace(file, std::async(std::launch::async, decodeFile, pathOf(file),
+  decoding_.emplace(file, std::async(kDecodeAhead, decodeFile, pathOf(file),
                                      isDoubleResolution(file), pixelsPerUnit_));
 }
 
 bool ImageCache::isDecodedAhead(const std::string& file) const {
   auto it = decoding_.find(file);
   return it == decoding_.end() ||
-         it->second.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+         it->second.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
 }
 
 void ImageCache::setPixelsPerUnit(double pixels) {

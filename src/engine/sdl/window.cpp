@@ -74,6 +74,11 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, unsigne
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
   if (placed.maximized) flags |= SDL_WINDOW_MAXIMIZED;
   if (placed.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+#if defined(__EMSCRIPTEN__)
+  // A page's canvas takes the page's size in the screen's own pixels; a
+  // browser goes full screen only at a key or a tap, never at start.
+  flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
   const bool anywhere = request.usableAreas.empty();
   const int x = anywhere ? int(SDL_WINDOWPOS_CENTERED) : placed.normal.x;
   const int y = anywhere ? int(SDL_WINDOWPOS_CENTERED) : placed.normal.y;

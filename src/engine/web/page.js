@@ -1,0 +1,162 @@
+// The page's side of the browser build, run before the game starts (a
+// --pre-js of the link). It gives the game:
+//  - its data folder (/persist) kept in the browser's IndexedDB: loaded before
+//    main runs, written back after the frame in which anything under it was
+//    written (each SQLite transaction ends in writes) and when the page is
+//    hidden or left;
+//  - the environment the page sets in globalThis.BRIND_ENV (server addresses
+//    for tests and staging, as BRIND_* variables are on the desktop);
+//  - HTTP through fetch() for the engine's HTTP client;
+//  - Module.driver(command): the automation driver's one-line commands, each
+//    answered with the same JSON text as on the desktop;
+//  - what a page shows once the game has quit.
+var Module = typeof Module !== 'undefined' ? Module : {};
+
+(function () {
+  var dataFolder = '/persist';
+  var dirty = false, syncing = false, again = false;
+
+  function underData(path) {
+    return typeof path === 'string' && (path === dataFolder || path.indexOf(dataFolder + '/') === 0);
+  }
+
+  // Any change under the data folder marks it for the next write-back.
+  function watchWrites() {
+    function watch(name, pathOf) {
+      var original = FS[name];
+      FS[name] = function () {
+        if (underData(pathOf.apply(null, arguments))) dirty = true;
+        return original.apply(FS, arguments);
+      };
+    }
+    var first = function (path) { return path; };
+    var streamPath = function (stream) { return stream && stream.path; };
+    watch('write', streamPath);
+    watch('unlink', first);
+    watch('rename', function (from, to) { return underData(from) ? from : to; });
+    watch('truncate', first);
+    watch('ftruncate', function (fd) { var s = FS.getStream(fd); return s && s.path; });
+    watch('mkdir', first);
+    watch('rmdir', first);
+  }
+
+  function keepFiles(always) {
+    if (!dirty && !always) return;
+    if (syncing) { again = true; return; }
+    syncing = true;
+    dirty = false;
+    FS.syncfs(false, function (error) {
+      syncing = false;
+      if (error) console.warn('brindlewick: the saved game could not be stored in this browser', error);
+      if (again) { again = false; keepFiles(true); }
+    });
+  }
+  Module.brindKeepFiles = keepFiles;
+
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(function () {
+    var env = globalThis.BRIND_ENV || {};
+    Object.keys(env).forEach(function (key) {
+      if (typeof env[key] === 'string') ENV[key] = env[key];
+    });
+    FS.mkdir(dataFolder);
+    FS.mount(IDBFS, {}, dataFolder);
+    addRunDependency('brind-data');
+    FS.syncfs(true, function (error) {
+      // Without storage (a private window may refuse it) the game still
+      // plays; it only forgets at the next visit.
+      if (error) console.warn('brindlewick: this browser keeps no saved game', error);
+      watchWrites();
+      removeRunDependency('brind-data');
+    });
+  });
+
+  function hidden() { keepFiles(true); }
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden') hidden();
+  });
+  window.addEventListener('pagehide', hidden);
+
+  // ---- HTTP
+  var transfers = {};
+  function done(id, status, bytes, error) {
+    var body = 0, length = 0;
+    if (bytes && bytes.length) {
+      body = _malloc(bytes.length);
+      HEAPU8.set(bytes, body);
+      length = bytes.length;
+    }
+    var message = error ? stringToNewUTF8(error) : 0;
+    Module._brind_fetch_done(id, status, body, length, message);
+    if (message) _free(message);
+  }
+  Module.brindFetch = function (id, method, url, headers, body, timeoutMs, follow, limit) {
+    var abort = new AbortController();
+    var timer = setTimeout(function () { abort.abort(); }, timeoutMs);
+    transfers[id] = abort;
+    var init = { method: method, headers: headers, signal: abort.signal,
+                 redirect: follow ? 'follow' : 'manual', credentials: 'omit', cache: 'no-store' };
+    if (body) init.body = body;
+    function finish(status, bytes, error) {
+      clearTimeout(timer);
+      if (!transfers[id]) return;  // cancelled
+      delete transfers[id];
+      done(id, status, bytes, error);
+    }
+    fetch(url, init).then(function (response) {
+      if (response.type === 'opaqueredirect') return finish(0, null, 'a redirect that is not followed');
+      var declared = Number(response.headers.get('Content-Length') || 0);
+      if (declared > limit) { abort.abort(); return finish(0, null, 'the reply is longer than the limit'); }
+      var reader = response.body.getReader(), parts = [], received = 0;
+      function read() {
+        return reader.read().then(function (chunk) {
+          if (chunk.done) {
+            var bytes = new Uint8Array(received), at = 0;
+            parts.forEach(function (part) { bytes.set(part, at); at += part.length; });
+            return finish(response.status, bytes, null);
+          }
+          received += chunk.value.length;
+          if (received > limit) {
+            abort.abort();
+            return finish(0, null, 'the reply is longer than the limit');
+          }
+          parts.push(chunk.value);
+          return read();
+        });
+      }
+      return read();
+    }).catch(function (error) {
+      finish(0, null, abort.signal.aborted ? 'timed out' : String(error && error.message || error));
+    });
+  };
+  Module.brindFetchAbort = function (id) {
+    var abort = transfers[id];
+    delete transfers[id];
+    if (abort) abort.abort();
+  };
+
+  // ---- The driver and the page's state
+  Module.driver = function (command) {
+    return Module.ccall('brind_driver', 'string', ['string'], [String(command)]);
+  };
+  Module.contentToPage = function (x, y) {
+    var answer = Module.ccall('brind_content_to_page', 'string', ['number', 'number'], [x, y]);
+    return JSON.parse(answer);
+  };
+  Module.frameTimes = function () {
+    return JSON.parse(Module.ccall('brind_frame_times', 'string', [], []));
+  };
+  Module.toggleFullscreen = function () { Module.ccall('brind_toggle_fullscreen', null, [], []); };
+  var ready;
+  Module.gameReady = new Promise(function (resolve) { ready = resolve; });
+  Module.brindFirstFrame = function () {
+    if (typeof performance !== 'undefined' && performance.mark) performance.mark('brind-first-frame');
+    ready();
+  };
+  Module.brindShowClosed = function () {
+    var closed = document.getElementById('closed');
+    if (closed) closed.hidden = false;
+    var canvas = document.getElementById('canvas');
+    if (canvas) canvas.hidden = true;
+  };
+})();
