@@ -109,6 +109,11 @@ SceneManager::SceneManager(AppContext& ctx, SceneRegistry registry)
 
 SceneManager::~SceneManager() {
   if (swapTimer_ && ctx_.services.engine) ctx_.services.engine->cancelTimer(swapTimer_);
+  if (ctx_.services.engine) {
+    for (const engine::TimerHandle& reclaim : reclaimTimers_) {
+      ctx_.services.engine->cancelTimer(reclaim);
+    }
+  }
   ctx_.navigator.changeScene = nullptr;
   ctx_.navigator.preloadScene = nullptr;
   root_->removeSelf();
@@ -257,10 +262,11 @@ void SceneManager::dropModule(const std::string& scene) {
   std::shared_ptr<SceneModule> dropped = std::move(it->second);
   modules_.erase(it);
   engine::Engine* engine = ctx_.services.engine;
-  engine->performWithDelay(kReclaimDelayMs, [dropped, engine](const engine::TimerEvent&) mutable {
-    dropped.reset();
-    if (engine->renderer) engine->renderer->releaseUnused();
-  });
+  reclaimTimers_.push_back(engine->performWithDelay(
+      kReclaimDelayMs, [dropped, engine](const engine::TimerEvent&) mutable {
+        dropped.reset();
+        if (engine->renderer) engine->renderer->releaseUnused();
+      }));
 }
 
 void SceneManager::replaceView(std::shared_ptr<engine::Group>& view) {

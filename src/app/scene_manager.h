@@ -144,6 +144,9 @@ class SceneManager {
   std::shared_ptr<engine::Group> currentScreen_, nextScreen_;
   bool changing_ = false;
   engine::TimerHandle swapTimer_;
+  // The screens let go of a little later (dropModule): cancelled with the
+  // manager, so none outlives the context it was made with.
+  std::vector<engine::TimerHandle> reclaimTimers_;
 };
 
 }  // namespace app
