@@ -25,6 +25,15 @@ double calculateAdaptivePosition(const AppContext& ctx, double min, double max) 
   return calculateAdaptivePosition(ctx.layout.width, min, max);
 }
 
+void chooseLanguage(AppContext& ctx, std::string_view lang) {
+  auto* localization = ctx.services.localization;
+  if (!localization) return;
+  localization->choose(lang);
+  ctx.services.translation = &localization->init();
+  ctx.services.lang = localization->lang();
+  if (ctx.services.settings) ctx.services.settings->setSetting(kLanguageSetting, ctx.services.lang);
+}
+
 void sendStatistics(std::string_view /*provider*/, std::string_view /*eventType*/, bool /*isClick*/,
                     std::string_view /*destination*/) {}
 

@@ -18,6 +18,15 @@ void showInterBanner(const AppContext& ctx);
 double calculateAdaptivePosition(const AppContext& ctx, double min, double max);
 double calculateAdaptivePosition(double width, double min, double max);
 
+// The settings key of the player's choice of language ("ru" or "en"; no row:
+// the interface language decides).
+inline constexpr const char* kLanguageSetting = "language";
+
+// Makes `lang` the game's language at once: the shared text table is rebuilt in
+// place (every holder of it sees the new texts) and the choice is stored, so the
+// next start speaks it too. The screen shown draws its texts again itself.
+void chooseLanguage(AppContext& ctx, std::string_view lang);
+
 // A hook for usage statistics; it has no effect.
 void sendStatistics(std::string_view provider, std::string_view eventType, bool isClick = false,
                     std::string_view destination = {});

@@ -1,5 +1,8 @@
 #include "app/intro.h"
 
+#include <string>
+#include <string_view>
+
 #include "tinkerloom/display_extensions.h"
 
 namespace app {
@@ -31,6 +34,18 @@ constexpr Sweep kSweeps[3] = {
     {"images/logo_mask4.png", 1.0, 510, -550, 2300},
 };
 
+// Keys that belong to the window or only hold a chord, not a player's "go on".
+bool isWindowsKey(const engine::KeyEvent& key) {
+  const std::string& name = key.name;
+  auto endsWith = [&name](std::string_view end) {
+    return name.size() >= end.size() &&
+           name.compare(name.size() - end.size(), end.size(), end) == 0;
+  };
+  return key.alt || name == "f11" || name == "f1" || endsWith("ctrl") || endsWith("shift") ||
+         endsWith("alt") || endsWith("gui") || name == engine::kWheelUpKey ||
+         name == engine::kWheelDownKey;
+}
+
 }  // namespace
 
 Intro::Intro(AppContext& ctx, std::shared_ptr<engine::Group> logoGroup,
@@ -41,6 +56,7 @@ Intro::~Intro() {
   engine::Engine& engine = *ctx_.services.engine;
   engine.cancelTimer(sweepTimer_);
   engine.cancelTimer(fadeOutTimer_);
+  if (keyListener_) engine.removeKeyListener(keyListener_);
   if (black_) engine.transitions().cancelObject(black_.get());
 }
 
@@ -52,8 +68,9 @@ std::shared_ptr<engine::Image> Intro::newLogo(double scale) {
   return logo;
 }
 
-void Intro::start() {
+void Intro::start(bool skippable) {
   engine::Engine& engine = *ctx_.services.engine;
+  skippable_ = skippable;
   // The first frame draws the logo under every mask: decoded side by side
   // while the rest of the start-up runs, instead of one after another in it.
   if (engine.renderer) {
@@ -83,6 +100,34 @@ void Intro::start() {
       engine.performWithDelay(kSweepAtMs, [this](const engine::TimerEvent&) { sweepMasks(); });
   fadeOutTimer_ =
       engine.performWithDelay(kFadeOutAtMs, [this](const engine::TimerEvent&) { fadeOutLogo(); });
+  if (skippable_) listenForSkipping();
+}
+
+void Intro::listenForSkipping() {
+  engine::Engine& engine = *ctx_.services.engine;
+  // The black veil covers the screen: the end of a touch on it skips. The
+  // first scene is built after the touch, so none of it reaches a button.
+  black_->isHitTestable = true;
+  black_->fields["skippable"] = true;
+  black_->addTouchListener([this](engine::TouchEvent& event) {
+    if (event.phase == engine::TouchEvent::Phase::Ended) skip();
+    return true;
+  });
+  keyListener_ = engine.addKeyListener([this](const engine::KeyEvent& key) {
+    if (!key.down || finished_ || isWindowsKey(key)) return false;
+    skip();
+    return true;
+  });
+}
+
+void Intro::skip() {
+  if (!skippable_ || finished_) return;
+  engine::Engine& engine = *ctx_.services.engine;
+  engine.cancelTimer(sweepTimer_);
+  engine.cancelTimer(fadeOutTimer_);
+  sweepTimer_ = fadeOutTimer_ = {};
+  for (const auto& object : logoGroup_->children()) engine.transitions().cancelObject(object.get());
+  finish();
 }
 
 void Intro::sweepMasks() {
@@ -98,6 +143,8 @@ void Intro::fadeOutLogo() {
 
 void Intro::finish() {
   finished_ = true;
+  if (keyListener_) ctx_.services.engine->removeKeyListener(keyListener_);
+  keyListener_ = 0;
   logoGroup_->removeSelf();
   if (onFinished_) onFinished_();
 }

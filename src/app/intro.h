@@ -1,7 +1,8 @@
 #pragma once
-// The maker's logo intro, which always plays and cannot be skipped: the logo
-// fades in, three masked copies sweep a stripe of light across it, the logo
-// fades out while the screen goes black, and at 6200 ms the game moves on.
+// The maker's logo intro: the logo fades in, three masked copies sweep a
+// stripe of light across it, the logo fades out while the screen goes black,
+// and at 6200 ms the game moves on. A player who has seen it once may end it
+// at once with a key, a click or a tap.
 #include <functional>
 #include <memory>
 
@@ -25,8 +26,12 @@ class Intro {
   Intro& operator=(const Intro&) = delete;
 
   // Builds the logo and sets up every tween and timer; returns at once.
-  void start();
+  // With `skippable`, a key (not a modifier, F11 or an Alt chord: those are the
+  // window's) or the end of a touch anywhere ends the intro at once.
+  void start(bool skippable = false);
   bool isFinished() const { return finished_; }
+  // Ends the intro now, as its last frame would, when it may be skipped.
+  void skip();
 
  private:
   std::shared_ptr<engine::Image> newLogo(double scale);
@@ -40,8 +45,12 @@ class Intro {
   std::shared_ptr<engine::Rect> black_;
   std::shared_ptr<engine::Image> logo_;
   std::shared_ptr<engine::Image> sweeps_[3];
+  void listenForSkipping();
+
   bool finished_ = false;
+  bool skippable_ = false;
   engine::TimerHandle sweepTimer_, fadeOutTimer_;
+  int keyListener_ = 0;
 };
 
 }  // namespace app

@@ -108,6 +108,46 @@ constexpr Translation kTranslations[] = {
     {"damaged_log",
      "Последние ходы перед сбоем не удалось прочитать. Сохранение, каким оно было, сбережено в ",
      "The last moves before the game stopped could not be read. The save as it was is kept as "},
+    // The line under each mode of the game-type choice, keyed by the mode's scene.
+    {"mode_game", "45 уровней: успейте в срок и не ошибайтесь",
+     "45 levels against the clock and a limit of wrong pairs"},
+    {"mode_relax", "Без часов: быстрые пары дают больше очков", "No clock: quick pairs score more"},
+    {"mode_zen", "30 секунд, и каждая пара добавляет 5", "30 seconds, and every pair adds 5"},
+    {"mode_versusmistake", "Двое по очереди, до первой ошибки",
+     "Two players in turn, until a wrong pair"},
+    {"mode_versustime", "Двое по очереди, по 3 минуты", "Two players in turn, 3 minutes each"},
+    // The rules window, behind the menu's HOW TO PLAY and the pause window.
+    {"how_to_play", "КАК ИГРАТЬ", "HOW TO PLAY"},
+    {"how_to_play_button", "Как играть", "How to play"},
+    {"rules_pairs", "Как найти пару", "Making pairs"},
+    {"rules_pair", "Нажмите на два слова из одной категории, и оба камня разобьются.",
+     "Tap two words that share a category and both stones break."},
+    {"rules_any", "Подходит любая общая категория: всплывающая табличка назовёт её.",
+     "Any category they share will do: the pop-up names it."},
+    {"rules_strand",
+     "Не спешите: у многих слов несколько категорий, и неосторожная пара может оставить слово "
+     "без партнёра. Когда пар больше нет, игра окончена.",
+     "Take care: many words belong to more than one category, so a careless pair can leave a "
+     "word without a partner. When no pair is left, the game is over."},
+    {"rules_modes", "Режимы", "Modes"},
+    {"rules_game", "уровни из 1-5 полей; у уровня может быть время и предел ошибок.",
+     "levels of one to five boards; a level may set a clock and a limit of wrong pairs."},
+    {"rules_relax", "без часов; пара за 3 секунды даёт 3 очка, за 5 секунд 2, позже 1; ошибка -1.",
+     "no clock; a pair within 3 seconds scores 3, within 5 seconds 2, later 1; a wrong pair -1."},
+    {"rules_zen", "30 секунд на часах, каждая пара добавляет 5; очки как в релаксе.",
+     "30 seconds on the clock, every pair winds it up by 5; points as in relax."},
+    {"rules_versusmistake", "двое по очереди на одних полях; ход длится до первой ошибки.",
+     "two players take turns on the same boards; a turn lasts until a wrong pair."},
+    {"rules_versustime", "то же, но у каждого 3 минуты, а ошибки ничего не стоят.",
+     "the same, but each turn has 3 minutes and wrong pairs cost nothing."},
+    {"rules_example_1", "Яблоко", "Apple"},
+    {"rules_example_2", "Груша", "Pear"},
+    {"rules_example_category", "Фрукты", "Fruits"},
+    // The first campaign board shows a new player one pair.
+    {"guide_pair", "Эти два слова из одной категории: нажмите на оба",
+     "These two words share a category: tap both"},
+    // The settings window's language line; each language is named in its own words.
+    {"language", "Язык", "Language"},
     // Kept in the table although no screen shows them.
     {"leave_to_menu", "Вернуться в меню?", "Return to menu?"},
     {"current_game", "Текущая игра будет завершена.", "Current game will be abandoned."},
@@ -181,6 +221,11 @@ bool Localization::configure(std::string_view interfaceLanguage, std::string_vie
 const Localization::Decision& Localization::decided() const {
   if (!decision_) throw std::logic_error("l10n::configure must run before the language is used");
   return *decision_;
+}
+
+void Localization::choose(std::string_view lang) {
+  if (!decision_) throw std::logic_error("l10n::configure must run before a language is chosen");
+  decision_->lang = lang == "ru" ? "ru" : "en";
 }
 
 const std::string& Localization::lang() const {

@@ -1,7 +1,8 @@
 #pragma once
 // The game speaks Russian or English. The language is decided once per
-// application from the interface language the platform reports; `init` hands
-// out the translation table reduced to that language.
+// application from the interface language the platform reports, unless the
+// player chose one in the settings window; `init` hands out the translation
+// table reduced to that language.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -31,6 +32,11 @@ class Localization {
   // must have run; otherwise std::logic_error.
   const std::string& lang() const;
   const std::string& countryLang() const;
+
+  // The player's own choice ("ru" or "en"; anything else counts as "en"), over
+  // the interface language: the next init() gives its texts. The country
+  // stays. configure() must have run.
+  void choose(std::string_view lang);
 
   // Rebuilds and returns the one flattened table of this application, so
   // every holder of it sees the same texts. configure() must have run.

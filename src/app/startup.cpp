@@ -94,6 +94,10 @@ void Application::start() {
   settings_->insertDefaultRows();
 
   localization_.configure(options_.device.language(), options_.device.country().value_or(""));
+  if (const auto chosen = settings_->getSetting(kLanguageSetting);
+      !options_.languageGiven && (chosen == "ru" || chosen == "en")) {
+    localization_.choose(chosen.asText());
+  }
   ctx_.services.localization = &localization_;
   ctx_.services.translation = &localization_.init();
   ctx_.services.lang = localization_.lang();
@@ -218,10 +222,19 @@ void Application::runIntro() {
       scenes_->changeScene(options_.firstScene);
     }
   });
-  intro_->start();
+  // The first start plays the intro whole; from the second start on the
+  // player may skip it (counted from its start: a first run quit during the
+  // intro has seen it).
+  const bool seen = settings_->getSetting(kIntroSeenSetting).asNumber() == 1;
+  settings_->setSetting(kIntroSeenSetting, 1);
+  intro_->start(seen);
   // The first screen's pictures load in the intro's frames.
   scenes_->preloadPictures({options_.firstScene});
   fillWordStore();
+}
+
+Intro* Application::intro() {
+  return intro_ && !intro_->isFinished() ? intro_.get() : nullptr;
 }
 
 void Application::fillWordStore() {

@@ -55,6 +55,9 @@ struct StartupOptions {
   std::string firstScene = "menu";
   nlohmann::json firstSceneParams;
   std::optional<int64_t> style;  // stored with its hash once the identities are known
+  // The language was given for this run (--language): it wins over the one
+  // the player chose in the settings window, which stays stored.
+  bool languageGiven = false;
   StartupHooks hooks;
   // When the game closes with writes still waiting for the disk: true asks
   // the player (an alert with Retry and Quit), false says it on stderr and
@@ -67,6 +70,9 @@ class StartupError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// 1 once the logo intro has been played: later starts let the player skip it.
+inline constexpr const char* kIntroSeenSetting = "intro_seen";
 
 class Application {
  public:
@@ -92,6 +98,8 @@ class Application {
   const AppContext& context() const { return ctx_; }
   SceneManager& scenes() { return *scenes_; }
   SettingsStore& settings() { return *settings_; }
+  // The logo intro while it plays, else null.
+  Intro* intro();
   sqlite3* db_words() const { return words_ ? words_->db_words() : nullptr; }
 
   // The "app" member of the automation dump: the current scene's name.

@@ -78,6 +78,21 @@ const SheetModule& switch_() {
   return sheet;
 }
 
+std::vector<engine::SpriteSequence> switchLooks() {
+  std::vector<engine::SpriteSequence> sequences;
+  for (const char* lang : {"ru", "en"}) {
+    for (const char* state : {"on", "off"}) {
+      const std::string name = std::string(state) + "-" + lang;
+      sequences.push_back(frameSequence(switch_(), name, "switch-" + name));
+    }
+  }
+  return sequences;
+}
+
+std::string switchLook(int64_t flag, const std::string& lang) {
+  return (flag == 1 ? "on-" : "off-") + lang;
+}
+
 engine::SpriteSequence frameSequence(const SheetModule& sheet, std::string sequenceName,
                                      std::string_view frameName) {
   const int frame = sheet.getFrameIndex(frameName);

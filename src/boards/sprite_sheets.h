@@ -2,6 +2,7 @@
 // How the game's sheet pictures are cut into frames. Frame rectangles are in
 // the units of the plain picture; the "@2x" picture has the same layout at
 // twice the resolution and uses the same table, so only the file differs.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,6 +46,11 @@ const SheetModule& icons();
 // The on/off switches of the settings window, one pair per language.
 // (`switch` itself is a keyword, hence the underscore.)
 const SheetModule& switch_();
+
+// The switch's four looks, "on-ru", "off-ru", "on-en" and "off-en", and the
+// one a switch shows for its flag (1 on) in the language `lang`.
+std::vector<engine::SpriteSequence> switchLooks();
+std::string switchLook(int64_t flag, const std::string& lang);
 
 // A one-frame sequence showing the named frame, e.g. the tile looks
 // {"normal", "stone-def"}; throws std::invalid_argument for an unknown frame.

@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
     if (options.scene) startup.firstScene = *options.scene;
     startup.firstSceneParams = options.params;
     startup.style = options.style;
+    startup.languageGiven = options.device.language.has_value();
     startup.askBeforeQuitting = !options.platform.headless;
     online::installAdRotation(startup.hooks);
     // Owned by the run; the menu's slot only looks at them.

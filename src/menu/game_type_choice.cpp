@@ -9,18 +9,25 @@ namespace menu {
 
 namespace {
 constexpr double kTitleSize = 68, kTitleBelowTop = 120;
+constexpr double kModeLineSize = 22;
 constexpr double kMenuButtonSize = 82, kMenuButtonInset = 70, kMenuButtonAboveBottom = 60;
 }  // namespace
 
 const std::vector<GameMode>& gameModes() {
   static const std::vector<GameMode> modes = {
-      {"game", "startgame-stroke", 372, 108, 0, -109, "campaign", 52, 0, -1},
-      {"relax", "settings-stroke", 270, 87, -210, -2, "relax", 40, 0, -1},
-      {"versusmistake", "premium-stroke", 339, 91, 155, 18, "2players_error", 35, 7, 2},
-      {"zen", "settings-stroke", 270, 87, -210, 98, "zen", 40, 0, -1},
-      {"versustime", "premium-stroke", 339, 91, 155, 118, "2players_time", 35, 7, 2},
+      // Spread further apart than the buttons alone would need, so each
+      // mode's line fits under it; the lines of the two columns stay apart.
+      {"game", "startgame-stroke", 372, 108, 0, -150, "campaign", 52, 0, -1, 72, 600},
+      {"relax", "settings-stroke", 270, 87, -210, -18, "relax", 40, 0, -1, 60, 340},
+      {"versusmistake", "premium-stroke", 339, 91, 155, 2, "2players_error", 35, 7, 2, 62, 340},
+      {"zen", "settings-stroke", 270, 87, -210, 107, "zen", 40, 0, -1, 60, 340},
+      {"versustime", "premium-stroke", 339, 91, 155, 127, "2players_time", 35, 7, 2, 62, 340},
   };
   return modes;
+}
+
+std::string modeLineKey(const GameMode& mode) {
+  return std::string("mode_") + mode.scene;
 }
 
 std::vector<std::string> gameTypeChoicePictures(const app::AppContext& ctx) {
@@ -97,6 +104,12 @@ void buildGameTypeChoice(MenuScene& scene) {
                             button->y + mode.labelDy, ctx.layout.fonts.neucha, mode.labelSize);
     label->name = std::string(mode.scene) + "-label";
     styleLabel(*label);
+    auto line =
+        tinkerloom::newText(&view, ctx.services.text(modeLineKey(mode)), button->x,
+                            button->y + mode.lineBelow, ctx.layout.fonts.neucha, kModeLineSize);
+    line->name = std::string(mode.scene) + "-line";
+    styleLabel(*line);
+    if (line->width() > mode.lineWidth) tinkerloom::setScale(*line, mode.lineWidth / line->width());
     const std::string scene_name = mode.scene;
     onRelease(*button, [weak, scene_name] {
       auto self = weak.lock();

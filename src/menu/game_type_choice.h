@@ -1,6 +1,7 @@
 #pragma once
 // The game-type choice (the campaign alone at the top, relax above zen on the
-// left, the two duels on the right) and the pieces the menu's views share.
+// left, the two duels on the right, each with a line under it that says what
+// the mode counts) and the pieces the menu's views share.
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,7 +24,12 @@ struct GameMode {
   const char* label;
   double labelSize;
   double labelDx, labelDy;  // from the picture's centre
+  // The line saying what the mode counts: below the picture's centre, and
+  // the widest it may be (a longer line is scaled down).
+  double lineBelow, lineWidth;
 };
+// The text key of the line under a mode: "mode_" and its scene.
+std::string modeLineKey(const GameMode& mode);
 // The five modes in the order they are drawn.
 const std::vector<GameMode>& gameModes();
 

@@ -12,6 +12,7 @@
 #include "app/sqlite_util.h"
 #include "boards/game_sounds.h"
 #include "boards/level_config.h"
+#include "boards/rules_window.h"
 #include "boards/sprite_sheets.h"
 #include "menu/game_type_choice.h"
 #include "menu/level_choice.h"
@@ -32,9 +33,10 @@ constexpr double kStartWidth = 372, kStartHeight = 108, kStartAbove = 9, kStartS
 constexpr double kSettingsWidth = 270, kSettingsHeight = 87, kSettingsBelow = 98;
 constexpr double kSettingsSize = 40;
 // With a board to continue, CONTINUE takes the settings' place and SETTINGS
-// goes one step lower.
+// goes one step lower, beside HOW TO PLAY.
 constexpr double kContinueBelow = 98, kSettingsBelowContinue = 190;
 constexpr const char* kBoardScenes[] = {"game", "relax", "zen", "versusmistake", "versustime"};
+constexpr double kRulesBelow = 190, kRulesSize = 36, kSideBySide = 145;
 constexpr double kInfoSize = 82, kRatingWidth = 86, kRatingHeight = 84;
 constexpr double kCornerInset = 70, kCornerAboveBottom = 60;
 constexpr double kPromoRightNarrow = 98, kPromoRightWide = 240;
@@ -271,7 +273,11 @@ void MenuScene::closeWindows() {
   while (guiLayer_->numChildren() > 0) guiLayer_->child(0)->removeSelf();
 }
 
-void MenuScene::showMainView() {
+void MenuScene::showRules() {
+  boards::showRulesWindow(ctx_, *guiLayer_, soundFlag_);
+}
+
+void MenuScene::showMainView(Offer offer) {
   clearView();
   viewLayer_->alpha = 1;
   auto* view = viewLayer_.get();
@@ -313,15 +319,23 @@ void MenuScene::showMainView() {
       }
     });
   }
-  auto settings = strokeButton(
-      *this, *view, "settings-stroke", kSettingsWidth, kSettingsHeight, ctx_.layout.center_x,
-      ctx_.layout.center_y + (saved ? kSettingsBelowContinue : kSettingsBelow));
+  auto settings =
+      strokeButton(*this, *view, "settings-stroke", kSettingsWidth, kSettingsHeight,
+                   ctx_.layout.center_x - (saved ? kSideBySide : 0),
+                   ctx_.layout.center_y + (saved ? kSettingsBelowContinue : kSettingsBelow));
   settings->name = "settings";
   labelOn(*this, *view, *settings, "game_pref", kSettingsSize);
   onRelease(*settings, [weak] {
     auto self = weak.lock();
     if (self && self->hooks_.showSettings) self->hooks_.showSettings(*self);
   });
+
+  auto rules = strokeButton(*this, *view, "settings-stroke", kSettingsWidth, kSettingsHeight,
+                            ctx_.layout.center_x + (saved ? kSideBySide : 0),
+                            ctx_.layout.center_y + kRulesBelow);
+  rules->name = "how-to-play";
+  labelOn(*this, *view, *rules, "how_to_play", kRulesSize);
+  onRelease(*rules, act(&MenuScene::showRules));
 
   auto info = strokeButton(*this, *view, "info", kInfoSize, kInfoSize, kCornerInset,
                            ctx_.layout.height - kCornerAboveBottom);
@@ -358,7 +372,8 @@ void MenuScene::showMainView() {
   }
 
   newRing();
-  if (ctx_.services.settings->getSetting("played_games").asNumber() >= 1 &&
+  if (offer == Offer::Notifications &&
+      ctx_.services.settings->getSetting("played_games").asNumber() >= 1 &&
       hooks_.allowNotifications) {
     hooks_.allowNotifications(*this);
   }

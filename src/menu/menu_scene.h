@@ -61,13 +61,18 @@ class MenuScene : public std::enable_shared_from_this<MenuScene> {
   void setStyle(int64_t style) { current_style_ = style; }
   bool isMusicPlaying() const { return musicChannel_ != 0; }
 
-  // The three views; each replaces what the view layer shows.
-  void showMainView();
+  // The three views; each replaces what the view layer shows. The main view
+  // offers the notification popup unless it is only drawn again (the player
+  // chose another language).
+  enum class Offer { Notifications, Nothing };
+  void showMainView(Offer offer = Offer::Notifications);
   void startGame();
   void showNewGame();
   void showLevelChoice();
   // Empties guiLayer (the close area of the settings and About windows).
   void closeWindows();
+  // HOW TO PLAY: the rules window, in guiLayer like the other windows.
+  void showRules();
 
   // Stops the music and the decorations, then changes to `scene`.
   void leave(const std::string& scene, const nlohmann::json& params = nullptr);

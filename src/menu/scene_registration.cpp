@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "boards/rules_window.h"
 #include "menu/about_window.h"
 #include "menu/game_type_choice.h"
 #include "menu/level_choice.h"
@@ -68,6 +69,10 @@ std::vector<std::string> menuWindowPictures(app::AppContext& ctx) {
   std::vector<std::string> files = settingsWindowPictures(ctx);
   files.push_back(ctx.layout.image("big-window"));
   files.push_back(ctx.layout.image("popup-window"));
+  for (auto& file : boards::rulesWindowPictures(ctx)) {
+    if (std::find(files.begin(), files.end(), file) == files.end())
+      files.push_back(std::move(file));
+  }
   return files;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/focus_ring.h"
+#include "app/global_operations.h"
 #include "app/integrity_hash.h"
 #include "boards/sprite_sheets.h"
 #include "menu/menu_scene.h"
@@ -14,14 +15,32 @@ namespace menu {
 
 namespace {
 
+// The window's contents over its frame; drawn again in place without a click.
+void drawSettings(MenuScene& scene, WithClick click);
+
 constexpr double kCloseAreaSize = 100;
 constexpr const char* kInk = "5a3a1e";  // dark ink: both windows are pale parchment
 
 constexpr double kTitleSize = 46, kTitleAbove = 270;
-constexpr double kChooseSize = 36, kChooseAbove = 120;
-constexpr double kSwitchLineAbove = 190, kSwitchLabelSize = 36;
+constexpr double kChooseSize = 34, kChooseAbove = 112;
+constexpr double kSwitchLineAbove = 200, kSwitchLabelSize = 36;
 constexpr double kSoundsLabelLeft = -315, kSoundSwitchX = -95;
 constexpr double kMusicLabelLeft = 25, kMusicSwitchX = 235;
+
+// The language line, between the switches and the background grid: its label
+// under the sounds' label, then each language named in its own words.
+constexpr double kLanguageLineAbove = 146, kLanguageLabelSize = 30;
+constexpr double kLanguageChoiceWidth = 150, kLanguageChoiceHeight = 36;
+constexpr double kLanguageChoiceSize = 26;
+struct LanguageChoice {
+  const char* code;
+  const char* name;
+  double x;  // from the screen's centre
+};
+constexpr LanguageChoice kLanguages[] = {{"ru", "Русский", -20}, {"en", "English", 150}};
+constexpr engine::Color kChosenFill{0.33, 0.55, 0.2, 1};  // the green of a switch that is on
+constexpr engine::Color kOtherFill{0.55, 0.42, 0.26, 0.25};
+constexpr engine::Color kChoiceStroke{0.35, 0.23, 0.12, 1};
 
 constexpr double kGridWidth = 597, kGridHeight = 347, kGridBelow = 90;
 constexpr const char* kGridMask = "images/settings-bg-var-mask.png";
@@ -52,22 +71,10 @@ std::shared_ptr<tinkerloom::Text> windowText(MenuScene& scene, const std::string
   return text;
 }
 
-// Switch pictures by state and language, named as switchSequence names them.
-std::vector<engine::SpriteSequence> switchSequences() {
-  const auto& sheet = boards::sheets::switch_();
-  std::vector<engine::SpriteSequence> sequences;
-  for (const char* lang : {"ru", "en"}) {
-    for (const char* state : {"on", "off"}) {
-      const std::string name = std::string(state) + "-" + lang;
-      sequences.push_back(boards::sheets::frameSequence(sheet, name, "switch-" + name));
-    }
-  }
-  return sequences;
-}
-
 std::shared_ptr<engine::Sprite> newSwitch(MenuScene& scene, double x, double y, int64_t flag,
                                           const std::string& name) {
-  auto sprite = engine::newSprite(&scene.guiLayer(), scene.switchSheet(), switchSequences());
+  auto sprite =
+      engine::newSprite(&scene.guiLayer(), scene.switchSheet(), boards::sheets::switchLooks());
   sprite->x = x;
   sprite->y = y;
   sprite->name = name;
@@ -134,6 +141,46 @@ void drawSwitches(MenuScene& scene) {
   onReleaseIn(scene, *music, [sprite = music.get()](MenuScene& s) { toggleMusic(s, *sprite); });
 }
 
+// The window drawn again over the main view drawn again: every text of both
+// in the new language, and the stored choice for the next start.
+void pickLanguage(MenuScene& scene, const std::string& code) {
+  scene.click();
+  if (code == scene.context().services.lang) return;
+  app::chooseLanguage(scene.context(), code);
+  scene.closeWindows();
+  scene.showMainView(MenuScene::Offer::Nothing);
+  drawSettings(scene, WithClick::No);
+}
+
+void drawLanguageChoice(MenuScene& scene) {
+  auto& ctx = scene.context();
+  const double y = ctx.layout.center_y - kLanguageLineAbove;
+  auto label = windowText(scene, "language", kLanguageLabelSize, 0, y);
+  tinkerloom::setReferencePoint(*label, "center-left");
+  label->x = ctx.layout.center_x + kSoundsLabelLeft;
+  for (const auto& language : kLanguages) {
+    const bool chosen = ctx.services.lang == language.code;
+    auto face = tinkerloom::newRoundedRect(&scene.guiLayer(), ctx.layout.center_x + language.x, y,
+                                           kLanguageChoiceWidth, kLanguageChoiceHeight,
+                                           kLanguageChoiceHeight / 2);
+    face->fill = chosen ? kChosenFill : kOtherFill;
+    face->strokeColor = kChoiceStroke;
+    face->strokeWidth = 2;
+    face->name = std::string("language-") + language.code;
+    face->fields["chosen"] = chosen;
+    auto name = tinkerloom::newText(&scene.guiLayer(), language.name, face->x, face->y - 1,
+                                    ctx.layout.fonts.neucha, kLanguageChoiceSize);
+    name->name = face->name + "-label";
+    if (chosen) {
+      tinkerloom::setColor(*name, 255, 250, 230);
+    } else {
+      tinkerloom::setHexColor(*name, kInk);
+    }
+    const std::string code = language.code;
+    onReleaseIn(scene, *face, [code](MenuScene& s) { pickLanguage(s, code); });
+  }
+}
+
 void drawBackgroundGrid(MenuScene& scene) {
   auto& ctx = scene.context();
   auto& gui = scene.guiLayer();
@@ -173,7 +220,7 @@ std::vector<std::string> settingsWindowPictures(const app::AppContext& ctx) {
 }
 
 std::string switchSequence(int64_t flag, const std::string& lang) {
-  return (flag == 1 ? "on-" : "off-") + lang;
+  return boards::sheets::switchLook(flag, lang);
 }
 
 Point styleAreaCentre(const MenuScene& scene, int64_t style) {
@@ -183,11 +230,11 @@ Point styleAreaCentre(const MenuScene& scene, int64_t style) {
           ctx.layout.center_y - kFirstAreaAbove + kAreaPitch * static_cast<double>(row)};
 }
 
-void drawWindowFrame(MenuScene& scene, const WindowFrame& frame) {
+void drawWindowFrame(MenuScene& scene, const WindowFrame& frame, WithClick click) {
   auto& ctx = scene.context();
   auto& gui = scene.guiLayer();
   auto overlay = widgets::addOverlay(ctx, gui, "window-overlay", widgets::Swallow::Touches);
-  scene.click();
+  if (click == WithClick::Yes) scene.click();
 
   auto window =
       tinkerloom::newImageRect(&gui, ctx.layout.image(frame.picture), frame.width, frame.height);
@@ -220,14 +267,23 @@ void drawWindowFrame(MenuScene& scene, const WindowFrame& frame) {
 }
 
 void showSettings(MenuScene& scene) {
+  drawSettings(scene, WithClick::Yes);
+}
+
+namespace {
+
+void drawSettings(MenuScene& scene, WithClick click) {
   const auto& ctx = scene.context();
-  drawWindowFrame(scene, kSettingsFrame);
+  drawWindowFrame(scene, kSettingsFrame, click);
   widgets::shadowWindowTitle(*windowText(scene, "game_pref", kTitleSize, ctx.layout.center_x,
                                          ctx.layout.center_y - kTitleAbove));
   windowText(scene, "bg_choose", kChooseSize, ctx.layout.center_x,
              ctx.layout.center_y - kChooseAbove);
   drawSwitches(scene);
+  drawLanguageChoice(scene);
   drawBackgroundGrid(scene);
 }
+
+}  // namespace
 
 }  // namespace menu

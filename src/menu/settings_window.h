@@ -1,6 +1,6 @@
 #pragma once
 // The settings window over the main menu: game sounds and the menu music
-// switched on and off, and one of the 15 background styles of the board
+// switched on and off, the game's language, and one of the 15 background styles of the board
 // screens chosen from a grid of thumbnails. Every change is stored at once;
 // nothing waits for the window to close.
 #include <cstdint>
@@ -25,7 +25,9 @@ struct WindowFrame {
   double width, height;
   double closeDx, closeUp;
 };
-void drawWindowFrame(MenuScene& scene, const WindowFrame& frame);
+// A window drawn again in place (another language) does not click again.
+enum class WithClick { Yes, No };
+void drawWindowFrame(MenuScene& scene, const WindowFrame& frame, WithClick click = WithClick::Yes);
 
 // The sequence a switch shows for its flag: "on-en", "off-ru", ...
 std::string switchSequence(int64_t flag, const std::string& lang);
@@ -36,7 +38,9 @@ struct Point {
 };
 Point styleAreaCentre(const MenuScene& scene, int64_t style);
 
-// The SETTINGS button's action: opens the window into guiLayer.
+// The SETTINGS button's action: opens the window into guiLayer. Its language
+// line changes the game's language at once: the window and the main view
+// beneath are drawn again in it.
 void showSettings(MenuScene& scene);
 // What the window draws as it opens, as the image cache names the files.
 std::vector<std::string> settingsWindowPictures(const app::AppContext& ctx);

@@ -14,8 +14,10 @@
 #include "boards/loading_window.h"
 #include "boards/pair_rules.h"
 #include "boards/popup_layer.h"
+#include "boards/rules_window.h"
 #include "boards/sprite_sheets.h"
 #include "engine/saturating.h"
+#include "screens/first_board_guide.h"
 #include "tinkerloom/display_extensions.h"
 #include "widgets/clock_text.h"
 #include "widgets/modal_backdrop.h"
@@ -31,6 +33,11 @@ constexpr double kIndicatorWidth = 229, kIndicatorHeight = 64;
 constexpr double kBarButtonWidth = 228, kBarButtonHeight = 63;
 constexpr double kBarGap = 16;
 constexpr double kStopwatchOffset = -88;  // from the panel's centre
+// The pause window's controls, from the screen's centre.
+constexpr double kPauseSwitchesBelow = -42, kPauseRulesBelow = 14, kPauseRulesScale = 0.7;
+constexpr double kPauseSoundsLeft = -205, kPauseMusicLeft = 20;
+constexpr double kPauseLabelSize = 28, kPauseSwitchGap = 10;
+constexpr double kPauseSwitchScale = 0.55, kPauseSwitchWidth = 157 * kPauseSwitchScale;
 constexpr double kClockOffset = -38;
 
 engine::Color toColor(Rgb colour) {
@@ -126,6 +133,7 @@ void BoardScreen::build(const nlohmann::json& params) {
     buildBar();
     joinKeys();
     if (resume) restore(*resume);
+    startGuide();
   } else {
     rules_->addScreenContent(*this);
   }
@@ -255,9 +263,23 @@ engine::TouchListener BoardScreen::guardedTouch(int index) {
   return [weak = weak_from_this(), index](engine::TouchEvent& event) {
     auto self = weak.lock();
     if (!self) return false;
-    if (isEnd(event)) self->button_click(index);
+    if (isEnd(event)) {
+      self->button_click(index);
+      if (self->guide_ && !self->guide_->follow(self->tiles_, self->selected_))
+        self->guide_.reset();
+    }
     return true;
   };
+}
+
+void BoardScreen::startGuide() {
+  if (!rules_->showsGuide() ||
+      ctx_.services.settings->getSetting(kGuideSeenSetting).asNumber() == 1) {
+    return;
+  }
+  if (const auto pair = FirstBoardGuide::pickPair(tiles_)) {
+    guide_ = std::make_unique<FirstBoardGuide>(ctx_, *guiLayer_, *pair);
+  }
 }
 
 engine::ObjectPtr BoardScreen::addBarButton(const std::string& name, const std::string& file,
@@ -562,6 +584,7 @@ void BoardScreen::holdBoard() {
   for (int i = 1; i <= boards::kBoardTiles; ++i) {
     if (auto& word = editableTile(i).word_text) word->isVisible = false;
   }
+  if (guide_) guide_->setVisible(false);
   ctx_.services.engine->hold();
   pausedAt_ = ctx_.services.engine->wallSeconds();
   if (ring_) ring_->hide();  // the window's own ring takes over
@@ -571,6 +594,7 @@ void BoardScreen::releaseBoard() {
   for (int i = 1; i <= boards::kBoardTiles; ++i) {
     if (auto& word = editableTile(i).word_text) word->isVisible = true;
   }
+  if (guide_) guide_->setVisible(true);
   ctx_.services.engine->release();
   // The wall clock went on behind the window; the board's own seconds did not.
   startTime_ = engine::saturatingAdd(
@@ -588,6 +612,7 @@ void BoardScreen::pause() {
   window.name = "pause-window";
   window.lines = {{ctx_.services.text("paused"), 56}};
   window.centerY = ctx_.layout.center_y;
+  window.content = [this](engine::Group& group) { return addPauseControls(group); };
   window.buttons = {
       {"resume-button", ctx_.services.text("resume"),
        guarded([](BoardScreen& self) { self.resumeFromPause(); })},
@@ -599,6 +624,77 @@ void BoardScreen::pause() {
   window.backActions = {app::Action::Back, app::Action::Pause};
   showResultWindow(ctx_, *layer, window);
   pauseWindow_ = layer;
+}
+
+// Under the title: the sound and music switches of the settings window,
+// smaller, and How to play, which opens the rules over the pause window.
+std::vector<engine::ObjectPtr> BoardScreen::addPauseControls(engine::Group& window) {
+  const double y = ctx_.layout.center_y + kPauseSwitchesBelow;
+  std::vector<engine::ObjectPtr> controls;
+  for (const bool sound : {true, false}) {
+    const double left = ctx_.layout.center_x + (sound ? kPauseSoundsLeft : kPauseMusicLeft);
+    auto label =
+        tinkerloom::newText(&window, ctx_.services.text(sound ? "game_sounds" : "game_music"), left,
+                            y, ctx_.layout.fonts.neucha, kPauseLabelSize);
+    tinkerloom::setReferencePoint(*label, "center-left");
+    label->x = left;
+    tinkerloom::setColor(*label, 0, 0, 0);
+    auto toggle = engine::newSprite(&window, sheets::switch_().open(ctx_.layout.graphicsX2),
+                                    sheets::switchLooks());
+    toggle->x = left + label->width() + kPauseSwitchGap + kPauseSwitchWidth / 2;
+    toggle->y = y;
+    toggle->xScale = toggle->yScale = kPauseSwitchScale;
+    toggle->name = sound ? "pause-sound-switch" : "pause-music-switch";
+    toggle->setSequence(
+        sheets::switchLook((sound ? soundOn_ : musicOn_) ? 1 : 0, ctx_.services.lang));
+    toggle->addTouchListener(
+        [weak = weak_from_this(), sound, at = toggle.get()](engine::TouchEvent& event) {
+          auto self = weak.lock();
+          if (self && isEnd(event)) {
+            if (sound) {
+              self->setSound(!self->soundOn_);
+            } else {
+              self->setMusic(!self->musicOn_);
+            }
+            at->setSequence(sheets::switchLook((sound ? self->soundOn_ : self->musicOn_) ? 1 : 0,
+                                               self->ctx_.services.lang));
+          }
+          return true;
+        });
+    controls.push_back(toggle);
+  }
+  auto rules = addWindowButton(ctx_, window,
+                               {"pause-rules-button", ctx_.services.text("how_to_play_button"),
+                                guarded([](BoardScreen& self) { self.showRules(); })},
+                               ctx_.layout.center_x, ctx_.layout.center_y + kPauseRulesBelow,
+                               kPauseRulesScale);
+  controls.push_back(rules->shared(rules->child(0)));
+  return controls;
+}
+
+// Stored at once, as the settings window does: switching sounds on clicks,
+// switching them off is silent.
+void BoardScreen::setSound(bool on) {
+  soundOn_ = on;
+  ctx_.services.settings->setSetting("nosound", on ? 0 : 1);
+  boards::sound_click(ctx_, soundFlag());
+}
+
+// The music starts again with a fresh track once the board plays on.
+void BoardScreen::setMusic(bool on) {
+  musicOn_ = on;
+  ctx_.services.settings->setSetting("nomusic", on ? 0 : 1);
+  if (on) {
+    music_ = std::make_unique<BoardMusic>(*ctx_.services.engine, true);
+  } else if (music_) {
+    music_->stop();
+  }
+  boards::sound_click(ctx_, soundFlag());
+}
+
+void BoardScreen::showRules() {
+  if (!pauseWindow_) return;
+  boards::showRulesWindow(ctx_, *pauseWindow_, soundFlag());
 }
 
 void BoardScreen::resumeFromPause() {

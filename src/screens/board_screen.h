@@ -88,6 +88,7 @@ struct Exit {
 std::pair<double, double> tileCentre(const app::AppContext& ctx, int index);
 
 class BoardScreen;
+class FirstBoardGuide;
 
 class ModeRules {
  public:
@@ -101,6 +102,8 @@ class ModeRules {
   // The highest category tier the board draws from (every tier unless the
   // mode eases a player in).
   virtual int highestCategoryTier() const { return boards::kAllTiers; }
+  // True where a new player is shown one pair (the first campaign board).
+  virtual bool showsGuide() const { return false; }
   // Seconds on the clock when the board starts; 0 runs no clock.
   virtual int clockSeconds() const = 0;
   // False for a screen between boards (a hand-over, a final score): it keeps
@@ -230,12 +233,20 @@ class BoardScreen : public std::enable_shared_from_this<BoardScreen> {
   void keepForLater();
 
   // ---- Pause: the words hidden, the world held (clock, timers, tweens,
-  // music), and a window with Resume and Menu. Only while the board plays.
+  // music), and a window with the sound and music switches, How to play,
+  // Resume and Menu. Only while the board plays.
   void pause();
   void resumeFromPause();
   bool isPaused() const { return pauseWindow_ != nullptr; }
+  // The pause window's switches: stored at once, as in the settings window.
+  void setSound(bool on);
+  void setMusic(bool on);
+  // How to play, over the pause window (only while paused).
+  void showRules();
   // The keyboard's ring over the 28 stones (null on a screen without a board).
   const app::FocusRing* focusRing() const { return ring_.get(); }
+  // The first board's guide while it shows, else null.
+  const FirstBoardGuide* guide() const { return guide_.get(); }
 
  private:
   enum class ClockState { Stopped, Running, TimedOut };
@@ -250,6 +261,7 @@ class BoardScreen : public std::enable_shared_from_this<BoardScreen> {
   void addTile(int index, const boards::BoardEntry& entry);
   engine::TouchListener guardedTouch(int index);
   void buildBar();
+  void startGuide();
   engine::ObjectPtr addBarButton(const std::string& name, const std::string& file, double width,
                                  double height, double x, double y, void (BoardScreen::*action)());
   void startClock(int seconds);
@@ -269,6 +281,7 @@ class BoardScreen : public std::enable_shared_from_this<BoardScreen> {
   void joinKeys();
   bool keyAction(app::Action action);
   void addPauseButton(double x, double y);
+  std::vector<engine::ObjectPtr> addPauseControls(engine::Group& window);
   void windowAway(bool suspended);
   void wiggle(int index);
 
@@ -312,6 +325,7 @@ class BoardScreen : public std::enable_shared_from_this<BoardScreen> {
   int64_t style_ = 1;
   std::array<double, boards::kBoardTiles> wordFit_{};  // a long word's own scale, by slot
   std::shared_ptr<app::FocusRing> ring_;
+  std::unique_ptr<FirstBoardGuide> guide_;
   std::shared_ptr<engine::Group> pauseWindow_, questionWindow_;
   int suspendListener_ = 0;
 };

@@ -44,6 +44,8 @@ class CampaignRules : public ModeRules {
 
   int highestCategoryTier() const override { return boards::highestTierForLevel(board_.level); }
   int clockSeconds() const override { return board_.time; }
+  // The first board of the first level, until the player has made a pair under the guide.
+  bool showsGuide() const override { return board_.level == 1 && board_.current_screen == 1; }
   void addIndicators(BoardScreen& screen, engine::Group& bar, double x, double y) override;
   void wrongPairCounted(BoardScreen& screen) override;
   void boardCleared(BoardScreen& screen) override;

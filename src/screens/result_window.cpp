@@ -54,18 +54,19 @@ void joinQuestionKeys(app::AppContext& ctx, engine::Group& window, app::FocusRin
 }  // namespace
 
 std::shared_ptr<engine::Group> addWindowButton(app::AppContext& ctx, engine::Group& parent,
-                                               const WindowButton& button, double x, double y) {
+                                               const WindowButton& button, double x, double y,
+                                               double scale) {
   auto group = tinkerloom::newGroup(&parent);
   const auto& sheet = boards::sheets::buttons();
   auto sprite = engine::newSprite(group.get(), sheet.open(ctx.layout.graphicsX2),
                                   {boards::sheets::frameSequence(sheet, "def", "def-button")});
   sprite->x = x;
   sprite->y = y;
-  sprite->xScale = sprite->yScale = kWindowButtonScale;
+  sprite->xScale = sprite->yScale = scale;
   sprite->name = button.name;
   sprite->fields["enabled"] = button.enabled;
   auto label = tinkerloom::newText(group.get(), button.label, x, y, ctx.layout.fonts.neucha,
-                                   kWindowButtonTextSize);
+                                   kWindowButtonTextSize * scale / kWindowButtonScale);
   // Dark on the light parchment of the button face.
   tinkerloom::setColor(*label, 60, 36, 16);
   if (!button.enabled) group->alpha = kDimmedAlpha;
@@ -94,8 +95,9 @@ std::shared_ptr<engine::Group> showResultWindow(app::AppContext& ctx, engine::Gr
     ctx.services.engine->to(group, {{"alpha", 1}}, boards::tweenOver(kPanelFadeInMs));
   }
 
-  const double firstLine =
-      window.lines.size() == 1 ? window.centerY - kLineGap / 2 : window.centerY + kFirstLineOffset;
+  const double firstLine = window.lines.size() == 1 && !window.content
+                               ? window.centerY - kLineGap / 2
+                               : window.centerY + kFirstLineOffset;
   for (size_t i = 0; i < window.lines.size(); ++i) {
     const auto& line = window.lines[i];
     auto text = tinkerloom::newText(group.get(), line.text, ctx.layout.center_x,
@@ -117,7 +119,10 @@ std::shared_ptr<engine::Group> showResultWindow(app::AppContext& ctx, engine::Gr
   }
 
   const double count = static_cast<double>(window.buttons.size());
-  std::vector<std::weak_ptr<engine::DisplayObject>> enabled;
+  std::vector<std::weak_ptr<engine::DisplayObject>> enabled, controls;
+  if (window.content) {
+    for (const auto& control : window.content(*group)) controls.push_back(control);
+  }
   std::weak_ptr<engine::DisplayObject> back, enter;
   for (size_t i = 0; i < window.buttons.size(); ++i) {
     const double offset = (static_cast<double>(i) - (count - 1) / 2) * kButtonSpacing;
@@ -129,6 +134,8 @@ std::shared_ptr<engine::Group> showResultWindow(app::AppContext& ctx, engine::Gr
     if (button.name == window.backButton) back = sprite;
     if (button.enabled && button.name == window.enterButton) enter = sprite;
   }
+  // The buttons first: the ring's first stop is what a window is mostly for.
+  enabled.insert(enabled.end(), controls.begin(), controls.end());
   auto targets = [enabled] {
     std::vector<engine::ObjectPtr> targets;
     for (const auto& weak : enabled) {

@@ -54,6 +54,10 @@ struct ResultWindow {
   // The button Enter presses while the focus ring is not shown (a question's
   // answer that needs no walking to); none when empty.
   std::string enterButton;
+  // More controls between the lines and the buttons (the pause window's
+  // switches). With it the lines start at the top of the panel whatever their
+  // number; what it returns takes the focus after the buttons.
+  std::function<std::vector<engine::ObjectPtr>(engine::Group& window)> content;
 };
 
 // The panel with its lines and buttons, centred across the screen at
@@ -63,7 +67,9 @@ std::shared_ptr<engine::Group> showResultWindow(app::AppContext& ctx, engine::Gr
 
 // A sprite button of the button sheet's "def-button" frame with a label; it
 // acts when a touch on it ends and consumes the touch.
+// `scale` makes a smaller button for a window's lesser choices.
 std::shared_ptr<engine::Group> addWindowButton(app::AppContext& ctx, engine::Group& parent,
-                                               const WindowButton& button, double x, double y);
+                                               const WindowButton& button, double x, double y,
+                                               double scale = kWindowButtonScale);
 
 }  // namespace screens

@@ -106,6 +106,88 @@ TEST_F(StartupTest, LanguageAndTextsComeFromTheDevice) {
   EXPECT_EQ(game->ctx().services.text("menu"), "Menu");
 }
 
+// The device reports Russian; the settings window may have stored another
+// choice, and --language (languageGiven) wins over it for one run.
+TEST_F(StartupTest, ALanguageChosenInTheSettingsWinsOverTheDeviceButNotOverTheCommandLine) {
+  struct Case {
+    const char* stored;  // nullptr: no row
+    bool given;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {nullptr, false, "ru"}, {"en", false, "en"}, {"ru", false, "ru"},
+      {"en", true, "ru"},     {"de", false, "ru"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.stored ? c.stored : "none") + (c.given ? " given" : ""));
+    GameInstall install;
+    if (c.stored) {
+      auto store = app::SettingsStore::open(install.data, 1700000000);
+      store.setSetting(app::kLanguageSetting, c.stored);
+    }
+    LaunchedGame game(install, 1366, 768, app::SceneRegistry{},
+                      [&](app::StartupOptions& options) { options.languageGiven = c.given; });
+    game.game->start();
+    EXPECT_EQ(game.ctx().services.lang, c.expected);
+    EXPECT_EQ(game.ctx().services.text("menu"), std::string(c.expected) == "ru" ? "Меню" : "Menu");
+    if (c.stored) EXPECT_EQ(game.game->settings().getSetting(app::kLanguageSetting), c.stored);
+  }
+}
+
+TEST_F(StartupTest, ChoosingALanguageChangesTheSharedTextsAtOnceAndIsStored) {
+  auto game = launch();
+  const auto* table = game->ctx().services.translation;
+  app::chooseLanguage(game->ctx(), "en");
+  EXPECT_EQ(game->ctx().services.lang, "en");
+  EXPECT_EQ(game->ctx().services.translation, table) << "the same table, its texts replaced";
+  EXPECT_EQ(table->at("menu"), "Menu");
+  EXPECT_EQ(table->at("lang"), "en");
+  EXPECT_EQ(table->at("country_lang"), "RU") << "the country stays the device's";
+  EXPECT_EQ(game->game->settings().getSetting(app::kLanguageSetting), "en");
+  game.reset();
+  EXPECT_EQ(launch()->ctx().services.lang, "en") << "the next start speaks it too";
+}
+
+// The first start plays the whole intro whatever the player presses; every
+// later start ends it at a key, a click or a tap, and goes on to the menu.
+TEST_F(StartupTest, TheIntroCanBeSkippedFromTheSecondStartOn) {
+  {
+    auto first = launch();
+    ASSERT_NE(first->game->intro(), nullptr);
+    first->engine.advance(500);
+    first->engine.injectKey("escape");
+    first->engine.injectTap(683, 384);
+    first->engine.advance(100);
+    EXPECT_NE(first->game->intro(), nullptr) << "the first intro plays whole";
+    first->engine.advance(6000);
+    EXPECT_EQ(first->game->intro(), nullptr);
+  }
+  struct Case {
+    const char* how;
+    std::function<void(engine::Engine&)> act;
+    bool skips;
+  };
+  const Case cases[] = {
+      {"a key", [](engine::Engine& e) { e.injectKey("space"); }, true},
+      {"a tap", [](engine::Engine& e) { e.injectTap(200, 600); }, true},
+      {"the full-screen key", [](engine::Engine& e) { e.injectKey("f11"); }, false},
+      {"a modifier alone", [](engine::Engine& e) { e.injectKey("leftshift"); }, false},
+      {"a key let go", [](engine::Engine& e) { e.injectKey("space", false); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    auto game = launch();
+    game->engine.advance(500);
+    c.act(game->engine);
+    game->engine.advance(100);
+    EXPECT_EQ(game->game->intro() == nullptr, c.skips);
+    if (c.skips) {
+      game->engine.advance(100);  // the scene change runs its 50 ms step
+      EXPECT_EQ(game->game->scenes().currentName(), "menu");
+    }
+  }
+}
+
 struct ScreenCase {
   int pixelWidth, pixelHeight;
   const char* graphicsX2;

@@ -9,12 +9,14 @@
 
 #include "app/global_operations.h"
 #include "app/integrity_hash.h"
+#include "menu/game_type_choice.h"
 #include "menu/support/menu_fixture.h"
 #include "tinkerloom/display_extensions.h"
 
 namespace menu_test {
 namespace {
 
+using menu::gameModes;
 using menu::kMenuMusic;
 
 class MenuTest : public ::testing::Test, public MenuFixture {
@@ -305,7 +307,7 @@ TEST_F(MenuTest, StartGameClicksAndShowsTheGameTypeChoice) {
   EXPECT_DOUBLE_EQ(scene.viewLayer().alpha, 1);
 }
 
-TEST_F(MenuTest, EveryModeButtonSitsInItsPlaceWithItsLabel) {
+TEST_F(MenuTest, EveryModeButtonSitsInItsPlaceWithItsLabelAndTheLineThatExplainsIt) {
   open();
   tap("start-game");
   struct Case {
@@ -314,13 +316,20 @@ TEST_F(MenuTest, EveryModeButtonSitsInItsPlaceWithItsLabel) {
     double dx, dy, w, h;
     const char* label;
     double size, labelDx, labelDy;
+    const char* line;
+    double lineBelow;
   };
   const std::vector<Case> cases = {
-      {"game", "startgame-stroke", 0, -109, 372, 108, "Campaign", 52, 0, -1},
-      {"relax", "settings-stroke", -210, -2, 270, 87, "Relax", 40, 0, -1},
-      {"versusmistake", "premium-stroke", 155, 18, 339, 91, "2 players: mistake", 35, 7, 2},
-      {"zen", "settings-stroke", -210, 98, 270, 87, "Zen-mode", 40, 0, -1},
-      {"versustime", "premium-stroke", 155, 118, 339, 91, "2 players: time", 35, 7, 2},
+      {"game", "startgame-stroke", 0, -150, 372, 108, "Campaign", 52, 0, -1,
+       "45 levels against the clock and a limit of wrong pairs", 72},
+      {"relax", "settings-stroke", -210, -18, 270, 87, "Relax", 40, 0, -1,
+       "No clock: quick pairs score more", 60},
+      {"versusmistake", "premium-stroke", 155, 2, 339, 91, "2 players: mistake", 35, 7, 2,
+       "Two players in turn, until a wrong pair", 62},
+      {"zen", "settings-stroke", -210, 107, 270, 87, "Zen-mode", 40, 0, -1,
+       "30 seconds, and every pair adds 5", 60},
+      {"versustime", "premium-stroke", 155, 127, 339, 91, "2 players: time", 35, 7, 2,
+       "Two players in turn, 3 minutes each", 62},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scene);
@@ -336,11 +345,45 @@ TEST_F(MenuTest, EveryModeButtonSitsInItsPlaceWithItsLabel) {
     EXPECT_DOUBLE_EQ(label.fontSize(), c.size);
     EXPECT_DOUBLE_EQ(label.x, button.x + c.labelDx);
     EXPECT_DOUBLE_EQ(label.y, button.y + c.labelDy);
+    auto& line = dynamic_cast<engine::Text&>(get(std::string(c.scene) + "-line"));
+    EXPECT_EQ(line.text(), c.line);
+    EXPECT_DOUBLE_EQ(line.x, button.x);
+    EXPECT_DOUBLE_EQ(line.y, button.y + c.lineBelow);
   }
   auto& back = dynamic_cast<engine::Image&>(get("menu-button"));
   EXPECT_EQ(back.file(), ctx.layout.image("menu-button"));
   EXPECT_DOUBLE_EQ(back.x, 70);
   EXPECT_DOUBLE_EQ(back.y, H() - 60);
+}
+
+// A line that runs into a button or into the line of the other column is not
+// read; the Russian lines are the longer ones.
+TEST(GameTypeChoice, TheModeLinesKeepClearOfEachOtherAndOfEveryButtonInBothLanguages) {
+  for (const std::string lang : {"en", "ru"}) {
+    SCOPED_TRACE(lang);
+    MenuFixture f;
+    if (lang == "ru") app::chooseLanguage(f.ctx, "ru");
+    f.open();
+    f.tap("start-game");
+    std::vector<std::pair<std::string, engine::Bounds>> boxes;
+    for (const auto& mode : gameModes()) {
+      boxes.emplace_back(mode.scene, f.get(mode.scene).contentBounds());
+      auto& line = f.get(std::string(mode.scene) + "-line");
+      EXPECT_FALSE(dynamic_cast<engine::Text&>(line).text().empty());
+      boxes.emplace_back(std::string(mode.scene) + "-line", line.contentBounds());
+    }
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      for (size_t j = i + 1; j < boxes.size(); ++j) {
+        const auto& [a, ab] = boxes[i];
+        const auto& [b, bb] = boxes[j];
+        const bool apart =
+            ab.xMax <= bb.xMin || bb.xMax <= ab.xMin || ab.yMax <= bb.yMin || bb.yMax <= ab.yMin;
+        EXPECT_TRUE(apart) << a << " runs into " << b;
+      }
+      EXPECT_GE(boxes[i].second.xMin, 0) << boxes[i].first;
+      EXPECT_LE(boxes[i].second.xMax, f.ctx.layout.width) << boxes[i].first;
+    }
+  }
 }
 
 TEST_F(MenuTest, EachModeLeavesTheMenuWithMusicAndFlowersStoppedFirst) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/global_operations.h"
 #include "app/integrity_hash.h"
 #include "boards/sprite_sheets.h"
 #include "boards/support/failing_disk.h"
@@ -62,8 +63,10 @@ TEST_F(SettingsWindowTest, OpeningDrawsTheFrameTheTextsTheSwitchesAndTheGrid) {
       {"window-overlay", cx, cy, ctx.layout.width, ctx.layout.height},
       {"window-picture", cx, cy, 726, 648},
       {"close-area", cx + 307, cy - 285, 100, 100},
-      {"sound-switch", cx - 95, cy - 190, 157, 67},
-      {"music-switch", cx + 235, cy - 190, 157, 67},
+      {"sound-switch", cx - 95, cy - 200, 157, 67},
+      {"music-switch", cx + 235, cy - 200, 157, 67},
+      {"language-ru", cx - 20, cy - 146, 150, 36},
+      {"language-en", cx + 150, cy - 146, 150, 36},
       {"bg-grid", cx, cy + 90, 597, 347},
   };
   for (const auto& c : cases) {
@@ -92,9 +95,10 @@ TEST_F(SettingsWindowTest, OpeningDrawsTheFrameTheTextsTheSwitchesAndTheGrid) {
     double size, y;
   };
   for (const TextCase t : {TextCase{"game_pref", "SETTINGS", 46, cy - 270},
-                           TextCase{"bg_choose", "Background select", 36, cy - 120},
-                           TextCase{"game_sounds", "Sounds", 36, cy - 190},
-                           TextCase{"game_music", "Music", 36, cy - 190}}) {
+                           TextCase{"bg_choose", "Background select", 34, cy - 112},
+                           TextCase{"game_sounds", "Sounds", 36, cy - 200},
+                           TextCase{"game_music", "Music", 36, cy - 200},
+                           TextCase{"language", "Language", 30, cy - 146}}) {
     SCOPED_TRACE(t.name);
     auto& text = dynamic_cast<engine::Text&>(get(t.name));
     EXPECT_EQ(text.text(), t.text);
@@ -106,6 +110,45 @@ TEST_F(SettingsWindowTest, OpeningDrawsTheFrameTheTextsTheSwitchesAndTheGrid) {
   // The two labels are placed by their left ends.
   EXPECT_NEAR(get("game_sounds").contentBounds().xMin, cx - 315, 1e-9);
   EXPECT_NEAR(get("game_music").contentBounds().xMin, cx + 25, 1e-9);
+  EXPECT_NEAR(get("language").contentBounds().xMin, cx - 315, 1e-9);
+}
+
+// Each language is named in its own words; the one spoken is marked.
+TEST_F(SettingsWindowTest, TheLanguageLineNamesBothLanguagesAndMarksTheOneSpoken) {
+  openSettings();
+  EXPECT_EQ(dynamic_cast<engine::Text&>(get("language-ru-label")).text(), "Русский");
+  EXPECT_EQ(dynamic_cast<engine::Text&>(get("language-en-label")).text(), "English");
+  EXPECT_EQ(get("language-en").fields["chosen"], true);
+  EXPECT_EQ(get("language-ru").fields["chosen"], false);
+  EXPECT_NE(get("language-en").fill, get("language-ru").fill)
+      << "the choice shows by more than a field";
+}
+
+// The player sees the new language at once, in the window and in the menu
+// beneath it; the choice is stored for the next start, and choosing the
+// language already spoken changes nothing but the click.
+TEST_F(SettingsWindowTest, ChoosingALanguageRedrawsTheWindowAndTheMenuInItAtOnceAndStoresIt) {
+  auto& scene = openSettings();
+  tap("language-ru");
+  EXPECT_EQ(ctx.services.lang, "ru");
+  EXPECT_EQ(settings().getSetting(app::kLanguageSetting), "ru");
+  EXPECT_EQ(clicks(), 1);
+  EXPECT_EQ(windowsOpen(), 1) << "the window stays open, drawn once";
+  EXPECT_EQ(dynamic_cast<engine::Text&>(get("game_pref")).text(), "НАСТРОЙКИ");
+  EXPECT_EQ(dynamic_cast<engine::Text&>(get("game_sounds")).text(), "Звуки");
+  EXPECT_EQ(sprite("sound-switch").sheetFrame(), 4) << "the Russian switch picture";
+  EXPECT_EQ(get("language-ru").fields["chosen"], true);
+  EXPECT_EQ(dynamic_cast<engine::Text&>(get("start-game-label")).text(), "НАЧАТЬ ИГРУ");
+  EXPECT_EQ(dynamic_cast<engine::Image&>(get("menu-logo")).file(), ctx.layout.image("logo-ru"));
+  EXPECT_EQ(notificationOffers, 0) << "the menu drawn again offers nothing new";
+
+  tap("language-ru");
+  EXPECT_EQ(clicks(), 2);
+  EXPECT_EQ(windowsOpen(), 1);
+  tap("close-area");
+  EXPECT_EQ(scene.guiLayer().numChildren(), 0u);
+  tap("start-game");
+  EXPECT_EQ(dynamic_cast<engine::Text&>(get("relax-label")).text(), "Релакс");
 }
 
 TEST_F(SettingsWindowTest, WhileOpenNothingBeneathTheWindowTakesATouch) {

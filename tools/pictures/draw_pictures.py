@@ -396,9 +396,7 @@ def settings_window():
             cx, cy = w / 2 - 240 + 120 * n, h / 2 - 30 + 120 * m
             extra += (f'<path d="{wobbly_rect(cx - 59, cy - 55, 118, 110, 13, 0.6, 100 + m * 5 + n)}" '
                       f'fill="{WOOD_DARK}" fill-opacity="0.75"/>')
-    # A thin rule under the switches.
-    extra += (f'<path d="M{fmt(w / 2 - 250)},{fmt(h / 2 - 150)} Q{fmt(w / 2)},{fmt(h / 2 - 155)} {fmt(w / 2 + 250)},{fmt(h / 2 - 150)}" '
-              f'stroke="{INK_SOFT}" stroke-opacity="0.5" stroke-width="1.5" fill="none"/>')
+    # No rule under the switches: the language line lies there.
     return window_with_close(w, h, 307, -285, 25, extra)
 
 
@@ -411,6 +409,14 @@ def big_window():
         extra += (f'<path d="M{fmt(w / 2 - 120)},{fmt(h / 2 + dy)} Q{fmt(w / 2)},{fmt(h / 2 + dy - 4)} '
                   f'{fmt(w / 2 + 120)},{fmt(h / 2 + dy)}" stroke="{INK_SOFT}" stroke-opacity="0.35" stroke-width="1.4" fill="none"/>')
     return window_with_close(w, h, 407, -305, 26, extra)
+
+
+def rules_window():
+    w, h = 928, 715
+    # A faint rule between the two columns of the rules (making pairs, the modes).
+    extra = (f'<path d="M{fmt(w / 2)},{fmt(140)} Q{fmt(w / 2 - 3)},{fmt(h / 2 + 60)} {fmt(w / 2)},{fmt(h - 60)}" '
+             f'stroke="{INK_SOFT}" stroke-opacity="0.3" stroke-width="1.4" fill="none"/>')
+    return window_with_close(w, h, 407, -305, 27, extra)
 
 
 def galko():
@@ -1313,12 +1319,15 @@ def main():
 
     emit("settings-window", settings_window(), S, 726, 648)
     emit("big-window", big_window(), S, 928, 715)
+    emit("rules-window", rules_window(), S, 928, 715)
     ROWS.append(("-", "images/settings-bg-var", "grid", "jpg", GRID_W, GRID_H))
     emit("settings-bg-var-mask", settings_grid_mask(), U, GRID_W, GRID_H, "mask")
     emit("galko", galko(), S, 43, 43)
     emit("korvanti-tr", korvanti_tr(), U, 297, 143)
     # The window icon; its SVG is drawn by hand (the desktop icons come from it too).
     ROWS.append(("app-icon.svg", "images/app-icon", U, "png", 128, 128))
+    # The pointing hand of the rules window and the first board's guide, drawn by hand.
+    ROWS.append(("guide-hand.svg", "images/guide-hand", S, "png", 64, 80))
 
     emit("about/popup", about_popup(), S, 732, 732)
     for kind in ("bubi", "kresti", "chervi", "piki"):
