@@ -41,32 +41,20 @@ class RulesWindow : public testing::Test {
   BoardContext board{WordRows::numbered(1, 2)};
 };
 
-// A text that runs off the parchment or into the other column is a rule the
-// player cannot read; Russian is the longer language.
-TEST_F(RulesWindow, EveryTextStaysOnTheWindowAndInItsColumnInBothLanguages) {
+// Every text of the window is named and in the player's language; where the
+// texts land with the game's own fonts is checked through the binary
+// (tests/screens/learning_driver_test.cpp).
+TEST_F(RulesWindow, TheTextsAreThePlayersLanguage) {
   for (const std::string lang : {"en", "ru"}) {
     SCOPED_TRACE(lang);
     app::chooseLanguage(board.ctx, lang);
     auto window = boards::showRulesWindow(board.ctx, board.engine.stage(), 1);
-    const auto frame = get("rules-window-picture").contentBounds();
-    const double middle = board.ctx.layout.center_x;
-    std::vector<const engine::Text*> texts;
-    textsBelow(*window, texts);
-    ASSERT_GT(texts.size(), 40u) << "the rules, word by word";
-    for (const auto* text : texts) {
-      SCOPED_TRACE(text->text());
-      const auto b = text->contentBounds();
-      EXPECT_GE(b.xMin, frame.xMin + 30);
-      EXPECT_LE(b.xMax, frame.xMax - 30);
-      EXPECT_GE(b.yMin, frame.yMin + 30);
-      EXPECT_LE(b.yMax, frame.yMax - 30);
-      if (text->name.starts_with("rules-title")) continue;  // the title and its shadow
-      EXPECT_TRUE(b.xMax <= middle || b.xMin >= middle) << "a text crosses between the columns";
-    }
     EXPECT_EQ(dynamic_cast<engine::Text&>(get("rules-title")).text(),
               lang == "ru" ? "Правила игры" : "Game rules");
     EXPECT_EQ(dynamic_cast<engine::Text&>(get("rules-mode-2players_error")).text(),
               lang == "ru" ? "2 игрока: ошибка" : "2 players: mistake");
+    EXPECT_EQ(dynamic_cast<engine::Text&>(get("rules-category")).text(),
+              lang == "ru" ? "Фрукты" : "Fruits");
     window->removeSelf();
   }
 }

@@ -9,14 +9,12 @@
 
 #include "app/global_operations.h"
 #include "app/integrity_hash.h"
-#include "menu/game_type_choice.h"
 #include "menu/support/menu_fixture.h"
 #include "tinkerloom/display_extensions.h"
 
 namespace menu_test {
 namespace {
 
-using menu::gameModes;
 using menu::kMenuMusic;
 
 class MenuTest : public ::testing::Test, public MenuFixture {
@@ -354,36 +352,6 @@ TEST_F(MenuTest, EveryModeButtonSitsInItsPlaceWithItsLabelAndTheLineThatExplains
   EXPECT_EQ(back.file(), ctx.layout.image("menu-button"));
   EXPECT_DOUBLE_EQ(back.x, 70);
   EXPECT_DOUBLE_EQ(back.y, H() - 60);
-}
-
-// A line that runs into a button or into the line of the other column is not
-// read; the Russian lines are the longer ones.
-TEST(GameTypeChoice, TheModeLinesKeepClearOfEachOtherAndOfEveryButtonInBothLanguages) {
-  for (const std::string lang : {"en", "ru"}) {
-    SCOPED_TRACE(lang);
-    MenuFixture f;
-    if (lang == "ru") app::chooseLanguage(f.ctx, "ru");
-    f.open();
-    f.tap("start-game");
-    std::vector<std::pair<std::string, engine::Bounds>> boxes;
-    for (const auto& mode : gameModes()) {
-      boxes.emplace_back(mode.scene, f.get(mode.scene).contentBounds());
-      auto& line = f.get(std::string(mode.scene) + "-line");
-      EXPECT_FALSE(dynamic_cast<engine::Text&>(line).text().empty());
-      boxes.emplace_back(std::string(mode.scene) + "-line", line.contentBounds());
-    }
-    for (size_t i = 0; i < boxes.size(); ++i) {
-      for (size_t j = i + 1; j < boxes.size(); ++j) {
-        const auto& [a, ab] = boxes[i];
-        const auto& [b, bb] = boxes[j];
-        const bool apart =
-            ab.xMax <= bb.xMin || bb.xMax <= ab.xMin || ab.yMax <= bb.yMin || bb.yMax <= ab.yMin;
-        EXPECT_TRUE(apart) << a << " runs into " << b;
-      }
-      EXPECT_GE(boxes[i].second.xMin, 0) << boxes[i].first;
-      EXPECT_LE(boxes[i].second.xMax, f.ctx.layout.width) << boxes[i].first;
-    }
-  }
 }
 
 TEST_F(MenuTest, EachModeLeavesTheMenuWithMusicAndFlowersStoppedFirst) {

@@ -35,9 +35,9 @@ TEST(LearningThroughTheBinary, TheGuideShowsInTheDumpUntilItsPairIsMadeAndNeverA
             tileNumbered(first[1], b)["fields"]["correct_cat"]);
   EXPECT_EQ(guide["fields"]["next"], a);
 
-  // The same seed and data give the same board: tap the guided pair.
+  // The same seed and a fresh data folder give the same board: tap the guided pair.
   const auto played =
-      screens_test::play(install, 1,
+      screens_test::play(install, 2,
                          "advance 6400\ntap " + centre(tileNumbered(first[1], a)) + "\ndump\ntap " +
                              centre(tileNumbered(first[1], b)) + "\ndump\n",
                          kFirstLevel);
@@ -45,7 +45,7 @@ TEST(LearningThroughTheBinary, TheGuideShowsInTheDumpUntilItsPairIsMadeAndNeverA
   EXPECT_EQ(named(played[2], "first-board-guide")["fields"]["next"], b);
   EXPECT_TRUE(named(played[4], "first-board-guide").is_null());
 
-  const auto again = screens_test::play(install, 1, "advance 6400\ndump\n", kFirstLevel);
+  const auto again = screens_test::play(install, 2, "advance 6400\ndump\n", kFirstLevel);
   EXPECT_TRUE(named(again[1], "first-board-guide").is_null()) << "stored as seen";
 }
 
@@ -61,6 +61,63 @@ TEST(LearningThroughTheBinary, ASecondStartSkipsTheIntroWithATapTheFirstDoesNot)
   const auto third =
       screens_test::play(install, 1, "advance 500\nkey escape\nadvance 200\ndump\n", {});
   EXPECT_EQ(third[3]["app"]["scene"], "menu") << "and with a key";
+}
+
+// Where the texts land with the game's own fonts, in both languages: every
+// text of the rules on the parchment and in its own column, and the lines
+// under the modes clear of each other and of every button.
+struct Box {
+  double xMin, yMin, xMax, yMax;
+  static Box of(const json& node) {
+    const auto& b = node["bounds"];
+    return {b[0], b[1], b[2], b[3]};
+  }
+  bool apart(const Box& o) const {
+    return xMax <= o.xMin || o.xMax <= xMin || yMax <= o.yMin || o.yMax <= yMin;
+  }
+};
+
+TEST(LearningThroughTheBinary, TheRulesAndTheModeLinesFitInBothLanguages) {
+  Install install;
+  for (const std::string lang : {"en", "ru"}) {
+    SCOPED_TRACE(lang);
+    const auto answers = screens_test::play(install, lang == "en" ? 1 : 2,
+                                            "advance 6400\ntap 683 574\nadvance 300\ndump\ntap "
+                                            "1090 79\ntap 683 375\nadvance 400\ndump\n",
+                                            {"--language", lang, "--window", "1366x768"});
+    ASSERT_EQ(answers.size(), 9u);
+    const json& rules = answers[3];
+    const Box frame = Box::of(named(rules, "rules-window-picture"));
+    const double middle = (frame.xMin + frame.xMax) / 2;
+    const json window = {{"root", named(rules, "rules-window")}};
+    const auto texts = nodes(window, [](const json& n) { return n.contains("text"); });
+    ASSERT_GT(texts.size(), 40u) << "the rules, word by word";
+    for (const auto& text : texts) {
+      SCOPED_TRACE(text["text"].get<std::string>());
+      const Box b = Box::of(text);
+      EXPECT_GE(b.xMin, frame.xMin + 30);
+      EXPECT_LE(b.xMax, frame.xMax - 30);
+      EXPECT_GE(b.yMin, frame.yMin + 30);
+      EXPECT_LE(b.yMax, frame.yMax - 30);
+      if (text.value("name", "").starts_with("rules-title")) continue;
+      EXPECT_TRUE(b.xMax <= middle || b.xMin >= middle) << "a text crosses between the columns";
+    }
+
+    const json& choice = answers[7];
+    ASSERT_FALSE(named(choice, "relax-line").is_null());
+    std::vector<std::pair<std::string, Box>> boxes;
+    for (const char* mode : {"game", "relax", "zen", "versusmistake", "versustime"}) {
+      boxes.emplace_back(mode, Box::of(named(choice, mode)));
+      boxes.emplace_back(std::string(mode) + "-line",
+                         Box::of(named(choice, std::string(mode) + "-line")));
+    }
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      for (size_t j = i + 1; j < boxes.size(); ++j) {
+        EXPECT_TRUE(boxes[i].second.apart(boxes[j].second))
+            << boxes[i].first << " runs into " << boxes[j].first;
+      }
+    }
+  }
 }
 
 }  // namespace
