@@ -108,8 +108,9 @@ void buildGameTypeChoice(MenuScene& scene) {
         tinkerloom::newText(&view, ctx.services.text(modeLineKey(mode)), button->x,
                             button->y + mode.lineBelow, ctx.layout.fonts.neucha, kModeLineSize);
     line->name = std::string(mode.scene) + "-line";
-    styleLabel(*line);
+    // Scaled before its shadow is made, which takes the text's scale.
     if (line->width() > mode.lineWidth) tinkerloom::setScale(*line, mode.lineWidth / line->width());
+    styleLabel(*line);
     const std::string scene_name = mode.scene;
     onRelease(*button, [weak, scene_name] {
       auto self = weak.lock();

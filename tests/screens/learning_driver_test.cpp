@@ -105,6 +105,18 @@ TEST(LearningThroughTheBinary, TheRulesAndTheModeLinesFitInBothLanguages) {
 
     const json& choice = answers[7];
     ASSERT_FALSE(named(choice, "relax-line").is_null());
+    // A line and its shadow are one text at one size: a long line scaled to fit
+    // takes its shadow with it.
+    for (const char* mode : {"game", "relax", "zen", "versusmistake", "versustime"}) {
+      const json line = named(choice, std::string(mode) + "-line");
+      const auto copies =
+          nodes(choice, [&](const json& n) { return n.value("text", "") == line["text"]; });
+      ASSERT_GE(copies.size(), 2u) << mode;
+      for (const auto& copy : copies) {
+        const Box a = Box::of(line), b = Box::of(copy);
+        EXPECT_NEAR(a.xMax - a.xMin, b.xMax - b.xMin, 1) << mode;
+      }
+    }
     std::vector<std::pair<std::string, Box>> boxes;
     for (const char* mode : {"game", "relax", "zen", "versusmistake", "versustime"}) {
       boxes.emplace_back(mode, Box::of(named(choice, mode)));
