@@ -152,6 +152,10 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   Module.brindFirstFrame = function () {
     if (typeof performance !== 'undefined' && performance.mark) performance.mark('brind-first-frame');
     ready();
+    // The board music is not needed for the menu: it comes while the intro runs.
+    var later = document.createElement('script');
+    later.src = 'later.js';
+    document.body.appendChild(later);
   };
   Module.brindShowClosed = function () {
     var closed = document.getElementById('closed');
