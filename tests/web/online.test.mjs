@@ -1,0 +1,57 @@
+// The page and the maker's server on loopback, on two origins: the first
+// start registers the player, and a code made with create-code is redeemed
+// from the page, which only works when the server allows the page's origin.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import {
+  desktop, driver, findNode, launchBrowser, openGame, pageUrl, tap, waitForDump, waitForNode,
+  waitForScene,
+} from './support/game_page.mjs';
+import { serverEnvironment, startServer } from './support/reference_server.mjs';
+
+let browser, server, page;
+before(async () => {
+  browser = await launchBrowser();
+  server = await startServer(new URL(pageUrl).origin);
+  page = await openGame(browser, desktop, serverEnvironment(server));
+});
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+// The server's players as export-players lists them: one object a row.
+async function players() {
+  const [header, ...rows] = (await server.admin('export-players')).trim().split('\n');
+  const cells = (line) => [...line.matchAll(/("([^"]|"")*"|[^,]*)(,|$)/g)].map((m) => m[1]).slice(0, -1);
+  const names = cells(header);
+  return rows.map((row) => Object.fromEntries(cells(row).map((cell, i) => [names[i], cell])));
+}
+
+test('the first start registers the player, and the page reads the id it is given', async () => {
+  // The country and platform come in a second request, sent with the id the
+  // registration's reply carried: only a page allowed to read it sends them.
+  let found = [];
+  for (const until = Date.now() + 30000; Date.now() < until; await page.waitForTimeout(200)) {
+    found = await players();
+    if (found.length && found[0].country) break;
+  }
+  assert.equal(found.length, 1, server.log());
+  assert.notEqual(found[0].country, '', `the id reached the page: ${server.log()}`);
+  assert.notEqual(found[0].system, '');
+});
+
+test('a code made with create-code is redeemed from the page', async () => {
+  await server.admin('create-code', 'gift', '--uses', '10', '--value', '50');
+  await waitForScene(page, 'menu');
+  await tap(page, 'promo-code');
+  await waitForNode(page, 'promo-caret');  // the field has the keyboard on opening
+  await driver(page, 'text gift');
+  await tap(page, 'promo-redeem');
+  const face = await waitForDump(page, (d) =>
+    (findNode(d.root, 'success-icon') && 'success') || (findNode(d.root, 'unsuccess-icon') && 'failure'),
+  'the redemption\'s answer');
+  assert.equal(face, 'success', server.log());
+  assert.match(await server.admin('list-codes'), /GIFT\t50\t10\t1\t/);
+  assert.deepEqual(page.problems, []);
+});
