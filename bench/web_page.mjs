@@ -6,7 +6,8 @@
 //     between them by design);
 //   - the board's main-thread time per frame (the game's own frames, as the
 //     page counts them), beside the desktop build's frame of the same board
-//     from bench/board_frame_bench.cpp (engine_bench) when a release build has it.
+//     from bench/board_frame_bench.cpp (engine_bench, or BRIND_ENGINE_BENCH)
+//     when a release build has it.
 // Each figure is the median of RUNS fresh loads (BRIND_WEB_RUNS, default 5).
 import { execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
@@ -60,12 +61,13 @@ async function boardFrames(browser) {
 
 // The desktop's steady board frame from the release build's benchmark.
 function desktopFrameMs() {
-  const bench = fileURLToPath(new URL('../build/release/bench/engine_bench', import.meta.url));
+  const bench = process.env.BRIND_ENGINE_BENCH ||
+    fileURLToPath(new URL('../build/release/bench/engine_bench', import.meta.url));
   if (!existsSync(bench)) return null;
   const out = execFileSync(bench, ['--benchmark_filter=BoardSteadyVsWhole', '--benchmark_format=json'],
                            { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
   const result = JSON.parse(out).benchmarks.find((b) => b.run_type !== 'aggregate');
-  return { frameMs: result.real_time, counters: result };
+  return { frameMs: result.steady_ms, wholeMs: result.whole_ms };
 }
 
 const browser = await launchBrowser();
@@ -83,8 +85,9 @@ console.log(`navigation -> menu: ${median(loads.map((l) => l.menu)).toFixed(0)} 
 console.log(`board frame, main thread: ${perFrame.toFixed(2)} ms mean over ${board.frames} frames, ` +
             `longest ${board.longest_ms.toFixed(2)} ms`);
 if (desk) {
-  console.log(`desktop steady board frame (engine_bench): ${desk.frameMs.toFixed(2)} ms; ` +
+  console.log(`desktop steady board frame (engine_bench): ${desk.frameMs.toFixed(2)} ms ` +
+              `(a whole redraw ${desk.wholeMs.toFixed(2)} ms); ` +
               `browser / desktop = ${(perFrame / desk.frameMs).toFixed(2)} (target <= 2)`);
 } else {
-  console.log('desktop frame: build the release preset\'s board_frame_bench to compare');
+  console.log('desktop frame: build the release preset\'s engine_bench (and its resources) to compare');
 }
