@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "boards/pair_rules.h"
@@ -18,6 +23,7 @@ boards::BoardTiles board(const std::vector<std::pair<int, int64_t>>& extra = {})
     tile.index = i;
     tile.active = true;
     tile.categories = {(i + 1) / 2};
+    tile.correct_cat = (i + 1) / 2;
   }
   for (const auto& [tile, category] : extra)
     tiles[boards::slotOf(tile)].categories.push_back(category);
@@ -109,6 +115,97 @@ TEST(MostConstrainedPlayer, SeesOnlyLinksThatExistAndAboutTheShareAsked) {
   }
   // 16 links a board: the 14 drawn pairs and tile 1 with tiles 3 and 4.
   EXPECT_NEAR(double(seen) / (16 * kBoards), kKnownLinkChance, 0.02);
+}
+
+// The pairs 2k-1 / 2k for k from `from` to 14.
+std::vector<std::pair<int, int>> drawnPairsFrom(int from) {
+  std::vector<std::pair<int, int>> pairs;
+  for (int k = from; k <= boards::kBoardTiles / 2; ++k) pairs.emplace_back(2 * k - 1, 2 * k);
+  return pairs;
+}
+
+TEST(Stranding, NamesTheTilesLeftAndThePairAcrossDrawnPairs) {
+  // Tile 1 (drawn for 1, also in 2) went with tile 3 (drawn for 2): 2 and 4 are left.
+  const auto tiles = board({{1, 2}});
+  auto taken = drawnPairsFrom(3);
+  taken.insert(taken.begin(), {1, 3});
+  struct Case {
+    const char* name;
+    std::pair<int, int> unseen;  // a link the player did not see; {0, 0} for none
+    bool afterMissedLink;
+  };
+  for (const auto& c :
+       {Case{"every link seen", {0, 0}, false}, Case{"tile 1's drawn partner unseen", {1, 2}, true},
+        Case{"tile 3's drawn partner unseen", {3, 4}, true},
+        Case{"an unrelated link unseen", {5, 6}, false}}) {
+    engine::Random random(1);
+    auto known = knownLinks(tiles, 1.0, random);
+    known[c.unseen.first][c.unseen.second] = known[c.unseen.second][c.unseen.first] = false;
+    const auto stranding = strandingOf(tiles, taken, known);
+    EXPECT_EQ(stranding.left, (std::vector<int>{2, 4})) << c.name;
+    ASSERT_EQ(stranding.crossPairs.size(), 1u) << c.name;
+    const auto& cross = stranding.crossPairs[0];
+    EXPECT_EQ(std::make_tuple(cross.first, cross.second, cross.shared), std::make_tuple(1, 3, 2))
+        << c.name;
+    EXPECT_EQ(cross.afterMissedLink, c.afterMissedLink) << c.name;
+  }
+}
+
+TEST(Stranding, TheMostConstrainedPlayerStrandedByAnUnseenLinkCrossedFromTileOne) {
+  engine::Random random(7);
+  int stranded = 0;
+  for (int game = 0; game < 100; ++game) {
+    const auto start = board({{1, 2}});
+    auto tiles = start;
+    auto known = knownLinks(tiles, 1.0, random);
+    known[1][2] = known[2][1] = false;
+    std::vector<std::pair<int, int>> taken;
+    if (playMostConstrainedFirst(tiles, known, random, &taken)) continue;
+    ++stranded;
+    const auto stranding = strandingOf(start, taken, known);
+    ASSERT_EQ(stranding.crossPairs.size(), 1u);
+    const auto& cross = stranding.crossPairs[0];
+    EXPECT_EQ(std::min(cross.first, cross.second), 1);
+    EXPECT_EQ(cross.shared, 2);
+    EXPECT_TRUE(cross.afterMissedLink);
+    ASSERT_EQ(stranding.left.size(), 2u);
+    EXPECT_EQ(stranding.left[0], 2);
+  }
+  EXPECT_GT(stranded, 0);
+}
+
+TEST(CrossLinks, CountsOnlyLinksAcrossDrawnPairs) {
+  struct Case {
+    std::vector<std::pair<int, int64_t>> extra;
+    int links;
+  };
+  for (const auto& c : {Case{{}, 0}, Case{{{1, 2}}, 2}, Case{{{1, 2}, {2, 2}}, 4},
+                        Case{{{1, 1}}, 0}, Case{{{1, 7}, {3, 7}}, 5}}) {
+    EXPECT_EQ(crossLinks(board(c.extra)), c.links) << c.extra.size() << " extra links";
+  }
+}
+
+TEST(StrandingCounts, CountsEachCategoryAndLinkOnceABoardWhicheverWayPaired) {
+  // Tiles 1 and 2 share category 2 with tiles 3 and 4; two boards cross the
+  // same two words in opposite order, one of them twice.
+  const auto tiles = board({{1, 2}, {2, 2}});
+  std::vector<std::string> words(boards::kBoardTiles, "other");
+  words[0] = "lime";
+  words[2] = "lemon";
+  const Stranding once{{2, 4}, {{1, 3, 2, false}}};
+  const Stranding twice{{5, 6, 2, 4}, {{3, 1, 2, true}, {2, 3, 2, false}, {1, 4, 2, false}}};
+  StrandingCounts counts;
+  countStranding(once, tiles, words, counts);
+  countStranding(twice, tiles, words, counts);
+  EXPECT_EQ(counts.boards, 2);
+  EXPECT_EQ(counts.left, (std::map<int64_t, int>{{1, 2}, {2, 2}, {3, 1}}));
+  EXPECT_EQ(counts.crossed, (std::map<int64_t, int>{{2, 2}}));
+  EXPECT_EQ(counts.crossLinks.at({"lemon", "lime", 2}), 2);
+  EXPECT_EQ(counts.crossLinks.at({"lemon", "other", 2}), 1);
+  EXPECT_EQ(counts.crossLinks.at({"lime", "other", 2}), 1);
+  EXPECT_EQ(counts.crossLinks.size(), 3u);
+  EXPECT_EQ(counts.crossPairs, 4);
+  EXPECT_EQ(counts.crossPairsAfterMissedLink, 1);
 }
 
 }  // namespace

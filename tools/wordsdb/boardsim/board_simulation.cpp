@@ -82,7 +82,11 @@ bool playAtRandom(boards::BoardTiles& tiles, engine::Random& random) {
 }
 
 bool playMostConstrainedFirst(boards::BoardTiles& tiles, const KnownLinks& known,
-                              engine::Random& random) {
+                              engine::Random& random, std::vector<std::pair<int, int>>* taken) {
+  const auto take = [&](std::pair<int, int> pair) {
+    takePair(tiles, pair);
+    if (taken) taken->push_back(pair);
+  };
   for (;;) {
     if (!anyActive(tiles)) return true;
     if (!boards::check_available_pairs(tiles)) return false;
@@ -98,13 +102,13 @@ bool playMostConstrainedFirst(boards::BoardTiles& tiles, const KnownLinks& known
     }
     const auto first = fewestPartners(active, partners);
     if (first.empty()) {
-      takePair(tiles, pickOne(validPairs(tiles), random));
+      take(pickOne(validPairs(tiles), random));
       continue;
     }
     const int tile = pickOne(first, random);
     const int partner =
         pickOne(fewestPartners(partners[static_cast<size_t>(tile)], partners), random);
-    takePair(tiles, {tile, partner});
+    take({tile, partner});
   }
 }
 
@@ -120,19 +124,103 @@ KnownLinks knownLinks(const boards::BoardTiles& tiles, double chance, engine::Ra
   return known;
 }
 
-bool playBoard(boards::BoardTiles tiles, Player player, engine::Random& random) {
-  switch (player) {
-    case Player::random:
-      return playAtRandom(tiles, random);
-    case Player::fullKnowledge:
-      return playMostConstrainedFirst(tiles, knownLinks(tiles, 1.0, random), random);
-    case Player::mostLinksKnown:
-      return playMostConstrainedFirst(tiles, knownLinks(tiles, kKnownLinkChance, random), random);
+namespace {
+
+// The other tile drawn for the same category as tile `tile`, or 0.
+int drawnPartner(const boards::BoardTiles& tiles, int tile) {
+  for (int i = 1; i <= boards::kBoardTiles; ++i) {
+    if (i != tile &&
+        boards::tileAt(tiles, i).correct_cat == boards::tileAt(tiles, tile).correct_cat)
+      return i;
   }
-  return false;
+  return 0;
+}
+
+bool seenWithDrawnPartner(const boards::BoardTiles& tiles, const KnownLinks& known, int tile) {
+  const int partner = drawnPartner(tiles, tile);
+  return partner != 0 && known[tile][partner];
+}
+
+}  // namespace
+
+Stranding strandingOf(const boards::BoardTiles& start,
+                      const std::vector<std::pair<int, int>>& taken, const KnownLinks& known) {
+  Stranding stranding;
+  std::array<bool, boards::kBoardTiles + 1> gone{};
+  for (const auto& [a, b] : taken) {
+    gone[a] = gone[b] = true;
+    const auto& first = boards::tileAt(start, a);
+    const auto& second = boards::tileAt(start, b);
+    if (first.correct_cat == second.correct_cat) continue;
+    const bool missed =
+        !seenWithDrawnPartner(start, known, a) || !seenWithDrawnPartner(start, known, b);
+    stranding.crossPairs.push_back(
+        {a, b, boards::sharedCategory(first, second).value_or(0), missed});
+  }
+  for (int i = 1; i <= boards::kBoardTiles; ++i) {
+    if (boards::tileAt(start, i).active && !gone[i]) stranding.left.push_back(i);
+  }
+  return stranding;
+}
+
+bool playBoard(boards::BoardTiles tiles, Player player, engine::Random& random,
+               Stranding* stranding) {
+  if (player == Player::random) return playAtRandom(tiles, random);
+  const double chance = player == Player::fullKnowledge ? 1.0 : kKnownLinkChance;
+  const auto known = knownLinks(tiles, chance, random);
+  const auto start = tiles;
+  std::vector<std::pair<int, int>> taken;
+  const bool cleared = playMostConstrainedFirst(tiles, known, random, &taken);
+  if (!cleared && stranding) *stranding = strandingOf(start, taken, known);
+  return cleared;
+}
+
+void countStranding(const Stranding& stranding, const boards::BoardTiles& start,
+                    const std::vector<std::string>& words, StrandingCounts& counts) {
+  ++counts.boards;
+  std::set<int64_t> left;
+  for (const int tile : stranding.left) left.insert(boards::tileAt(start, tile).correct_cat);
+  for (const int64_t category : left) ++counts.left[category];
+  std::set<int64_t> crossed;
+  std::set<StrandingCounts::CrossLink> links;
+  for (const auto& pair : stranding.crossPairs) {
+    ++counts.crossPairs;
+    if (pair.afterMissedLink) ++counts.crossPairsAfterMissedLink;
+    crossed.insert(pair.shared);
+    auto first = words[boards::slotOf(pair.first)];
+    auto second = words[boards::slotOf(pair.second)];
+    if (second < first) std::swap(first, second);
+    links.insert({first, second, pair.shared});
+  }
+  for (const int64_t category : crossed) ++counts.crossed[category];
+  for (const auto& link : links) ++counts.crossLinks[link];
+}
+
+int crossLinks(const boards::BoardTiles& tiles) {
+  int links = 0;
+  for (int i = 1; i <= boards::kBoardTiles; ++i) {
+    for (int j = i + 1; j <= boards::kBoardTiles; ++j) {
+      const auto& first = boards::tileAt(tiles, i);
+      const auto& second = boards::tileAt(tiles, j);
+      if (first.correct_cat != second.correct_cat && boards::sharedCategory(first, second)) ++links;
+    }
+  }
+  return links;
 }
 
 namespace {
+
+boards::BoardTiles tilesOf(const std::vector<boards::BoardEntry>& board) {
+  boards::BoardTiles tiles{};
+  for (size_t i = 0; i < board.size(); ++i) {
+    auto& tile = tiles[i];
+    tile.index = static_cast<int>(i) + 1;
+    tile.active = true;
+    tile.correct_cat = board[i].correct_cat;
+    tile.categories = board[i].categories;
+  }
+  return tiles;
+}
 
 std::set<int64_t> drawnCategories(const std::vector<boards::BoardEntry>& board) {
   std::set<int64_t> categories;
@@ -143,24 +231,31 @@ std::set<int64_t> drawnCategories(const std::vector<boards::BoardEntry>& board) 
 }  // namespace
 
 SimulationResult simulateBoards(sqlite3* words, const std::string& lang, int boards,
-                                engine::Random& random, int highestTier) {
+                                engine::Random& random, int highestTier,
+                                StrandingCounts* strandings, int maxCrossLinks) {
   boards::WordLookup lookup(words);
   SimulationResult result;
   std::set<int64_t> older;
   std::set<int64_t> last;
   for (int n = 0; n < boards; ++n) {
-    const auto board = boards::drawBoard(lookup, older, last, lang, random, highestTier);
-    boards::BoardTiles tiles{};
-    for (size_t i = 0; i < board.size(); ++i) {
-      auto& tile = tiles[i];
-      tile.index = static_cast<int>(i) + 1;
-      tile.active = true;
-      tile.correct_cat = board[i].correct_cat;
-      tile.categories = board[i].categories;
+    auto board = boards::drawBoard(lookup, older, last, lang, random, highestTier);
+    auto tiles = tilesOf(board);
+    for (int redraw = 0; maxCrossLinks != kAnyCrossLinks && crossLinks(tiles) > maxCrossLinks &&
+                         redraw < kCrossLinkRedraws;
+         ++redraw) {
+      board = boards::drawBoard(lookup, older, last, lang, random, highestTier);
+      tiles = tilesOf(board);
     }
     ++result.boards;
     for (const Player player : kPlayers) {
-      if (!playBoard(tiles, player, random)) ++result.stranded[static_cast<size_t>(player)];
+      Stranding stranding;
+      const bool watched = strandings && player == Player::mostLinksKnown;
+      if (playBoard(tiles, player, random, watched ? &stranding : nullptr)) continue;
+      ++result.stranded[static_cast<size_t>(player)];
+      if (!watched) continue;
+      std::vector<std::string> boardWords;
+      for (const auto& entry : board) boardWords.push_back(entry.word);
+      countStranding(stranding, tiles, boardWords, *strandings);
     }
     older = std::move(last);
     last = drawnCategories(board);

@@ -9,7 +9,10 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "boards/tile.h"
@@ -38,15 +41,59 @@ bool playAtRandom(boards::BoardTiles& tiles, engine::Random& random);
 // Plays the tile with the fewest partners it knows of, with its partner of
 // fewest partners (ties broken at random), until the board is cleared, true,
 // or no pair is left, false. Every pair it knows of is a pair; when it knows
-// of none while some remain, it finds one by trying, at random.
+// of none while some remain, it finds one by trying, at random. The pairs it
+// makes go, in order, to `taken` when given.
 bool playMostConstrainedFirst(boards::BoardTiles& tiles, const KnownLinks& known,
-                              engine::Random& random);
+                              engine::Random& random,
+                              std::vector<std::pair<int, int>>* taken = nullptr);
 
 // The links between the tiles of a board, each seen with chance `chance`.
 KnownLinks knownLinks(const boards::BoardTiles& tiles, double chance, engine::Random& random);
 
-// Plays one board as `player`; true when it is cleared.
-bool playBoard(boards::BoardTiles tiles, Player player, engine::Random& random);
+// A pair made of two tiles drawn for different categories: it takes each away
+// from its drawn partner, which then needs another partner or is stranded.
+struct CrossPair {
+  int first = 0;  // tile numbers, as paired
+  int second = 0;
+  int64_t shared = 0;  // the category the pair shares, as the pop-up names it
+  // The player had not seen the link of either tile with its drawn partner:
+  // a missed link sent it across.
+  bool afterMissedLink = false;
+};
+
+// What left a board on "No more pairs!": the tiles still on it and every
+// pair made across two drawn pairs (a board made of drawn pairs only always
+// has a pair left, so a stranded board has at least one).
+struct Stranding {
+  std::vector<int> left;  // tile numbers
+  std::vector<CrossPair> crossPairs;
+};
+
+// The stranding of a board that started as `start` (tiles' drawn categories
+// in correct_cat) after the pairs `taken`, with the links the player saw.
+Stranding strandingOf(const boards::BoardTiles& start,
+                      const std::vector<std::pair<int, int>>& taken, const KnownLinks& known);
+
+// Plays one board as `player`; true when it is cleared. When `stranding` is
+// given, a board the knowing players end on "No more pairs!" is described there.
+bool playBoard(boards::BoardTiles tiles, Player player, engine::Random& random,
+               Stranding* stranding = nullptr);
+
+// How often categories and cross links take part in stranded boards, each
+// counted once a board.
+struct StrandingCounts {
+  using CrossLink = std::tuple<std::string, std::string, int64_t>;  // words in order, shared
+  int boards = 0;
+  std::map<int64_t, int> left;     // boards with a tile of this drawn category left
+  std::map<int64_t, int> crossed;  // boards with a cross pair sharing this category
+  std::map<CrossLink, int> crossLinks;
+  int crossPairs = 0;
+  int crossPairsAfterMissedLink = 0;
+};
+
+// Adds one stranded board to `counts`; `words[n - 1]` is tile n's word.
+void countStranding(const Stranding& stranding, const boards::BoardTiles& start,
+                    const std::vector<std::string>& words, StrandingCounts& counts);
 
 struct SimulationResult {
   int boards = 0;
@@ -59,8 +106,20 @@ struct SimulationResult {
 // Draws `boards` boards one after another in `lang` from the word store
 // `words` (the game's tables) out of the categories of tier `highestTier` or
 // lower, each excluding the categories of the two before it as the game does,
-// and plays each board with every player.
+// and plays each board with every player. The strandings of the player who
+// sees most links are added to `strandings` when given.
+//
+// `maxCrossLinks` is an experiment, not the game's draw: a board with more
+// cross links than that is drawn again, up to kCrossLinkRedraws times, to
+// show what a draw rule limiting them would give.
+inline constexpr int kAnyCrossLinks = -1;
+inline constexpr int kCrossLinkRedraws = 200;
 SimulationResult simulateBoards(sqlite3* words, const std::string& lang, int boards,
-                                engine::Random& random, int highestTier);
+                                engine::Random& random, int highestTier,
+                                StrandingCounts* strandings = nullptr,
+                                int maxCrossLinks = kAnyCrossLinks);
+
+// The links between two tiles drawn for different categories that share one.
+int crossLinks(const boards::BoardTiles& tiles);
 
 }  // namespace wordsdb

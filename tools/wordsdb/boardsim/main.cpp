@@ -3,11 +3,20 @@
 // each link known with chance 0.9), in each language and for the category
 // tiers the campaign's stages draw from.
 //
-//   boardsim [--boards N] [--seed S] <source folder | words.db>
+//   boardsim [--boards N] [--seed S] [--strandings] [--max-cross-links K]
+//            <source folder | words.db>
+//
+// --strandings adds, for each language over all its stages, the categories
+// and cross links most often found on the boards the 0.9 player is left
+// stuck with: the drawn categories of the tiles left, and each pair made
+// across two drawn pairs (word / word, the category they share).
+// --max-cross-links K is an experiment on the draw, which the game does not
+// do: a board with more than K links across its drawn pairs is drawn again.
 //
 // A source folder is built in memory first, links ordered as the build stores them.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <iomanip>
@@ -16,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "boards/board_generator.h"
 #include "wordsdb/boardsim/board_simulation.h"
@@ -31,6 +41,8 @@ using namespace wordsdb;
 struct Options {
   int boards = 10000;
   uint64_t seed = 1;
+  bool strandings = false;
+  int maxCrossLinks = kAnyCrossLinks;
   fs::path list;
 };
 
@@ -50,6 +62,11 @@ std::optional<Options> parseArguments(int argc, char** argv) {
       if (!readNumber(argv[++i], options.boards) || options.boards < 1) return std::nullopt;
     } else if (arg == "--seed" && i + 1 < argc) {
       if (!readNumber(argv[++i], options.seed)) return std::nullopt;
+    } else if (arg == "--max-cross-links" && i + 1 < argc) {
+      if (!readNumber(argv[++i], options.maxCrossLinks) || options.maxCrossLinks < 0)
+        return std::nullopt;
+    } else if (arg == "--strandings") {
+      options.strandings = true;
     } else if (!haveList && !arg.starts_with("--")) {
       options.list = arg;
       haveList = true;
@@ -78,6 +95,49 @@ constexpr std::pair<int, const char*> kStages[] = {
     {boards::kAllTiers, "every tier (later levels, relax, zen, duels)"},
 };
 
+constexpr size_t kTopStrandings = 30;
+
+std::string categoryName(const WordList& list, int64_t id, Lang lang) {
+  for (const auto& category : list.categories) {
+    if (category.id == id) return category.name(lang).value_or("#" + std::to_string(id));
+  }
+  return "#" + std::to_string(id);
+}
+
+// The entries of `counts` with the highest counts first, at most kTopStrandings.
+template <typename Key>
+std::vector<std::pair<Key, int>> top(const std::map<Key, int>& counts) {
+  std::vector<std::pair<Key, int>> sorted(counts.begin(), counts.end());
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  if (sorted.size() > kTopStrandings) sorted.resize(kTopStrandings);
+  return sorted;
+}
+
+void printStrandings(const StrandingCounts& counts, const WordList& list, Lang lang) {
+  std::cout << "  [" << langCode(lang) << "] " << counts.boards
+            << " stranded boards of the 0.9 player, all stages; " << counts.crossPairs
+            << " cross pairs, " << counts.crossPairsAfterMissedLink
+            << " of them after a missed link to a drawn partner\n";
+  std::map<int64_t, int> involved = counts.left;
+  for (const auto& [category, n] : counts.crossed) involved[category] += n;
+  std::cout << "    categories (boards with a tile of it left / a cross pair through it):\n";
+  for (const auto& [category, n] : top(involved)) {
+    const auto count = [&](const std::map<int64_t, int>& m) {
+      const auto found = m.find(category);
+      return found == m.end() ? 0 : found->second;
+    };
+    std::cout << "      " << std::setw(6) << count(counts.left) << std::setw(6)
+              << count(counts.crossed) << "  " << categoryName(list, category, lang) << '\n';
+  }
+  std::cout << "    cross links (boards with the pair made):\n";
+  for (const auto& [link, n] : top(counts.crossLinks)) {
+    const auto& [first, second, shared] = link;
+    std::cout << "      " << std::setw(6) << n << "  " << first << " / " << second << "  ("
+              << categoryName(list, shared, lang) << ")\n";
+  }
+}
+
 struct Closer {
   void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 };
@@ -87,7 +147,8 @@ struct Closer {
 int main(int argc, char** argv) {
   const auto options = parseArguments(argc, argv);
   if (!options) {
-    std::cerr << "usage: boardsim [--boards N] [--seed S] <source folder | words.db>\n";
+    std::cerr << "usage: boardsim [--boards N] [--seed S] [--strandings] [--max-cross-links K] "
+                 "<source folder | words.db>\n";
     return 2;
   }
   try {
@@ -102,11 +163,20 @@ int main(int argc, char** argv) {
     const std::unique_ptr<sqlite3, Closer> store(raw);
     writeWordTables(store.get(), *list);
     std::cout << "Boards ending on \"No more pairs!\", " << options->boards
-              << " boards each, random seed " << options->seed << ":\n";
-    for (const char* lang : {"ru", "en"}) {
+              << " boards each, random seed " << options->seed;
+    if (options->maxCrossLinks != kAnyCrossLinks)
+      std::cout << ", EXPERIMENT: boards with more than " << options->maxCrossLinks
+                << " cross links drawn again";
+    std::cout << ":\n";
+    std::vector<std::pair<Lang, StrandingCounts>> strandings;
+    for (const Lang language : kLanguages) {
+      const char* lang = langCode(language);
+      StrandingCounts counts;
       for (const auto& [tier, stage] : kStages) {
         engine::Random random(options->seed);
-        const auto result = simulateBoards(store.get(), lang, options->boards, random, tier);
+        const auto result =
+            simulateBoards(store.get(), lang, options->boards, random, tier,
+                           options->strandings ? &counts : nullptr, options->maxCrossLinks);
         std::cout << "  [" << lang << "] " << stage << '\n';
         for (const Player player : kPlayers) {
           std::cout << "      " << std::left << std::setw(58) << describe(player) << std::right
@@ -115,6 +185,11 @@ int main(int argc, char** argv) {
                     << " %)\n";
         }
       }
+      strandings.emplace_back(language, std::move(counts));
+    }
+    if (options->strandings) {
+      std::cout << "Where the 0.9 player is stranded (top " << kTopStrandings << "):\n";
+      for (const auto& [language, counts] : strandings) printStrandings(counts, *list, language);
     }
     return 0;
   } catch (const std::exception& e) {
