@@ -1,10 +1,12 @@
-// The real campaign board, built by the game's own start-up and board screen
-// (level 1 at 1366 × 768, double-resolution pictures, the real background and
-// falling flowers), drawn headless:
+// The real campaign board and the real main menu, built by the game's own
+// start-up and screens (level 1 at 1366 × 768, double-resolution pictures, the
+// real background and falling flowers), drawn headless:
 //   BoardWholeVsRaw: a whole redraw through the engine against plain SDL
 //     calls drawing the same pictures, texts and rectangles, in turn;
-//   BoardSteadyVsWhole: the frame as it is drawn while only the flowers fall
-//     (the changed areas) against a whole redraw of the same frame, in turn.
+//   BoardSteadyVsWhole, MenuSteadyVsWhole: the frame as it is drawn while
+//     only the flowers fall (the changed areas) against a whole redraw of the
+//     same frame, in turn, with the pixels redrawn a frame against the pixels
+//     that really changed from the frame before (redrawn_over_changed).
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
@@ -28,7 +30,7 @@
 #include "engine/sdl/surface_effects.h"
 #include "engine/sdl/text_renderer.h"
 #include "engine/sdl/video.h"
-#include "screens/scene_registration.h"
+#include "main/game_scenes.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -37,10 +39,11 @@ namespace {
 
 constexpr int kWidth = 1366, kHeight = 768;
 
-// The game on the manual clock with its board up; drawing is the caller's.
+// The game on the manual clock with a scene up; drawing is the caller's.
 class RealBoard {
  public:
-  RealBoard() : engine_(Engine::ClockMode::Manual, kWidth, kHeight) {
+  explicit RealBoard(const char* scene = "game", nlohmann::json params = {{"level", 1}})
+      : engine_(Engine::ClockMode::Manual, kWidth, kHeight) {
     data_ = fs::temp_directory_path() / ("brind_board_bench_" + std::to_string(getpid()));
     fs::create_directories(data_);
     VideoConfig config;
@@ -56,8 +59,8 @@ class RealBoard {
     engine_.audio = audio_.get();
     engine_.ui = &ui_;
 
-    app::SceneRegistry scenes;
-    screens::registerScenes(scenes);
+    app::SceneRegistry scenes =
+        game::allScenes(std::make_shared<menu::OnlineServicesSlot::element_type>());
     app::StartupOptions options;
     options.resourceDir = BRIND_RESOURCE_DIR;
     options.documentsDir = data_;
@@ -70,11 +73,11 @@ class RealBoard {
     options.environment = [](const std::string&) -> std::optional<std::string> {
       return std::nullopt;
     };
-    options.firstScene = "game";
-    options.firstSceneParams = {{"level", 1}};
+    options.firstScene = scene;
+    options.firstSceneParams = std::move(params);
     game_ = std::make_unique<app::Application>(engine_, std::move(scenes), std::move(options));
     game_->start();
-    engine_.advance(12000);  // the intro, the board, a few flowers on their way
+    engine_.advance(12000);  // the intro, the scene, a few flowers on their way
   }
   ~RealBoard() {
     game_.reset();
@@ -316,19 +319,29 @@ void BM_BoardWholeVsRaw(benchmark::State& state) {
 }
 BENCHMARK(BM_BoardWholeVsRaw)->Unit(benchmark::kMillisecond);
 
-void BM_BoardSteadyVsWhole(benchmark::State& state) {
-  RealBoard board;
-  Group& stage = board.engine().stage();
-  board.changed().render(stage);
-  board.whole().render(stage);
-  const uint64_t pixelsBefore = board.changed().drawnPixelCount();
+// Pixels whose colour differs between two frames of the same size.
+long long changedPixels(const CapturedImage& a, const CapturedImage& b) {
+  long long changed = 0;
+  const auto* pa = reinterpret_cast<const uint32_t*>(a.rgba.data());
+  const auto* pb = reinterpret_cast<const uint32_t*>(b.rgba.data());
+  for (size_t i = 0; i < a.rgba.size() / 4 && i < b.rgba.size() / 4; ++i) changed += pa[i] != pb[i];
+  return changed;
+}
+
+// The steady frame of a scene: the changed areas against a whole redraw,
+// timed in turn; then, untimed, what a frame redraws against what changed.
+void steadyVsWhole(benchmark::State& state, RealBoard& scene) {
+  Group& stage = scene.engine().stage();
+  scene.changed().render(stage);
+  scene.whole().render(stage);
+  const uint64_t pixelsBefore = scene.changed().drawnPixelCount();
   double steadySeconds = 0, wholeSeconds = 0;
   for (auto _ : state) {
-    board.engine().runFrame();  // the flowers move on; nothing is drawn here
+    scene.engine().runFrame();  // the flowers move on; nothing is drawn here
     auto t0 = Clock::now();
-    board.changed().render(stage);
+    scene.changed().render(stage);
     auto t1 = Clock::now();
-    board.whole().render(stage);
+    scene.whole().render(stage);
     auto t2 = Clock::now();
     steadySeconds += seconds(t1 - t0);
     wholeSeconds += seconds(t2 - t1);
@@ -338,8 +351,35 @@ void BM_BoardSteadyVsWhole(benchmark::State& state) {
   state.counters["whole_ms"] = wholeSeconds / frames * 1e3;
   state.counters["steady_over_whole"] = wholeSeconds > 0 ? steadySeconds / wholeSeconds : 0;
   state.counters["drawn_share"] =
-      double(board.changed().drawnPixelCount() - pixelsBefore) / frames / (kWidth * kHeight);
+      double(scene.changed().drawnPixelCount() - pixelsBefore) / frames / (kWidth * kHeight);
+
+  constexpr int kCountedFrames = 120;
+  CapturedImage before = scene.changed().capture();
+  const uint64_t drawnBefore = scene.changed().drawnPixelCount();
+  long long changed = 0;
+  for (int i = 0; i < kCountedFrames; ++i) {
+    scene.engine().runFrame();
+    scene.changed().render(stage);
+    CapturedImage now = scene.changed().capture();
+    changed += changedPixels(before, now);
+    before = std::move(now);
+  }
+  const double redrawn = double(scene.changed().drawnPixelCount() - drawnBefore);
+  state.counters["changed_px"] = double(changed) / kCountedFrames;
+  state.counters["redrawn_px"] = redrawn / kCountedFrames;
+  state.counters["redrawn_over_changed"] = changed > 0 ? redrawn / double(changed) : 0;
+}
+
+void BM_BoardSteadyVsWhole(benchmark::State& state) {
+  RealBoard board;
+  steadyVsWhole(state, board);
 }
 BENCHMARK(BM_BoardSteadyVsWhole)->Unit(benchmark::kMillisecond);
+
+void BM_MenuSteadyVsWhole(benchmark::State& state) {
+  RealBoard menu("menu", nlohmann::json::object());
+  steadyVsWhole(state, menu);
+}
+BENCHMARK(BM_MenuSteadyVsWhole)->Unit(benchmark::kMillisecond);
 
 }  // namespace
