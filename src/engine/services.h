@@ -3,6 +3,7 @@
 // interfaces: a real implementation on SDL2 and a headless one beside each.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,6 +79,12 @@ class Audio {
   virtual void resumeAll() = 0;
   // Mixing with other applications' audio: a no-op on desktop.
   virtual void setAmbientMixing(bool /*ambient*/) {}
+  // Called when the event loop is about to sleep: lets the sound device go
+  // once nothing has played for a moment (it opens again at the next play,
+  // before that sound starts), so a still screen wakes no sound thread.
+  // Gives the ms after which it is worth calling again, infinity when
+  // nothing waits.
+  virtual double rest() { return std::numeric_limits<double>::infinity(); }
 };
 
 // ---- Native widgets --------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
@@ -14,6 +15,8 @@
 #include "engine/engine.h"
 #include "engine/headless/silent_audio.h"
 #include "engine/sdl/audio.h"
+
+#include <SDL_mixer.h>
 
 namespace {
 
@@ -188,6 +191,30 @@ TEST_F(SilentAudioTest, TheRecordOfPlaysKeepsOnlyTheRecentOnes) {
   EXPECT_EQ(audio.plays().back().loops, total - 1);
 }
 
+// The names of this process's threads that SDL's audio mixes on.
+int soundThreads() {
+  int count = 0;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name.starts_with("SDLAudio")) ++count;
+  }
+  return count;
+}
+
+TEST_F(SilentAudioTest, TheLengthsAreMeasuredWithoutKeepingAMixingThread) {
+  auto first = audio.loadStream("sounds/short.wav");
+  auto second = audio.loadSound("sounds/long.wav");
+  EXPECT_NEAR(audio.durationMs(first), 250, 1);
+  EXPECT_NEAR(audio.durationMs(second), 3000, 1);
+  engine.runFrame();
+  EXPECT_EQ(soundThreads(), 0);
+  EXPECT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 0) << "the mixer is still open";
+  // A later load measures again.
+  EXPECT_NEAR(audio.durationMs(audio.loadStream("sounds/long.wav")), 3000, 1);
+}
+
 TEST_F(SilentAudioTest, AMissingFileGivesNoHandleAndNothingPlays) {
   auto missing = audio.loadStream("sounds/missing.mp3");
   EXPECT_FALSE(missing);
@@ -271,6 +298,66 @@ TEST_F(SdlAudioTest, ASecondStreamPlaysBesideTheFirstInsteadOfCuttingItOff) {
   EXPECT_EQ(secondDone.calls, std::vector<bool>{true});
   EXPECT_TRUE(firstDone.calls.empty());
   EXPECT_TRUE(audio->isPlaying(firstChannel));
+}
+
+// Long enough for the device's last buffers to have been heard.
+void waitOutTheTail() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+TEST_F(SdlAudioTest, ASilentGameLetsTheDeviceGoAndTheNextSoundOpensItWhole) {
+  auto click = audio->loadStream("sounds/short.wav");
+  ASSERT_TRUE(click);
+  Completions first;
+  ASSERT_NE(audio->play(click, {.onComplete = first.callback()}), 0);
+  EXPECT_EQ(audio->rest(), std::numeric_limits<double>::infinity()) << "closed while playing";
+  ASSERT_TRUE(waitFor(first, 1));
+  // Just after the end the device waits for its buffers to be heard.
+  const double again = audio->rest();
+  EXPECT_GT(again, 0);
+  EXPECT_LT(again, 1000);
+  EXPECT_TRUE(audio->isDeviceOpen());
+  waitOutTheTail();
+  EXPECT_EQ(audio->rest(), std::numeric_limits<double>::infinity());
+  EXPECT_FALSE(audio->isDeviceOpen());
+  EXPECT_EQ(soundThreads(), 0);
+
+  // Set while closed, the volume holds once the device is back.
+  audio->setVolume(0.5, 3);
+  Completions second;
+  ASSERT_EQ(audio->play(click, {.channel = 3, .onComplete = second.callback()}), 3);
+  EXPECT_TRUE(audio->isDeviceOpen());
+  EXPECT_TRUE(audio->isPlaying(3));
+  EXPECT_EQ(Mix_Volume(2, -1), MIX_MAX_VOLUME / 2);
+  ASSERT_TRUE(waitFor(second, 1));
+  EXPECT_EQ(second.calls, std::vector<bool>{true}) << "the first sound after opening was lost";
+
+  // A sound loaded while closed opens the device to be decoded and plays.
+  waitOutTheTail();
+  audio->rest();
+  ASSERT_FALSE(audio->isDeviceOpen());
+  auto effect = audio->loadSound("sounds/short.wav");
+  ASSERT_TRUE(effect);
+  Completions third;
+  ASSERT_NE(audio->play(effect, {.onComplete = third.callback()}), 0);
+  ASSERT_TRUE(waitFor(third, 1));
+  EXPECT_EQ(third.calls, std::vector<bool>{true});
+}
+
+TEST_F(SdlAudioTest, APausedSoundKeepsTheDeviceToGoOnWhereItStopped) {
+  auto track = audio->loadStream("sounds/long.wav");
+  Completions done;
+  int channel = audio->play(track, {.onComplete = done.callback()});
+  ASSERT_NE(channel, 0);
+  audio->pauseAll();
+  waitOutTheTail();
+  EXPECT_EQ(audio->rest(), std::numeric_limits<double>::infinity());
+  EXPECT_TRUE(audio->isDeviceOpen());
+  audio->resumeAll();
+  EXPECT_TRUE(audio->isPlaying(channel));
+  audio->stop(channel);
+  ASSERT_TRUE(waitFor(done, 1));
+  EXPECT_EQ(done.calls, std::vector<bool>{false});
 }
 
 TEST_F(SdlAudioTest, OnlyOneMixerIsOpenAtATime) {

@@ -25,7 +25,9 @@ std::string resolvePath(const std::string& dir, const std::string& file) {
 }
 
 // Opens SDL_mixer on the dummy driver (unless the audio subsystem is up
-// already) only to read the lengths of files.
+// already) only to read the lengths of files. It is open only while files
+// are loaded: the dummy device mixes on a thread of its own that wakes
+// twenty times a second for as long as it is open.
 class LengthMeter {
  public:
   LengthMeter() {
@@ -94,13 +96,25 @@ struct SilentAudio::State {
   Engine& engine;
   std::string resourceDir;
   std::weak_ptr<State> self;
-  LengthMeter meter;
+  std::unique_ptr<LengthMeter> meter;  // while files are being loaded
   std::map<int, Clip> clips;
   int nextClip = 1;
   std::array<Slot, kAudioChannels + 1> slots;
   double master = 1;
   std::array<double, kAudioChannels + 1> channelVolume{};
   bool paused = false;
+
+  // The meter for a load; a run of loads in one turn of the event loop
+  // shares it, and it closes at the next turn.
+  LengthMeter& openMeter() {
+    if (!meter) {
+      meter = std::make_unique<LengthMeter>();
+      engine.post([weak = self] {
+        if (auto state = weak.lock()) state->meter.reset();
+      });
+    }
+    return *meter;
+  }
 
   void arm(int channel, double delayMs) {
     Slot& slot = slots[channel];
@@ -150,8 +164,8 @@ AudioHandle SilentAudio::load(const std::string& file, bool /*stream*/) {
     return {};
   }
   double durationMs = 0;
-  if (state_->meter.available()) {
-    auto seconds = state_->meter.seconds(path);
+  if (LengthMeter& meter = state_->openMeter(); meter.available()) {
+    auto seconds = meter.seconds(path);
     if (!seconds) {
       log::warning("audio: cannot decode %s: %s", path.c_str(), Mix_GetError());
       return {};

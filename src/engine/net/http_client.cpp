@@ -166,8 +166,19 @@ struct HttpClient::Worker {
       int running = 0;
       curl_multi_perform(multi_, &running);
       collectFinished();
-      curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+      curl_multi_poll(multi_, nullptr, 0, pollTimeoutMs(), nullptr);
     }
+  }
+
+  // Without transfers the thread sleeps until curl_multi_wakeup (a request,
+  // a cancel, the end), not waking on a timer; with some, until curl's next
+  // timeout is due.
+  int pollTimeoutMs() {
+    constexpr long kIdleMs = 24L * 60 * 60 * 1000, kBusyMs = 1000;
+    if (active_.empty()) return int(kIdleMs);
+    long due = -1;
+    curl_multi_timeout(multi_, &due);
+    return int(due < 0 ? kBusyMs : std::min(due, kBusyMs));
   }
 
   // Starts the submitted jobs and drops the cancelled transfers; false once the

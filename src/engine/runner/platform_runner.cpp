@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <random>
 #include <stdexcept>
 #include <string_view>
@@ -307,14 +309,20 @@ void wakeWindowLoop() {
 }  // namespace
 
 // A still screen costs nothing: when a frame showed no change and nothing the
-// engine runs falls due within the next frame, the loop waits for input, for
-// work posted from another thread or for the next due time instead of
-// ticking. The cap only bounds what an unforeseen source could delay.
+// engine runs falls due within the next frame, the loop lets the sound device
+// rest and waits for input, for work posted from another thread or for the
+// next due time instead of ticking; with nothing due at all it waits for
+// input alone, so that no thread of the game wakes.
 bool PlatformRunner::sleepUntilDue() {
-  constexpr double kFrameMs = 1000.0 / 60.0, kLongestSleepMs = 2000;
+  constexpr double kFrameMs = 1000.0 / 60.0;
   const double due = engine_->msUntilDue();
   if (due <= kFrameMs) return false;
-  SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min(due, kLongestSleepMs)));
+  const double wait = std::min(due, audio_->rest());
+  if (wait >= double(std::numeric_limits<int>::max())) {
+    SDL_WaitEvent(nullptr);
+  } else {
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(wait)));
+  }
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <map>
 
 #include "engine/engine.h"
@@ -51,6 +52,13 @@ struct SdlAudio::State {
   Engine& engine;
   std::string resourceDir;
   std::weak_ptr<State> self;
+  // The device is open while anything plays and for a moment after; a
+  // silent game holds none, so no mixing thread wakes. It opens again, with
+  // the format it first had, before the next sound is loaded or started.
+  bool deviceOpen = false;
+  int deviceRate = 0, deviceChannels = 0;
+  Uint16 deviceFormat = 0;
+  Uint32 silentSince = 0;  // SDL ticks when the last sound ended
   std::map<int, Clip> clips;
   int nextClip = 1;
   std::array<Slot, kAudioChannels + 1> slots;
@@ -80,7 +88,12 @@ struct SdlAudio::State {
     if (slot.onMusic) musicChannel = 0;
     auto callback = std::move(slot.onComplete);
     slot = Slot{};
+    if (!anyActive()) silentSince = SDL_GetTicks();
     return callback;
+  }
+
+  bool anyActive() const {
+    return std::any_of(slots.begin() + 1, slots.end(), [](const Slot& s) { return s.active; });
   }
 
   void halt(int channel) {
@@ -110,6 +123,7 @@ struct SdlAudio::State {
   }
 
   void applyVolume(int channel) {
+    if (!deviceOpen) return;  // applied when it opens
     int volume = mixerVolume(master * channelVolume[channel]);
     Mix_Volume(channel - 1, volume);
     if (musicChannel == channel) Mix_VolumeMusic(volume);
@@ -137,6 +151,20 @@ struct SdlAudio::State {
     clip.music = nullptr;
     clip.chunk = nullptr;
   }
+
+  // Decoded clips hold samples in the device's format: a device that came
+  // back in another one has them decoded again.
+  void reloadClips() {
+    for (auto& [id, clip] : clips) {
+      const bool hadChunk = clip.chunk != nullptr;
+      freeClip(clip);
+      if (clip.stream) clip.music = Mix_LoadMUS(clip.path.c_str());
+      if (!clip.stream || hadChunk) clip.chunk = Mix_LoadWAV(clip.path.c_str());
+    }
+  }
+
+  bool openDevice();
+  void closeDevice();
 };
 
 namespace {
@@ -154,6 +182,35 @@ void onMusicFinished() {
 
 }  // namespace
 
+bool SdlAudio::State::openDevice() {
+  if (deviceOpen) return true;
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
+    log::warning("audio: cannot open a device: %s", Mix_GetError());
+    return false;
+  }
+  deviceOpen = true;
+  Mix_AllocateChannels(kAudioChannels);
+  Mix_ChannelFinished(onChannelFinished);
+  Mix_HookMusicFinished(onMusicFinished);
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  Mix_QuerySpec(&rate, &format, &channels);
+  const bool first = deviceRate == 0;
+  if (!first && (rate != deviceRate || format != deviceFormat || channels != deviceChannels)) {
+    reloadClips();
+  }
+  deviceRate = rate, deviceFormat = format, deviceChannels = channels;
+  for (int c = 1; c <= kAudioChannels; ++c) applyVolume(c);
+  silentSince = SDL_GetTicks();
+  return true;
+}
+
+void SdlAudio::State::closeDevice() {
+  if (!deviceOpen) return;
+  Mix_CloseAudio();
+  deviceOpen = false;
+}
+
 std::unique_ptr<SdlAudio> SdlAudio::create(Engine& engine, const std::string& resourceDir) {
   if (openState.load()) return nullptr;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -161,18 +218,14 @@ std::unique_ptr<SdlAudio> SdlAudio::create(Engine& engine, const std::string& re
     return nullptr;
   }
   Mix_Init(MIX_INIT_MP3);
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
-    log::warning("audio: cannot open a device: %s", Mix_GetError());
+  auto state = std::make_shared<State>(engine, resourceDir);
+  state->self = state;
+  if (!state->openDevice()) {
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
-  Mix_AllocateChannels(kAudioChannels);
-  auto state = std::make_shared<State>(engine, resourceDir);
-  state->self = state;
   openState = state.get();
-  Mix_ChannelFinished(onChannelFinished);
-  Mix_HookMusicFinished(onMusicFinished);
   return std::unique_ptr<SdlAudio>(new SdlAudio(std::move(state)));
 }
 
@@ -183,16 +236,39 @@ SdlAudio::~SdlAudio() {
   Mix_ChannelFinished(nullptr);
   Mix_HookMusicFinished(nullptr);
   openState = nullptr;
-  Mix_HaltChannel(-1);
-  Mix_HaltMusic();
+  if (state_->deviceOpen) {
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+  }
   for (auto& [id, clip] : state_->clips) state_->freeClip(clip);
   state_->clips.clear();
-  Mix_CloseAudio();
+  state_->closeDevice();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+bool SdlAudio::isDeviceOpen() const {
+  return state_->deviceOpen;
+}
+
+double SdlAudio::rest() {
+  constexpr double kNever = std::numeric_limits<double>::infinity();
+  // The last sound's end is still in the device's buffers for a moment
+  // after the mixer let it go: the device is kept until it has been heard,
+  // so that nothing is cut off into a click.
+  constexpr Uint32 kTailMs = 250;
+  State& state = *state_;
+  // A sound that plays reports its end, which wakes the loop; one paused by
+  // pauseAll keeps the device, so that it can go on where it stopped.
+  if (!state.deviceOpen || state.anyActive()) return kNever;
+  const Uint32 quiet = SDL_GetTicks() - state.silentSince;
+  if (quiet < kTailMs) return double(kTailMs - quiet);
+  state.closeDevice();
+  return kNever;
+}
+
 AudioHandle SdlAudio::loadSound(const std::string& file) {
+  if (!state_->openDevice()) return {};  // samples are decoded into its format
   State::Clip clip{resolvePath(state_->resourceDir, file), false};
   clip.chunk = Mix_LoadWAV(clip.path.c_str());
   if (!clip.chunk) {
@@ -205,6 +281,7 @@ AudioHandle SdlAudio::loadSound(const std::string& file) {
 }
 
 AudioHandle SdlAudio::loadStream(const std::string& file) {
+  if (!state_->openDevice()) return {};
   State::Clip clip{resolvePath(state_->resourceDir, file), true};
   clip.music = Mix_LoadMUS(clip.path.c_str());
   if (!clip.music) {
@@ -234,6 +311,7 @@ int SdlAudio::play(AudioHandle handle, PlayOptions options) {
   if (channel == 0) channel = state_->firstFreeChannel();
   if (channel == 0) return 0;
   state_->halt(channel);
+  if (!state_->openDevice()) return 0;
   if (!state_->start(channel, it->second, options.loops)) {
     log::warning("audio: cannot play %s: %s", it->second.path.c_str(), Mix_GetError());
     return 0;
@@ -281,11 +359,13 @@ bool SdlAudio::isPlaying(int channel) const {
 }
 
 void SdlAudio::pauseAll() {
+  if (!state_->deviceOpen) return;  // nothing plays
   Mix_Pause(-1);
   Mix_PauseMusic();
 }
 
 void SdlAudio::resumeAll() {
+  if (!state_->deviceOpen) return;
   Mix_Resume(-1);
   Mix_ResumeMusic();
 }

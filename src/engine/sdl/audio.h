@@ -13,8 +13,9 @@
 //    it is decoded whole and plays as a chunk on its channel instead, so a
 //    stream never cuts off another one.
 // Every play starts at the beginning of the file; rewind() restarts a stream
-// that is playing. Completion callbacks come from the mixer's thread and are
-// handed to the event thread with Engine::post.
+// that is playing. The device is let go by rest() once the game has been
+// silent for a moment and opened again before the next sound. Completion callbacks come from the
+// mixer's thread and are handed to the event thread with Engine::post.
 #include <memory>
 #include <string>
 
@@ -43,6 +44,9 @@ class SdlAudio : public Audio {
   bool isPlaying(int channel) const override;
   void pauseAll() override;
   void resumeAll() override;
+  double rest() override;
+  // Whether the sound device is held now.
+  bool isDeviceOpen() const;
 
   struct State;
 
