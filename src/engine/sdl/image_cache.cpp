@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <semaphore>
 
 namespace engine {
 
@@ -78,6 +79,27 @@ SurfacePtr copyOfPixelsInPlace(SDL_Texture* texture) {
   return copy;
 }
 
+SDL_Rect visiblePart(SDL_Surface* argb) {
+  const SDL_Rect whole{0, 0, argb->w, argb->h};
+  if (SDL_MUSTLOCK(argb) && SDL_LockSurface(argb) != 0) return whole;
+  int x0 = argb->w, y0 = argb->h, x1 = -1, y1 = -1;
+  for (int y = 0; y < argb->h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
+                                                        ptrdiff_t(y) * argb->pitch);
+    int first = 0, last = argb->w - 1;
+    while (first <= last && (row[first] >> 24) == 0) ++first;
+    if (first > last) continue;
+    while ((row[last] >> 24) == 0) --last;
+    x0 = std::min(x0, first), x1 = std::max(x1, last);
+    y0 = std::min(y0, y), y1 = y;
+  }
+  if (SDL_MUSTLOCK(argb)) SDL_UnlockSurface(argb);
+  if (x1 < 0) return whole;  // nothing shows: let the drawing decide
+  x0 = std::max(x0 - 1, 0), y0 = std::max(y0 - 1, 0);
+  x1 = std::min(x1 + 2, argb->w), y1 = std::min(y1 + 2, argb->h);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
 ImageCache::ImageCache(SDL_Renderer* renderer, std::string resourceDir, SDL_ScaleMode scaleMode)
     : renderer_(renderer), scaleMode_(scaleMode), dir_(std::move(resourceDir)) {}
 
@@ -123,15 +145,36 @@ bool ImageCache::isMissingNow(const std::string& file) {
   return false;
 }
 
+namespace {
+
+// Decodings at once in the whole process, on any thread: a picture's
+// decoded pixels, their copy in our layout and its shrunken copy are all
+// held for a moment, which for a double-resolution background is tens of
+// megabytes; a few side by side would raise the peak far above what the
+// game keeps.
+constexpr std::ptrdiff_t kDecodingsAtOnce = 2;
+std::counting_semaphore<kDecodingsAtOnce> decodingSlots(kDecodingsAtOnce);
+
+struct DecodingSlot {
+  DecodingSlot() { decodingSlots.acquire(); }
+  ~DecodingSlot() { decodingSlots.release(); }
+  DecodingSlot(const DecodingSlot&) = delete;
+  DecodingSlot& operator=(const DecodingSlot&) = delete;
+};
+
+}  // namespace
+
 ImageCache::Decoded ImageCache::decodeFile(const std::string& path, bool doubleResolution,
                                            double pixelsPerUnit) {
   Decoded decoded;
+  DecodingSlot slot;
   SurfacePtr raw(IMG_Load(path.c_str()));
   if (!raw) {
     decoded.error = IMG_GetError();
     return decoded;
   }
   SurfacePtr surface = toArgb(raw.get());
+  raw.reset();  // before a shrunken copy is made
   if (!surface) {
     decoded.error = SDL_GetError();
     return decoded;
@@ -247,6 +290,7 @@ Picture* ImageCache::get(const std::string& file, uint64_t frame) {
     return nullptr;
   }
   picture.opaque = isOpaque(surface);
+  picture.visible = picture.opaque ? SDL_Rect{0, 0, surface->w, surface->h} : visiblePart(surface);
   picture.pixelWidth = surface->w;
   picture.pixelHeight = surface->h;
   picture.contentWidth = pixels->contentWidth;

@@ -191,10 +191,23 @@ SurfacePtr shrinkArgb(SDL_Surface* source, int width, int height) {
     return out;
   }
   const std::vector<Span> across = spans(source->w, width), down = spans(source->h, height);
-  // Premultiplied sums per row of the source, then down the columns.
-  std::vector<double> rowSums(size_t(width) * 4 * source->h);
   Lock a(source), b(out.get());
-  for (int y = 0; y < source->h; ++y) {
+  // Premultiplied sums across one row of the source, made as the rows are
+  // needed: neighbouring rows of the result share at most a row of the
+  // source, so two are kept, never the whole picture's (a double-resolution
+  // background's would take tens of megabytes).
+  struct RowSums {
+    int y = -1;
+    std::vector<double> sums;
+  };
+  RowSums kept[2] = {{-1, std::vector<double>(size_t(width) * 4)},
+                     {-1, std::vector<double>(size_t(width) * 4)}};
+  auto sumsOf = [&](int y) -> const std::vector<double>& {
+    for (RowSums& k : kept) {
+      if (k.y == y) return k.sums;
+    }
+    RowSums& slot = kept[0].y < kept[1].y ? kept[0] : kept[1];  // the older row
+    slot.y = y;
     const uint32_t* in = row(source, y);
     for (int x = 0; x < width; ++x) {
       double sum[4] = {0, 0, 0, 0};
@@ -207,18 +220,21 @@ SurfacePtr shrinkArgb(SDL_Surface* source, int width, int height) {
         sum[2] += w * alpha * ((p >> 8) & 0xff);
         sum[3] += w * alpha * (p & 0xff);
       }
-      std::copy_n(sum, 4, &rowSums[(size_t(y) * width + x) * 4]);
+      std::copy_n(sum, 4, &slot.sums[size_t(x) * 4]);
     }
-  }
+    return slot.sums;
+  };
+  std::vector<double> column(size_t(width) * 4);
   for (int y = 0; y < height; ++y) {
     uint32_t* dst = row(out.get(), y);
     const Span& span = down[size_t(y)];
+    std::fill(column.begin(), column.end(), 0.0);
+    for (size_t k = 0; k < span.weights.size(); ++k) {
+      const std::vector<double>& s = sumsOf(span.first + int(k));
+      for (size_t i = 0; i < column.size(); ++i) column[i] += span.weights[k] * s[i];
+    }
     for (int x = 0; x < width; ++x) {
-      double sum[4] = {0, 0, 0, 0};
-      for (size_t k = 0; k < span.weights.size(); ++k) {
-        const double* s = &rowSums[((size_t(span.first) + k) * width + x) * 4];
-        for (int c = 0; c < 4; ++c) sum[c] += span.weights[k] * s[c];
-      }
+      const double* sum = &column[size_t(x) * 4];
       auto channel = [&](double v) {
         return uint32_t(std::clamp(std::lround(sum[0] > 0 ? v / sum[0] : 0), 0L, 255L));
       };
