@@ -147,7 +147,15 @@ PixelRect Describer::pictureBounds(const DisplayObject& o, const Affine& m, Look
   }
   Box box = anchoredBox(o, o.width(), o.height());
   addBox(look, box);
-  return picture ? boxPixels(box, m, 0) : PixelRect{};
+  if (!picture) return {};
+  // A whole picture drawn as it is touches only its visible part; a sheet's
+  // frame, a mask or a filter may reach elsewhere.
+  if (!isSprite && !o.mask && o.fillEffect.type == FillEffect::Type::None) {
+    box = {box.x0 + picture->visibleX0 * box.w, box.y0 + picture->visibleY0 * box.h,
+           (picture->visibleX1 - picture->visibleX0) * box.w,
+           (picture->visibleY1 - picture->visibleY0) * box.h};
+  }
+  return boxPixels(box, m, 0);
 }
 
 PixelRect Describer::textBounds(const Text& t, const Affine& m, LookDigest& look) {

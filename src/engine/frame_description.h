@@ -33,6 +33,9 @@ struct FrameItem {
 struct MadeLook {
   double width = 0, height = 0;
   const void* identity = nullptr;
+  // A picture's part that is not wholly transparent, as shares of its width
+  // and height: nothing is drawn outside it, so changes outside are none.
+  double visibleX0 = 0, visibleY0 = 0, visibleX1 = 1, visibleY1 = 1;
 };
 
 class LookMaker {

@@ -43,8 +43,15 @@ struct Picture {
   int pixelWidth = 0, pixelHeight = 0;   // of the texture, after any shrinking
   double contentWidth = 0, contentHeight = 0;
   bool opaque = false;  // no pixel lets anything through: drawn without blending
+  // The texels that are not wholly transparent, with one more around them
+  // that smoothing reaches (all of it when the picture has none).
+  SDL_Rect visible{0, 0, 0, 0};
   uint64_t lastUsed = 0;
 };
+
+// The box around a picture's texels that are not wholly transparent, grown
+// by one texel each way within the picture; the whole picture when all are.
+SDL_Rect visiblePart(SDL_Surface* argb);
 
 class ImageCache {
  public:

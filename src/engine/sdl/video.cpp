@@ -214,7 +214,15 @@ WindowHooks Video::Impl::windowHooks() {
 std::optional<MadeLook> Video::Impl::picture(const std::string& file) {
   Picture* picture = canvas.images->get(file, canvas.frame);
   if (!picture) return std::nullopt;
-  return MadeLook{0, 0, picture->texture};
+  MadeLook look{0, 0, picture->texture};
+  if (picture->pixelWidth > 0 && picture->pixelHeight > 0) {
+    const SDL_Rect& v = picture->visible;
+    look.visibleX0 = double(v.x) / picture->pixelWidth;
+    look.visibleY0 = double(v.y) / picture->pixelHeight;
+    look.visibleX1 = double(v.x + v.w) / picture->pixelWidth;
+    look.visibleY1 = double(v.y + v.h) / picture->pixelHeight;
+  }
+  return look;
 }
 
 std::optional<MadeLook> Video::Impl::text(const Text& t) {
