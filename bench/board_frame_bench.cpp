@@ -328,11 +328,27 @@ long long changedPixels(const CapturedImage& a, const CapturedImage& b) {
   return changed;
 }
 
-// The steady frame of a scene: the changed areas against a whole redraw,
-// timed in turn; then, untimed, what a frame redraws against what changed.
+// The steady frame of a scene: first, untimed and from the same moment in
+// every run, what a frame redraws against what changed; then the changed
+// areas against a whole redraw, timed in turn.
 void steadyVsWhole(benchmark::State& state, RealBoard& scene) {
   Group& stage = scene.engine().stage();
   scene.changed().render(stage);
+  constexpr int kCountedFrames = 120;
+  CapturedImage before = scene.changed().capture();
+  const uint64_t drawnBefore = scene.changed().drawnPixelCount();
+  long long changed = 0;
+  for (int i = 0; i < kCountedFrames; ++i) {
+    scene.engine().runFrame();
+    scene.changed().render(stage);
+    CapturedImage now = scene.changed().capture();
+    changed += changedPixels(before, now);
+    before = std::move(now);
+  }
+  const double redrawn = double(scene.changed().drawnPixelCount() - drawnBefore);
+  state.counters["changed_px"] = double(changed) / kCountedFrames;
+  state.counters["redrawn_px"] = redrawn / kCountedFrames;
+  state.counters["redrawn_over_changed"] = changed > 0 ? redrawn / double(changed) : 0;
   scene.whole().render(stage);
   const uint64_t pixelsBefore = scene.changed().drawnPixelCount();
   double steadySeconds = 0, wholeSeconds = 0;
@@ -352,22 +368,6 @@ void steadyVsWhole(benchmark::State& state, RealBoard& scene) {
   state.counters["steady_over_whole"] = wholeSeconds > 0 ? steadySeconds / wholeSeconds : 0;
   state.counters["drawn_share"] =
       double(scene.changed().drawnPixelCount() - pixelsBefore) / frames / (kWidth * kHeight);
-
-  constexpr int kCountedFrames = 120;
-  CapturedImage before = scene.changed().capture();
-  const uint64_t drawnBefore = scene.changed().drawnPixelCount();
-  long long changed = 0;
-  for (int i = 0; i < kCountedFrames; ++i) {
-    scene.engine().runFrame();
-    scene.changed().render(stage);
-    CapturedImage now = scene.changed().capture();
-    changed += changedPixels(before, now);
-    before = std::move(now);
-  }
-  const double redrawn = double(scene.changed().drawnPixelCount() - drawnBefore);
-  state.counters["changed_px"] = double(changed) / kCountedFrames;
-  state.counters["redrawn_px"] = redrawn / kCountedFrames;
-  state.counters["redrawn_over_changed"] = changed > 0 ? redrawn / double(changed) : 0;
 }
 
 void BM_BoardSteadyVsWhole(benchmark::State& state) {
