@@ -296,6 +296,9 @@ Picture* ImageCache::get(const std::string& file, uint64_t frame) {
   picture.contentWidth = pixels->contentWidth;
   picture.contentHeight = pixels->contentHeight;
   picture.lastUsed = frame;
+  // A texture that holds its pixels readably serves them from now on: the
+  // decoded copy goes at once instead of doubling the picture for a while.
+  if (pixelsInPlace(picture.texture)) surfaces_.erase(file);
   return &pictures_.emplace(file, picture).first->second;
 }
 
