@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
 #include <semaphore>
+#endif
 
 namespace engine {
 
@@ -152,6 +154,10 @@ namespace {
 // held for a moment, which for a double-resolution background is tens of
 // megabytes; a few side by side would raise the peak far above what the
 // game keeps.
+// (A browser page without threads decodes one at a time anyway.)
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+struct DecodingSlot {};
+#else
 constexpr std::ptrdiff_t kDecodingsAtOnce = 2;
 std::counting_semaphore<kDecodingsAtOnce> decodingSlots(kDecodingsAtOnce);
 
@@ -161,6 +167,7 @@ struct DecodingSlot {
   DecodingSlot(const DecodingSlot&) = delete;
   DecodingSlot& operator=(const DecodingSlot&) = delete;
 };
+#endif
 
 }  // namespace
 
