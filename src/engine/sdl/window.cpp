@@ -94,7 +94,11 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, unsigne
     return nullptr;
   }
   setIcon(window, options.iconFile);
+#if !defined(__EMSCRIPTEN__)
+  // A page's canvas has the page's size, and a phone held sideways is less
+  // than 450 high: there a minimum would stretch the frame past the screen.
   SDL_SetWindowMinimumSize(window, kMinimumWindowWidth, kMinimumWindowHeight);
+#endif
   return std::unique_ptr<SdlWindow>(new SdlWindow(window, options, placed, placing));
 }
 
