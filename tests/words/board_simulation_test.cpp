@@ -187,13 +187,15 @@ TEST(CrossLinks, CountsOnlyLinksAcrossDrawnPairs) {
 
 TEST(StrandingCounts, CountsEachCategoryAndLinkOnceABoardWhicheverWayPaired) {
   // Tiles 1 and 2 share category 2 with tiles 3 and 4; two boards cross the
-  // same two words in opposite order, one of them twice.
+  // same two words in opposite order, one of them twice. Tiles 9 and 11 were
+  // crossed too, but their partners 10 and 12 paired: that cross stranded nothing.
   const auto tiles = board({{1, 2}, {2, 2}});
   std::vector<std::string> words(boards::kBoardTiles, "other");
   words[0] = "lime";
   words[2] = "lemon";
   const Stranding once{{2, 4}, {{1, 3, 2, false}}};
-  const Stranding twice{{5, 6, 2, 4}, {{3, 1, 2, true}, {2, 3, 2, false}, {1, 4, 2, false}}};
+  const Stranding twice{{5, 6, 2, 4},
+                        {{3, 1, 2, true}, {2, 3, 2, false}, {1, 4, 2, false}, {9, 11, 5, false}}};
   StrandingCounts counts;
   countStranding(once, tiles, words, counts);
   countStranding(twice, tiles, words, counts);
@@ -204,7 +206,7 @@ TEST(StrandingCounts, CountsEachCategoryAndLinkOnceABoardWhicheverWayPaired) {
   EXPECT_EQ(counts.crossLinks.at({"lemon", "other", 2}), 1);
   EXPECT_EQ(counts.crossLinks.at({"lime", "other", 2}), 1);
   EXPECT_EQ(counts.crossLinks.size(), 3u);
-  EXPECT_EQ(counts.crossPairs, 4);
+  EXPECT_EQ(counts.crossPairs, 5);
   EXPECT_EQ(counts.crossPairsAfterMissedLink, 1);
 }
 

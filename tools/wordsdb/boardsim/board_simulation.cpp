@@ -181,11 +181,16 @@ void countStranding(const Stranding& stranding, const boards::BoardTiles& start,
   std::set<int64_t> left;
   for (const int tile : stranding.left) left.insert(boards::tileAt(start, tile).correct_cat);
   for (const int64_t category : left) ++counts.left[category];
+  const auto isLeft = [&](int tile) {
+    return std::find(stranding.left.begin(), stranding.left.end(), tile) != stranding.left.end();
+  };
   std::set<int64_t> crossed;
   std::set<StrandingCounts::CrossLink> links;
   for (const auto& pair : stranding.crossPairs) {
     ++counts.crossPairs;
     if (pair.afterMissedLink) ++counts.crossPairsAfterMissedLink;
+    if (!isLeft(drawnPartner(start, pair.first)) && !isLeft(drawnPartner(start, pair.second)))
+      continue;
     crossed.insert(pair.shared);
     auto first = words[boards::slotOf(pair.first)];
     auto second = words[boards::slotOf(pair.second)];

@@ -80,13 +80,15 @@ bool playBoard(boards::BoardTiles tiles, Player player, engine::Random& random,
                Stranding* stranding = nullptr);
 
 // How often categories and cross links take part in stranded boards, each
-// counted once a board.
+// counted once a board. Only the cross pairs that stranded a drawn partner of
+// theirs count for `crossed` and `crossLinks`: a pair across two drawn pairs
+// whose partners still paired up cost nothing.
 struct StrandingCounts {
   using CrossLink = std::tuple<std::string, std::string, int64_t>;  // words in order, shared
   int boards = 0;
-  std::map<int64_t, int> left;     // boards with a tile of this drawn category left
-  std::map<int64_t, int> crossed;  // boards with a cross pair sharing this category
-  std::map<CrossLink, int> crossLinks;
+  std::map<int64_t, int> left;          // boards with a tile of this drawn category left
+  std::map<int64_t, int> crossed;       // boards with a stranding cross pair sharing this category
+  std::map<CrossLink, int> crossLinks;  // boards with this stranding cross pair
   int crossPairs = 0;
   int crossPairsAfterMissedLink = 0;
 };

@@ -121,7 +121,8 @@ void printStrandings(const StrandingCounts& counts, const WordList& list, Lang l
             << " of them after a missed link to a drawn partner\n";
   std::map<int64_t, int> involved = counts.left;
   for (const auto& [category, n] : counts.crossed) involved[category] += n;
-  std::cout << "    categories (boards with a tile of it left / a cross pair through it):\n";
+  std::cout << "    categories (boards with a tile of it left / a cross pair through it that "
+               "stranded a drawn partner):\n";
   for (const auto& [category, n] : top(involved)) {
     const auto count = [&](const std::map<int64_t, int>& m) {
       const auto found = m.find(category);
@@ -130,7 +131,7 @@ void printStrandings(const StrandingCounts& counts, const WordList& list, Lang l
     std::cout << "      " << std::setw(6) << count(counts.left) << std::setw(6)
               << count(counts.crossed) << "  " << categoryName(list, category, lang) << '\n';
   }
-  std::cout << "    cross links (boards with the pair made):\n";
+  std::cout << "    cross links that stranded a drawn partner (boards with the pair made):\n";
   for (const auto& [link, n] : top(counts.crossLinks)) {
     const auto& [first, second, shared] = link;
     std::cout << "      " << std::setw(6) << n << "  " << first << " / " << second << "  ("
