@@ -245,12 +245,17 @@ SimulationResult simulateBoards(sqlite3* words, const std::string& lang, int boa
   for (int n = 0; n < boards; ++n) {
     auto board = boards::drawBoard(lookup, older, last, lang, random, highestTier);
     auto tiles = tilesOf(board);
-    for (int redraw = 0; maxCrossLinks != kAnyCrossLinks && crossLinks(tiles) > maxCrossLinks &&
-                         redraw < kCrossLinkRedraws;
-         ++redraw) {
-      board = boards::drawBoard(lookup, older, last, lang, random, highestTier);
-      tiles = tilesOf(board);
+    int links = maxCrossLinks == kAnyCrossLinks ? 0 : crossLinks(tiles);
+    for (int redraw = 0; links > maxCrossLinks && redraw < kCrossLinkRedraws; ++redraw) {
+      auto again = boards::drawBoard(lookup, older, last, lang, random, highestTier);
+      auto againTiles = tilesOf(again);
+      const int againLinks = crossLinks(againTiles);
+      if (againLinks >= links) continue;
+      board = std::move(again);
+      tiles = std::move(againTiles);
+      links = againLinks;
     }
+    if (links > maxCrossLinks) ++result.overCrossLinks;
     ++result.boards;
     for (const Player player : kPlayers) {
       Stranding stranding;

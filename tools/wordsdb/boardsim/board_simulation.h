@@ -99,6 +99,7 @@ void countStranding(const Stranding& stranding, const boards::BoardTiles& start,
 
 struct SimulationResult {
   int boards = 0;
+  int overCrossLinks = 0;  // boards kept with more cross links than asked, none fewer found
   std::vector<int> stranded = std::vector<int>(std::size(kPlayers));  // by player
   double strandedShare(Player player) const {
     return boards ? double(stranded[static_cast<size_t>(player)]) / boards : 0;
@@ -112,8 +113,9 @@ struct SimulationResult {
 // sees most links are added to `strandings` when given.
 //
 // `maxCrossLinks` is an experiment, not the game's draw: a board with more
-// cross links than that is drawn again, up to kCrossLinkRedraws times, to
-// show what a draw rule limiting them would give.
+// cross links than that is drawn again, up to kCrossLinkRedraws times (the
+// one with the fewest is played), to show what a draw rule limiting them
+// would give.
 inline constexpr int kAnyCrossLinks = -1;
 inline constexpr int kCrossLinkRedraws = 200;
 SimulationResult simulateBoards(sqlite3* words, const std::string& lang, int boards,

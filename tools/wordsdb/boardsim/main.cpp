@@ -23,6 +23,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -99,9 +100,11 @@ constexpr size_t kTopStrandings = 30;
 
 std::string categoryName(const WordList& list, int64_t id, Lang lang) {
   for (const auto& category : list.categories) {
-    if (category.id == id) return category.name(lang).value_or("#" + std::to_string(id));
+    if (category.id == id && category.name(lang)) return *category.name(lang);
   }
-  return "#" + std::to_string(id);
+  std::ostringstream unnamed;
+  unnamed << '#' << id;
+  return unnamed.str();
 }
 
 // The entries of `counts` with the highest counts first, at most kTopStrandings.
@@ -178,7 +181,10 @@ int main(int argc, char** argv) {
         const auto result =
             simulateBoards(store.get(), lang, options->boards, random, tier,
                            options->strandings ? &counts : nullptr, options->maxCrossLinks);
-        std::cout << "  [" << lang << "] " << stage << '\n';
+        std::cout << "  [" << lang << "] " << stage;
+        if (options->maxCrossLinks != kAnyCrossLinks)
+          std::cout << " (" << result.overCrossLinks << " boards kept over the limit)";
+        std::cout << '\n';
         for (const Player player : kPlayers) {
           std::cout << "      " << std::left << std::setw(58) << describe(player) << std::right
                     << std::setw(6) << result.stranded[static_cast<size_t>(player)] << "  ("
