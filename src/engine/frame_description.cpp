@@ -165,7 +165,10 @@ PixelRect Describer::textBounds(const Text& t, const Affine& m, LookDigest& look
   Box box = anchoredBox(t, rendered->width, rendered->height);
   addBox(look, box);
   look.add(rendered->identity);
-  return boxPixels(box, m, 0);
+  // A blurred text's halo reaches beyond its box by three sigmas, and a unit
+  // more for the painter rounding its margin up to whole pixels.
+  const bool blurred = t.fillEffect.type == FillEffect::Type::Blur && t.fillEffect.blurSize > 0;
+  return boxPixels(box, m, blurred ? 3 * t.fillEffect.blurSize + 1 : 0);
 }
 
 PixelRect Describer::shapeBounds(const DisplayObject& o, const Affine& m, LookDigest& look) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -475,6 +476,42 @@ TEST_F(VideoTest, BlurSoftensAHardEdge) {
 }
 
 // ---- Texts ----------------------------------------------------------------
+
+// A blurred text is a halo: it fades out beyond the letters' box instead of
+// stopping at it (a box cut there shows as a hard-edged grey panel). Across
+// each edge of the box the shade changes no faster than just inside it.
+TEST_F(VideoTest, ABlurredTextFadesOutBeyondItsBox) {
+  rect(stage(), 0, 0, 1366, 768, {1, 1, 1, 1});
+  auto halo = newText(&stage(), "MWM", 683, 384, "Neucha", 60);
+  halo->fill = {0, 0, 0, 1};
+  halo->fillEffect = {FillEffect::Type::Blur, 0, 8};
+  const Bounds box = halo->contentBounds();
+  const CapturedImage shot = frame();
+  const int midX = int((box.xMin + box.xMax) / 2), midY = int((box.yMin + box.yMax) / 2);
+  struct Edge {
+    const char* side;
+    int x, y;         // the first pixel outside the box
+    int dx, dy;       // outwards
+    bool glyphsNear;  // the letters reach this edge, so their halo must cross it
+  };
+  const Edge edges[] = {
+      {"left", int(std::floor(box.xMin)) - 1, midY, -1, 0, true},
+      {"right", int(std::ceil(box.xMax)), midY, 1, 0, true},
+      {"top", midX, int(std::floor(box.yMin)) - 1, 0, -1, false},
+      {"bottom", midX, int(std::ceil(box.yMax)), 0, 1, false},
+  };
+  for (const auto& e : edges) {
+    SCOPED_TRACE(e.side);
+    auto at = [&](int steps) { return pixelAt(shot, e.x + steps * e.dx, e.y + steps * e.dy).r; };
+    const int across = std::abs(at(0) - at(-1));
+    const int inside = std::abs(at(-1) - at(-2));
+    EXPECT_LE(across, inside + 3) << "a step at the box's edge: " << at(-1) << " to " << at(0);
+    if (e.glyphsNear) {
+      EXPECT_LT(at(0), 245) << "the halo reaches past the box";
+    }
+    EXPECT_TRUE(near(pixelAt(shot, e.x + 30 * e.dx, e.y + 30 * e.dy), kWhite)) << "and fades out";
+  }
+}
 
 TEST_F(VideoTest, TextsAreMeasuredWithTheFont) {
   auto shortText = newText(&stage(), "Word", 0, 0, "Neucha", 30);

@@ -304,12 +304,20 @@ void Painter::drawText(const Text& t, const FrameItem& item) {
                  t.text();
     key.sourceRect = {0, 0, rendered->width, rendered->height};
     key.blurPixels = hasBlur(t) ? t.fillEffect.blurSize * rendered->pixelsPerUnit : 0;
+    // A blurred text (a halo) spreads beyond its letters' box: it is blurred
+    // on a margin of clear pixels and drawn over the grown box, so that the
+    // halo fades out whole instead of stopping at a hard edge.
+    const int margin = int(std::ceil(blurReach(key.blurPixels)));
+    const double grow = margin / rendered->pixelsPerUnit;
+    box = {box.x0 - grow, box.y0 - grow, box.w + 2 * grow, box.h + 2 * grow};
     key.mask = t.mask;
     key.boxX0 = box.x0, key.boxY0 = box.y0, key.boxW = box.w, key.boxH = box.h;
     key.premultiplied = multiply;
     texture = caches_.effect(t, key, [&]() {
-      return canvas_.text->render(t.text(), t.font(), t.fontSize(), t.wrapWidth(), t.align(), scale)
-          .surface;
+      auto pixels =
+          canvas_.text->render(t.text(), t.font(), t.fontSize(), t.wrapWidth(), t.align(), scale)
+              .surface;
+      return margin > 0 && pixels ? paddedArgb(pixels.get(), margin) : std::move(pixels);
     });
     if (!texture) return;
   }

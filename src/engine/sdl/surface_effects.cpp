@@ -129,6 +129,18 @@ SurfacePtr cropArgb(SDL_Surface* source, const SDL_Rect& rect) {
   return out;
 }
 
+SurfacePtr paddedArgb(SDL_Surface* source, int margin) {
+  SurfacePtr copy = toArgb(source);
+  if (!copy || margin <= 0) return copy;
+  SurfacePtr out = newArgbSurface(copy->w + 2 * margin, copy->h + 2 * margin);
+  if (!out) return nullptr;
+  Lock a(copy.get()), b(out.get());
+  for (int y = 0; y < copy->h; ++y) {
+    std::copy_n(row(copy.get(), y), copy->w, row(out.get(), margin + y) + margin);
+  }
+  return out;
+}
+
 namespace {
 
 // Which source pixels, and how much of each, make up each of `out` pixels
@@ -299,6 +311,10 @@ void hueRotate(SDL_Surface* surface, double degrees) {
                   clampByte(h.m[6] * r + h.m[7] * g + h.m[8] * b));
     }
   }
+}
+
+double blurReach(double sigma) {
+  return sigma > 0 ? 3 * sigma : 0;
 }
 
 void gaussianBlur(SDL_Surface* surface, double sigmaPixels) {

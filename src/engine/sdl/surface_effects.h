@@ -21,6 +21,8 @@ SurfacePtr newArgbSurface(int width, int height);
 SurfacePtr toArgb(SDL_Surface* source);
 // A copy of one rectangle of an ARGB8888 surface (clipped to it).
 SurfacePtr cropArgb(SDL_Surface* source, const SDL_Rect& rect);
+// A copy of any surface with `margin` transparent pixels added on every side.
+SurfacePtr paddedArgb(SDL_Surface* source, int margin);
 
 // A smaller copy of an ARGB8888 surface by area averaging: each new pixel is
 // the mean of the source pixels it covers, weighted by their alpha, so that
@@ -44,6 +46,9 @@ void hueRotate(SDL_Surface* surface, double degrees);
 // Gaussian blur with the given sigma in pixels, approximated by three box
 // passes per axis; pixels beyond the edges repeat the edge.
 void gaussianBlur(SDL_Surface* surface, double sigmaPixels);
+// How far a blur of this sigma visibly reaches beyond what it blurs: three
+// sigmas, where the bell has fallen below half a percent.
+double blurReach(double sigma);
 
 // Where each target pixel falls on the mask: target pixel (i, j) samples the
 // mask at u = (i + 0.5) * uScale + uOffset, v = (j + 0.5) * vScale + vOffset
