@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "app/app_context.h"
 #include "app/key_router.h"
@@ -12,9 +13,14 @@ namespace app {
 
 namespace {
 
-constexpr double kRingMargin = 6, kRingCorner = 14, kRingStroke = 5;
+// Two tones, so that the ring shows on every background: a bright band on a
+// dark one twice its width (on amber or parchment the dark edges carry it, on
+// the dark bar and the night backgrounds the bright band).
+constexpr double kRingMargin = 7, kRingCorner = 14;
+constexpr double kBrightStroke = 5, kDarkStroke = 11;
 constexpr double kSidewaysWeight = 3;
 const engine::Color kRingColour{1, 0.86, 0.2, 1};
+const engine::Color kRingEdgeColour{0.08, 0.05, 0.02, 0.9};
 
 std::pair<double, double> centreOf(const engine::Bounds& box) {
   return {(box.xMin + box.xMax) / 2, (box.yMin + box.yMax) / 2};
@@ -74,9 +80,11 @@ int nearestInDirection(const engine::Bounds& from, Action direction,
 
 void joinWindowKeys(AppContext& ctx, const engine::DisplayObject& owner, engine::Group& ringLayer,
                     FocusRing::Targets buttons, std::weak_ptr<engine::DisplayObject> back,
-                    std::vector<Action> backActions) {
+                    std::vector<Action> backActions,
+                    std::weak_ptr<engine::DisplayObject> defaultButton) {
   if (!ctx.services.keys) return;
   auto ring = FocusRing::create(ctx, ringLayer, std::move(buttons));
+  ring->setDefault(std::move(defaultButton));
   engine::Engine* engine = ctx.services.engine;
   ctx.services.keys->add(owner, [ring, back, backActions, engine](Action action) {
     if (std::find(backActions.begin(), backActions.end(), action) != backActions.end()) {
@@ -119,12 +127,19 @@ void FocusRing::follow(bool on) {
 
 FocusRing::FocusRing(AppContext& ctx, engine::Group& layer, Targets targets)
     : ctx_(ctx), targets_(std::move(targets)) {
-  ring_ = tinkerloom::newRoundedRect(&layer, 0, 0, 10, 10, kRingCorner);
+  ring_ = tinkerloom::newGroup(&layer);
   ring_->name = "focus-ring";
-  ring_->fill = engine::Color{0, 0, 0, 0};
-  ring_->strokeColor = kRingColour;
-  ring_->strokeWidth = kRingStroke;
   ring_->isVisible = false;
+  for (const auto& [name, colour, width] :
+       {std::tuple{"focus-ring-edge", kRingEdgeColour, kDarkStroke},
+        std::tuple{"focus-ring-band", kRingColour, kBrightStroke}}) {
+    auto band = tinkerloom::newRoundedRect(ring_.get(), 0, 0, 10, 10, kRingCorner);
+    band->name = name;
+    band->fill = engine::Color{0, 0, 0, 0};
+    band->strokeColor = colour;
+    band->strokeWidth = width;
+    bands_.push_back(band);
+  }
 }
 
 FocusRing::~FocusRing() {
@@ -150,10 +165,18 @@ bool FocusRing::handle(Action action) {
   if (!known) return false;
   const auto targets = targets_();
   if (targets.empty()) return false;
+  // Enter before the arrows chose anything presses the window's default
+  // button (its only one, or the one it names), as a player expects.
+  if (action == Action::Press && !shown_) {
+    if (auto preferred = defaultIn(targets)) {
+      pressObject(*ctx_.services.engine, *preferred);
+      return true;
+    }
+  }
   auto current = focused_.lock();
   const bool listed =
       current && std::find(targets.begin(), targets.end(), current) != targets.end();
-  if (!listed) focused_ = targets.front();
+  if (!listed) focused_ = current ? successorOf(*current, action, targets) : targets.front();
   if (!shown_ || !listed) {
     shown_ = true;
     follow(true);
@@ -178,6 +201,38 @@ bool FocusRing::handle(Action action) {
   }
 }
 
+engine::ObjectPtr FocusRing::defaultIn(const std::vector<engine::ObjectPtr>& targets) const {
+  if (auto preferred = default_.lock();
+      preferred && std::find(targets.begin(), targets.end(), preferred) != targets.end()) {
+    return preferred;
+  }
+  return targets.size() == 1 ? targets.front() : nullptr;
+}
+
+// The focused target went (a stone broke): the ring comes back on the target
+// nearest to where it was, ahead of it for an arrow.
+engine::ObjectPtr FocusRing::successorOf(const engine::DisplayObject& gone, Action action,
+                                         const std::vector<engine::ObjectPtr>& targets) const {
+  std::vector<engine::Bounds> boxes;
+  for (const auto& target : targets) boxes.push_back(target->contentBounds());
+  const engine::Bounds from = gone.contentBounds();
+  if (const int ahead = nearestInDirection(from, action, boxes); ahead >= 0) {
+    return targets[static_cast<size_t>(ahead)];
+  }
+  const double fx = (from.xMin + from.xMax) / 2, fy = (from.yMin + from.yMax) / 2;
+  size_t best = 0;
+  double bestDistance = std::numeric_limits<double>::infinity();
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    const double distance = std::hypot((boxes[i].xMin + boxes[i].xMax) / 2 - fx,
+                                       (boxes[i].yMin + boxes[i].yMax) / 2 - fy);
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = i;
+    }
+  }
+  return targets[best];
+}
+
 bool FocusRing::move(Action direction, const std::vector<engine::ObjectPtr>& targets) {
   auto current = focused_.lock();
   std::vector<engine::Bounds> boxes;
@@ -199,13 +254,24 @@ void FocusRing::place() {
   auto target = focused_.lock();
   auto* layer = ring_->parent();
   if (!target || !layer) return;
+  // The ring goes with what it surrounds: it fades as its target fades, and
+  // a target no longer drawn (a stone broken away, a button taken off) takes
+  // it away, so no ring is left around an empty place.
+  if (!target->isVisible || target->alpha <= 0 ||
+      !engine::isOnStage(*target, ctx_.services.engine->stage())) {
+    hide();
+    return;
+  }
+  ring_->alpha = std::min(target->alpha, 1.0);
   const engine::Bounds box = target->contentBounds();
   const auto [x0, y0] = layer->contentToLocal(box.xMin, box.yMin);
   const auto [x1, y1] = layer->contentToLocal(box.xMax, box.yMax);
   ring_->x = (x0 + x1) / 2;
   ring_->y = (y0 + y1) / 2;
-  ring_->setWidth(std::abs(x1 - x0) + 2 * kRingMargin);
-  ring_->setHeight(std::abs(y1 - y0) + 2 * kRingMargin);
+  for (const auto& band : bands_) {
+    band->setWidth(std::abs(x1 - x0) + 2 * kRingMargin);
+    band->setHeight(std::abs(y1 - y0) + 2 * kRingMargin);
+  }
 }
 
 }  // namespace app

@@ -1,6 +1,8 @@
 #include "app/help_overlay.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/app_context.h"
 #include "app/key_bindings.h"
@@ -12,6 +14,25 @@ namespace {
 
 constexpr double kPanelWidth = 860, kRowHeight = 36, kTitleSize = 44, kRowSize = 28;
 constexpr double kTitleRoom = 90, kBottomRoom = 40, kKeysColumn = 250, kColumnGap = 30;
+constexpr double kScreenMargin = 12;  // above and below the panel
+
+struct Row {
+  std::string keys, what;
+};
+
+std::vector<Row> rowsIn(const std::string& lang) {
+  const bool ru = lang == "ru";
+  std::vector<Row> rows;
+  for (const auto& binding : keyBindings()) {
+    rows.push_back({std::string(ru ? binding.shownRu : binding.shownEn),
+                    std::string(ru ? binding.ru : binding.en)});
+  }
+  for (const auto& note : otherKeys()) {
+    rows.push_back(
+        {std::string(ru ? note.shownRu : note.shownEn), std::string(ru ? note.ru : note.en)});
+  }
+  return rows;
+}
 
 }  // namespace
 
@@ -31,9 +52,13 @@ std::shared_ptr<engine::Group> showHelpOverlay(AppContext& ctx) {
     return true;
   });
 
-  const auto& bindings = keyBindings();
-  const double height =
-      kTitleRoom + kRowHeight * static_cast<double>(bindings.size()) + kBottomRoom;
+  const auto rows = rowsIn(ctx.services.lang);
+  // Every key on one panel: the rows close up a little rather than run off
+  // a short screen.
+  const double count = static_cast<double>(rows.size());
+  const double rowHeight = std::min(
+      kRowHeight, (ctx.layout.height - 2 * kScreenMargin - kTitleRoom - kBottomRoom) / count);
+  const double height = kTitleRoom + rowHeight * count + kBottomRoom;
   auto panel = tinkerloom::newRoundedRect(overlay.get(), ctx.layout.center_x, ctx.layout.center_y,
                                           kPanelWidth, height, 18);
   panel->fill = engine::Color{0.12, 0.1, 0.08, 0.92};
@@ -49,20 +74,19 @@ std::shared_ptr<engine::Group> showHelpOverlay(AppContext& ctx) {
   tinkerloom::setColor(*title, 255, 255, 255);
 
   const double left = ctx.layout.center_x - kPanelWidth / 2 + kColumnGap;
-  double y = top + kTitleRoom + kRowHeight / 2;
-  for (const auto& binding : bindings) {
+  double y = top + kTitleRoom + rowHeight / 2;
+  for (const auto& row : rows) {
     auto keys =
-        tinkerloom::newText(overlay.get(), std::string(ru ? binding.shownRu : binding.shownEn),
-                            left, y, ctx.layout.fonts.neucha, kRowSize);
+        tinkerloom::newText(overlay.get(), row.keys, left, y, ctx.layout.fonts.neucha, kRowSize);
     keys->anchorX = 0;
     tinkerloom::setColor(*keys, 255, 212, 0);
     keys->name = "help-keys";
-    auto what = tinkerloom::newText(overlay.get(), std::string(ru ? binding.ru : binding.en),
-                                    left + kKeysColumn, y, ctx.layout.fonts.neucha, kRowSize);
+    auto what = tinkerloom::newText(overlay.get(), row.what, left + kKeysColumn, y,
+                                    ctx.layout.fonts.neucha, kRowSize);
     what->anchorX = 0;
     tinkerloom::setColor(*what, 240, 236, 220);
     what->name = "help-action";
-    y += kRowHeight;
+    y += rowHeight;
   }
   return overlay;
 }

@@ -48,6 +48,15 @@ const std::vector<Binding>& keyBindings() {
   return table;
 }
 
+const std::vector<KeyNote>& otherKeys() {
+  static const std::vector<KeyNote> notes = {
+      {"F11, Alt+Enter", "F11, Alt+Enter", "Full screen or window", "Во весь экран или в окне"},
+      {"Backspace, Enter", "Backspace, Enter", "In a text field: erase a letter, send",
+       "В поле ввода: стереть букву, отправить"},
+  };
+  return notes;
+}
+
 std::optional<Action> actionFor(const engine::KeyEvent& key) {
   if (key.alt) return std::nullopt;
   for (const auto& binding : keyBindings()) {

@@ -43,6 +43,14 @@ struct Binding {
 // The table, in the order the help overlay lists it.
 const std::vector<Binding>& keyBindings();
 
+// Keys the game answers to outside the table, listed by the help overlay
+// after it: the window's own full-screen keys and a text field's editing.
+struct KeyNote {
+  std::string_view shownEn, shownRu;
+  std::string_view en, ru;
+};
+const std::vector<KeyNote>& otherKeys();
+
 // The action a pressed key stands for; nothing for a key the game ignores
 // (letters typed into a text field among them). Alt chords are the window's.
 std::optional<Action> actionFor(const engine::KeyEvent& key);

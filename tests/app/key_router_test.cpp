@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -191,6 +192,118 @@ TEST_F(RouterTest, EscapePressesTheCloseButtonOfAWindowThatJoinedWithOneLine) {
   press("escape");
   press("enter");
   EXPECT_EQ(presses, 1);
+}
+
+TEST_F(RouterTest, TheHelpListsEveryKeyTheGameAnswersToOnOnePanelInBothLanguages) {
+  for (const std::string lang : {"en", "ru"}) {
+    SCOPED_TRACE(lang);
+    ctx.services.lang = lang;
+    press("f1");
+    ASSERT_TRUE(router.helpShown());
+    const auto& help = static_cast<const engine::Group&>(*engine.stage().children().back());
+    std::vector<std::string> shown;
+    const engine::DisplayObject* panel = nullptr;
+    for (const auto& child : help.children()) {
+      if (child->name == "help-keys") shown.push_back(static_cast<engine::Text&>(*child).text());
+      if (child->name == "help-panel") panel = child.get();
+    }
+    std::vector<std::string> wanted;
+    for (const auto& binding : app::keyBindings())
+      wanted.emplace_back(lang == "ru" ? binding.shownRu : binding.shownEn);
+    for (const auto& note : app::otherKeys())
+      wanted.emplace_back(lang == "ru" ? note.shownRu : note.shownEn);
+    EXPECT_EQ(shown, wanted);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "F11, Alt+Enter"), shown.end())
+        << "the window's full-screen keys are the game's keys too";
+    ASSERT_NE(panel, nullptr);
+    const auto box = panel->contentBounds();
+    EXPECT_GE(box.yMin, 0);
+    EXPECT_LE(box.yMax, engine.content().height);
+    press("f1");
+  }
+}
+
+// Enter on a window: before the arrows chose a button it presses the
+// window's default one (the one it names, or its only button); with several
+// and none named it only shows the ring, and once the ring is shown it
+// presses what the ring surrounds.
+TEST_F(RouterTest, EnterPressesAWindowsDefaultButtonOrWhatTheRingSurrounds) {
+  const struct {
+    const char* what;
+    int buttons;
+    int preferred;  // -1: none named
+    std::vector<std::string> keys;
+    std::vector<int> pressed;
+  } cases[] = {
+      {"a lone button", 1, -1, {"enter"}, {0}},
+      {"the named default of two", 2, 1, {"enter"}, {1}},
+      {"two, none named: the first Enter shows the ring", 2, -1, {"enter"}, {}},
+      {"two, none named, then Enter again", 2, -1, {"enter", "enter"}, {0}},
+      {"the ring chose another than the default", 2, 1, {"tab", "enter"}, {0}},
+      {"space counts as Enter", 1, -1, {"space"}, {0}},
+  };
+  ctx.services.keys = &router;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto window = engine::newGroup(&engine.stage());
+    std::vector<int> pressed;
+    std::vector<std::weak_ptr<engine::DisplayObject>> buttons;
+    for (int i = 0; i < c.buttons; ++i) {
+      auto button = engine::newRect(window.get(), 300 + 200 * i, 300, 120, 60);
+      button->addTouchListener([&pressed, i](engine::TouchEvent& e) {
+        if (e.phase == engine::TouchEvent::Phase::Ended) pressed.push_back(i);
+        return true;
+      });
+      buttons.push_back(button);
+    }
+    app::joinWindowKeys(
+        ctx, *window, *window,
+        [buttons] {
+          std::vector<engine::ObjectPtr> targets;
+          for (const auto& weak : buttons) targets.push_back(weak.lock());
+          return targets;
+        },
+        {}, {Action::Back},
+        c.preferred >= 0 ? buttons[static_cast<size_t>(c.preferred)]
+                         : std::weak_ptr<engine::DisplayObject>());
+    for (const auto& key : c.keys) press(key);
+    EXPECT_EQ(pressed, c.pressed);
+    window->removeSelf();
+  }
+}
+
+// The ring goes with its target: it fades as the target fades, leaves when
+// it is gone, and the next arrow brings it back on the nearest one ahead.
+TEST_F(RouterTest, TheRingGoesWithItsTargetAndComesBackOnTheNearestOne) {
+  auto layer = engine::newGroup(&engine.stage());
+  std::vector<engine::ObjectPtr> stones;
+  for (int i = 0; i < 3; ++i) {
+    auto stone = engine::newRect(layer.get(), 200 + 200 * i, 300, 100, 60);
+    stone->addTouchListener([](engine::TouchEvent&) { return true; });
+    stones.push_back(stone);
+  }
+  auto ring = app::FocusRing::create(ctx, *layer, [&stones] {
+    std::vector<engine::ObjectPtr> drawn;
+    for (const auto& stone : stones) {
+      if (stone->alpha > 0) drawn.push_back(stone);
+    }
+    return drawn;
+  });
+  router.add(*layer, [ring](Action action) { return ring->handle(action); });
+  press("right");
+  press("right");
+  ASSERT_EQ(ring->focused(), stones[1].get());
+  stones[1]->alpha = 0.5;
+  engine.runFrame();
+  EXPECT_TRUE(ring->ring().isVisible);
+  EXPECT_DOUBLE_EQ(ring->ring().alpha, 0.5) << "the ring fades with its stone";
+  stones[1]->alpha = 0;
+  engine.runFrame();
+  EXPECT_FALSE(ring->ring().isVisible) << "no ring around an empty place";
+  EXPECT_FALSE(ring->isShown());
+  press("left");
+  EXPECT_EQ(ring->focused(), stones[0].get()) << "the arrow goes on from the empty place";
+  EXPECT_TRUE(ring->ring().isVisible);
 }
 
 TEST(FocusRingMoves, TheNearestTargetAheadWinsAndSidewaysCountsThreefold) {
