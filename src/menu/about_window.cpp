@@ -19,23 +19,24 @@ constexpr double kWebSize = 24, kWebBelow = 250;
 constexpr double kCopyrightSize = 20, kCopyrightBelow = 290;
 
 struct CreditLine {
-  const char* text;
+  const char* key;   // a heading, in the player's language
+  const char* name;  // or a name, written the same in both
   double size;
   double dy;  // from the screen's centre, negative above it
 };
 
 // Headings and under each the people credited for it, one per line.
 constexpr CreditLine kCredits[] = {
-    {"Design & Artwork", kHeadingSize, -220},
-    {"Alisa Vereskova", kNameSize, -180},
-    {"Programming", kHeadingSize, -140},
-    {"Timofey Lastochkin", kNameSize, -100},
-    {"Nora Elling", kNameSize, -60},
-    {"Sound", kHeadingSize, -20},
-    {"Yan Korobeinik, yansound.invalid", kNameSize, 20},
+    {"credits_design", nullptr, kHeadingSize, -220},
+    {nullptr, "Alisa Vereskova", kNameSize, -180},
+    {"credits_programming", nullptr, kHeadingSize, -140},
+    {nullptr, "Timofey Lastochkin", kNameSize, -100},
+    {nullptr, "Nora Elling", kNameSize, -60},
+    {"credits_sound", nullptr, kHeadingSize, -20},
+    {nullptr, "Yan Korobeinik, yansound.invalid", kNameSize, 20},
 };
 
-constexpr const char* kCopyright = "© Korvanti. All rights reserved.";
+constexpr const char* kMaker = "© Korvanti. ";
 
 std::shared_ptr<tinkerloom::Text> inkLine(MenuScene& scene, const std::string& text, double size,
                                           double dy, const std::string& name) {
@@ -54,7 +55,10 @@ void showAbout(MenuScene& scene) {
   drawWindowFrame(scene, {"big-window", 928, 715, 407, 305});
   widgets::shadowWindowTitle(
       *inkLine(scene, ctx.services.text("creators"), kTitleSize, -kTitleAbove, "creators"));
-  for (const auto& credit : kCredits) inkLine(scene, credit.text, credit.size, credit.dy, "credit");
+  for (const auto& credit : kCredits) {
+    inkLine(scene, credit.key ? ctx.services.text(credit.key) : credit.name, credit.size, credit.dy,
+            "credit");
+  }
 
   auto logo = tinkerloom::newImageRect(&scene.guiLayer(), "images/korvanti-tr.png", kLogoWidth,
                                        kLogoHeight);
@@ -63,7 +67,8 @@ void showAbout(MenuScene& scene) {
   logo->blendMode = engine::BlendMode::Multiply;
   logo->name = "maker-logo";
   inkLine(scene, kMakerWebAddress, kWebSize, kWebBelow, "web-address");
-  inkLine(scene, kCopyright, kCopyrightSize, kCopyrightBelow, "copyright");
+  inkLine(scene, kMaker + ctx.services.text("credits_rights"), kCopyrightSize, kCopyrightBelow,
+          "copyright");
 }
 
 }  // namespace menu

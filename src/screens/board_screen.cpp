@@ -160,9 +160,13 @@ void BoardScreen::buildLayers() {
 }
 
 void BoardScreen::buildBoard() {
+  marksLayer_ = tinkerloom::newGroup(gameLayer_.get());
+  marksLayer_->name = "marks";
   for (int i = 1; i <= boards::kBoardTiles && i <= static_cast<int>(entries_.size()); ++i) {
     addTile(i, entries_[static_cast<size_t>(i - 1)]);
   }
+  // Above every stone and word, so that no neighbour covers a badge.
+  gameLayer_->insert(marksLayer_);
 }
 
 // The board as it was kept: the stones gone stay gone, its wrong pairs, hint,
@@ -255,8 +259,53 @@ void BoardScreen::addTile(int index, const boards::BoardEntry& entry) {
     tinkerloom::setScale(*word, wordFit_[boards::slotOf(index)]);
   }
   tile.word_text = word;
+  addMarks(index);
   setLook(index, Look::Normal);
   setWordColour(index, kNormalColour);
+}
+
+void BoardScreen::addMarks(int index) {
+  const auto centre = tileCentre(ctx_, index);
+  const double x = centre.first, y = centre.second;
+  const auto& sprite = *tileAt(index).sprite;
+  const double halfW = sprite.width() / 2, halfH = sprite.height() / 2;
+  auto& marks = marks_[boards::slotOf(index)];
+  const std::string number = std::to_string(index);
+  marks.outline = tinkerloom::newRoundedRect(
+      marksLayer_.get(), x, y, sprite.width() * kSelectedRise + 2 * kOutlineMargin,
+      sprite.height() * kSelectedRise + 2 * kOutlineMargin, 22);
+  marks.outline->fill = engine::Color{0, 0, 0, 0};
+  marks.outline->strokeColor = toColor(kOutlineColour);
+  marks.outline->strokeWidth = kOutlineStroke;
+  marks.outline->name = "outline-" + number;
+  auto badge = [&](const char* picture, double dx, const std::string& name) {
+    auto mark = tinkerloom::newImageRect(marksLayer_.get(), ctx_.layout.image(picture), kMarkSize,
+                                         kMarkSize);
+    mark->x = x + dx;
+    mark->y = y - halfH + kMarkInsetY;
+    mark->name = name;
+    return mark;
+  };
+  marks.cross = badge("mark-cross", halfW - kMarkInsetX, "cross-" + number);
+  marks.bulb = badge("mark-bulb", -(halfW - kMarkInsetX), "bulb-" + number);
+}
+
+// The marks follow the look and the word's colour, so each state shows its
+// shape exactly while it shows its colour.
+void BoardScreen::syncMarks(int index) {
+  auto& marks = marks_[boards::slotOf(index)];
+  const auto& tile = tileAt(index);
+  if (!marks.outline || !tile.sprite || !tile.word_text) return;
+  const std::string look = tile.sprite->fields.value("look", "normal");
+  const bool hinted = tile.word_text->fields.value("colour", "") == hexOf(kHintColour);
+  marks.outline->isVisible = look == lookName(Look::Selected);
+  marks.cross->isVisible = look == lookName(Look::Wrong);
+  marks.bulb->isVisible = hinted && look == lookName(Look::Normal);
+  std::string shown = marks.outline->isVisible ? "outline"
+                      : marks.cross->isVisible ? "cross"
+                      : marks.bulb->isVisible  ? "bulb"
+                                               : "";
+  tile.sprite->fields["mark"] = shown;
 }
 
 engine::TouchListener BoardScreen::guardedTouch(int index) {
@@ -300,6 +349,9 @@ void BoardScreen::buildBar() {
   const double y = ctx_.layout.height - kBarRaise;
   const double total = kMenuButtonSize + kIndicatorWidth + 2 * kBarButtonWidth + 3 * kBarGap;
   double left = ctx_.layout.center_x - total / 2;
+  const bool pauseButton = app::isDesktop(app::platformFromName(ctx_.services.platformName));
+  barLeft_ = left;
+  barRight_ = left + total + (pauseButton ? kBarGap + kMenuButtonSize : 0);
   auto next = [&left](double width) {
     const double centre = left + width / 2;
     left += width + kBarGap;
@@ -334,8 +386,35 @@ void BoardScreen::buildBar() {
   addBarButton("restart-button", ctx_.layout.image("restart-" + ctx_.services.lang),
                kBarButtonWidth, kBarButtonHeight, next(kBarButtonWidth), y,
                &BoardScreen::restartPressed);
-  if (app::isDesktop(app::platformFromName(ctx_.services.platformName)))
-    addPauseButton(next(kMenuButtonSize), y);
+  if (pauseButton) addPauseButton(next(kMenuButtonSize), y);
+}
+
+std::shared_ptr<tinkerloom::Text> BoardScreen::addBarNote(BarSide side, const std::string& name) {
+  const double y = ctx_.layout.height - kBarRaise;
+  const bool left = side == BarSide::Left;
+  const double x = left ? barLeft_ - kBarGap : barRight_ + kBarGap;
+  auto note =
+      tinkerloom::newText(gameLayer_.get(), "", x, y, ctx_.layout.fonts.neucha, kBarNoteSize);
+  note->anchorX = left ? 1 : 0;
+  note->name = name;
+  note->fields["room"] =
+      std::max(left ? barLeft_ - 2 * kBarGap : ctx_.layout.width - barRight_ - 2 * kBarGap, 0.0);
+  tinkerloom::setColor(*note, 255, 244, 214);
+  // Straight on the background, light on a dark shadow reads on sky and grass.
+  tinkerloom::addShadow(*note, 2, 2, note->font(), 30, 22, 12, 0.9);
+  return note;
+}
+
+void setBarNote(tinkerloom::Text& note, const std::string& text) {
+  const double room = note.fields.value("room", 0.0);
+  note.setText(text);
+  tinkerloom::setScale(note, 1);
+  const double scale = note.width() > room && note.width() > 0 ? room / note.width() : 1;
+  tinkerloom::setScale(note, scale);
+  if (note.shadow) {
+    note.shadow->setText(text);
+    note.shadow->xScale = note.shadow->yScale = scale;
+  }
 }
 
 // ---- Tile looks ----------------------------------------------------------------
@@ -347,12 +426,14 @@ void BoardScreen::setLook(int index, Look look) {
   const double rise = look == Look::Selected ? kSelectedRise : 1;
   tile.sprite->xScale = tile.sprite->yScale = rise;
   tile.word_text->xScale = tile.word_text->yScale = wordFit_[boards::slotOf(index)] * rise;
+  syncMarks(index);
 }
 
 void BoardScreen::setWordColour(int index, Rgb colour) {
   auto& word = *editableTile(index).word_text;
   word.fill = toColor(colour);
   word.fields["colour"] = hexOf(colour);
+  syncMarks(index);
   syncFields(index);
 }
 
@@ -489,16 +570,19 @@ void BoardScreen::show_hint() {
 void BoardScreen::wiggle(int index) {
   const auto& tile = tileAt(index);
   const double x = tileCentre(ctx_, index).first;
+  const auto& marks = marks_[boards::slotOf(index)];
   constexpr double kOffsets[] = {kWiggleReach, -kWiggleReach, kWiggleReach / 2, 0};
   constexpr double kStep = kWiggleMs / std::size(kOffsets);
-  for (const engine::ObjectPtr& object :
-       {engine::ObjectPtr(tile.sprite), engine::ObjectPtr(tile.word_text)}) {
+  // The cross shakes with its stone, around its own place on the corner.
+  const std::pair<engine::ObjectPtr, double> shaken[] = {
+      {tile.sprite, x}, {tile.word_text, x}, {marks.cross, marks.cross->x}};
+  for (const auto& [object, restX] : shaken) {
     for (size_t i = 0; i < std::size(kOffsets); ++i) {
       engine::TweenOptions shake;
       shake.time = kStep;
       shake.delay = kStep * static_cast<double>(i);
       shake.tag = "wiggle";
-      ctx_.services.engine->to(object, {{"x", x + kOffsets[i]}}, shake);
+      ctx_.services.engine->to(object, {{"x", restX + kOffsets[i]}}, shake);
     }
   }
 }
@@ -519,9 +603,11 @@ void BoardScreen::joinKeys() {
   ring_ = app::FocusRing::create(ctx_, *gameLayer_, [weak = weak_from_this()] {
     std::vector<engine::ObjectPtr> stones;
     if (auto self = weak.lock()) {
-      // Broken stones too: the focus skips nothing, and they ignore a press.
+      // Broken stones too while they are still seen (they ignore a press);
+      // once a stone has shrunk away its empty place takes no focus.
       for (int i = 1; i <= boards::kBoardTiles; ++i) {
-        if (auto& sprite = self->editableTile(i).sprite) stones.push_back(sprite);
+        if (auto& sprite = self->editableTile(i).sprite; sprite && sprite->alpha > 0)
+          stones.push_back(sprite);
       }
     }
     return stones;
@@ -585,6 +671,7 @@ void BoardScreen::holdBoard() {
     if (auto& word = editableTile(i).word_text) word->isVisible = false;
   }
   if (guide_) guide_->setVisible(false);
+  if (marksLayer_) marksLayer_->isVisible = false;  // a bulb tells as much as a word
   ctx_.services.engine->hold();
   pausedAt_ = ctx_.services.engine->wallSeconds();
   if (ring_) ring_->hide();  // the window's own ring takes over
@@ -595,6 +682,7 @@ void BoardScreen::releaseBoard() {
     if (auto& word = editableTile(i).word_text) word->isVisible = true;
   }
   if (guide_) guide_->setVisible(true);
+  if (marksLayer_) marksLayer_->isVisible = true;
   ctx_.services.engine->release();
   // The wall clock went on behind the window; the board's own seconds did not.
   startTime_ = engine::saturatingAdd(

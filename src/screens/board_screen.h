@@ -34,6 +34,7 @@
 #include "screens/board_music.h"
 #include "screens/board_resume.h"
 #include "screens/result_window.h"
+#include "tinkerloom/display_extensions.h"
 
 namespace screens {
 
@@ -55,6 +56,12 @@ inline constexpr double kClockTextSize = 38;
 inline constexpr double kSelectedRise = 1.05;  // a selected stone stands out by more than colour
 inline constexpr double kWiggleMs = 250;       // and a wrong pair shakes
 inline constexpr double kWiggleReach = 7;
+// Every look has a shape besides its colour: the selected stone an outline,
+// each stone of a wrong pair a cross, a hinted stone a lit bulb. The badges
+// sit on the stone's upper corners, clear of its word.
+inline constexpr double kMarkSize = 44;
+inline constexpr double kMarkInsetX = 26, kMarkInsetY = 16;  // the badge's centre from the corner
+inline constexpr double kOutlineMargin = 3, kOutlineStroke = 4;
 
 enum class Look { Normal, Selected, Wrong, Broken };
 const char* lookName(Look look);  // the stone's sequence: "normal", "selected", ...
@@ -69,7 +76,8 @@ inline constexpr Rgb kSelectedColour{236, 182, 0};
 inline constexpr Rgb kWrongColour{241, 2, 0};
 inline constexpr Rgb kHintColour{147, 255, 114};
 inline constexpr Rgb kClockColour{255, 212, 0};
-std::string hexOf(Rgb colour);  // "e3e0bf"
+inline constexpr Rgb kOutlineColour{255, 236, 170};  // the selected stone's outline
+std::string hexOf(Rgb colour);                       // "e3e0bf"
 
 enum class GameOverReason { TooManyErrors = 1, TimeUp = 2, NoMorePairs = 3 };
 
@@ -82,6 +90,13 @@ struct Exit {
   bool interstitial = true;
   bool throughLoading = true;
 };
+
+// A line beside the bar on the free room left or right of it: the level, whose
+// turn it is, the wrong pairs left.
+enum class BarSide { Left, Right };
+inline constexpr double kBarNoteSize = 30;
+// Sets what a note beside the bar says, its shadow too, shrunk to its room.
+void setBarNote(tinkerloom::Text& note, const std::string& text);
 
 // Where tile i (1..28) stands: column (i - 1) / 7 + 1, row (i - 1) % 7 + 1,
 // around the field centre (screen centre, 40 up).
@@ -211,6 +226,9 @@ class BoardScreen : public std::enable_shared_from_this<BoardScreen> {
   // screen object is gone.
   std::function<void()> leaving(Exit exit);
 
+  // A note beside the bar (empty until setBarNote), for the modes' addIndicators.
+  std::shared_ptr<tinkerloom::Text> addBarNote(BarSide side, const std::string& name);
+
   // ---- Player actions, as the touches deliver them (tests may call them too)
   void button_click(int index);
   void show_hint();
@@ -287,6 +305,8 @@ class BoardScreen : public std::enable_shared_from_this<BoardScreen> {
 
   void setLook(int index, Look look);
   void setWordColour(int index, Rgb colour);
+  void addMarks(int index);
+  void syncMarks(int index);
   void syncFields(int index);
   // A callback that runs only while this screen object exists.
   template <typename F>
@@ -302,6 +322,7 @@ class BoardScreen : public std::enable_shared_from_this<BoardScreen> {
       guiLayer_, topLayer_, shuffleLayer_;
   boards::BoardTiles tiles_{};
   std::shared_ptr<engine::Text> clockText_;
+  double barLeft_ = 0, barRight_ = 0;  // the bar's outer edges
   std::shared_ptr<engine::DisplayObject> hintButton_;
   std::unique_ptr<BoardMusic> music_;
   std::unique_ptr<boards::FallingDecorations> decorations_;
@@ -324,6 +345,13 @@ class BoardScreen : public std::enable_shared_from_this<BoardScreen> {
   bool soundOn_ = true, musicOn_ = true;
   int64_t style_ = 1;
   std::array<double, boards::kBoardTiles> wordFit_{};  // a long word's own scale, by slot
+  // The shapes beside the colours, by slot; all in one layer above the stones.
+  struct Marks {
+    std::shared_ptr<engine::RoundedRect> outline;
+    std::shared_ptr<engine::DisplayObject> cross, bulb;
+  };
+  std::array<Marks, boards::kBoardTiles> marks_{};
+  std::shared_ptr<engine::Group> marksLayer_;
   std::shared_ptr<app::FocusRing> ring_;
   std::unique_ptr<FirstBoardGuide> guide_;
   std::shared_ptr<engine::Group> pauseWindow_, questionWindow_;

@@ -1,6 +1,7 @@
 #include "screens/campaign_rules.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "boards/sprite_sheets.h"
 #include "engine/saturating.h"
 #include "screens/parameter_record.h"
+#include "widgets/clock_text.h"
 
 namespace screens {
 
@@ -70,10 +72,17 @@ CampaignRules::CampaignRules(app::AppContext& ctx, const CampaignBoard& board)
     progress_ = app::readLevel(*ctx.services.settings, *ctx.services.hashes);
 }
 
-void CampaignRules::addIndicators(BoardScreen&, engine::Group& bar, double x, double y) {
+void CampaignRules::addIndicators(BoardScreen& screen, engine::Group& bar, double x, double y) {
+  setBarNote(*screen.addBarNote(BarSide::Left, "level-number"),
+             ctx_.services.text("level") + " " + std::to_string(board_.level));
+  // The allowance in words beside the bar, as the hearts count it down; a
+  // level without one says so.
+  wrongPairsNote_ = screen.addBarNote(BarSide::Right, "wrong-pairs-left");
   if (board_.livescount > 0) {
     livesIcon_ = addCountIcon(ctx_, bar, "life-", "lives", x + kLivesOffset, y);
     showLives(board_.livescount);
+  } else {
+    setBarNote(*wrongPairsNote_, ctx_.services.text("wrong_pairs_free"));
   }
   auto boardsIcon = addCountIcon(ctx_, bar, "screen-x", "board-icon", x + kBoardsOffset, y);
   showCount(*boardsIcon, "screen-x", board_.screens);
@@ -81,6 +90,9 @@ void CampaignRules::addIndicators(BoardScreen&, engine::Group& bar, double x, do
 
 void CampaignRules::showLives(int lives) {
   if (livesIcon_) showCount(*livesIcon_, "life-", lives);
+  if (wrongPairsNote_) {
+    setBarNote(*wrongPairsNote_, ctx_.services.text("wrong_pairs_left") + std::to_string(lives));
+  }
 }
 
 void CampaignRules::wrongPairCounted(BoardScreen& screen) {
@@ -89,6 +101,9 @@ void CampaignRules::wrongPairCounted(BoardScreen& screen) {
   if (left > 0) {
     showLives(left);
   } else {
+    if (wrongPairsNote_) {
+      setBarNote(*wrongPairsNote_, ctx_.services.text("wrong_pairs_left") + "0");
+    }
     screen.showGameover(GameOverReason::TooManyErrors);
   }
 }
@@ -117,22 +132,23 @@ void CampaignRules::levelCleared(BoardScreen& screen) {
   screen.cancelClock();
   // The whole level's time: the earlier boards' seconds come with the record.
   const int64_t seconds = engine::saturatingAdd(board_.elapsed_seconds, screen.secondsOnBoard());
-  const bool newRecord = recordLevel(
+  const auto beaten = recordLevel(
       seconds, engine::saturatingAdd<int64_t>(board_.level_errors, screen.errorCount()));
 
   ResultWindow window;
   window.fields = {{"result", "level-cleared"}, {"level", board_.level}};
-  if (newRecord) window.mark = ctx_.services.text("new_record");
+  window.mark = newRecordMark(ctx_, beaten);
   window.centerY = screen.fieldY();
   window.fadeIn = true;
   const bool last = board_.isLastLevel();
   if (last) {
     window.lines = {{ctx_.services.text("congratulations")}, {ctx_.services.text("game_over")}};
   } else {
-    window.lines = {{ctx_.services.text("level") + " " + std::to_string(board_.level) + " " +
-                     ctx_.services.text("cleared")},
-                    {ctx_.services.text("time") + ": " + std::to_string(seconds) + " " +
-                     ctx_.services.text("seks")}};
+    window.lines = {
+        {ctx_.services.text("level") + " " + std::to_string(board_.level) + " " +
+         ctx_.services.text("cleared")},
+        {ctx_.services.text("time") + ": " +
+         widgets::clockText(static_cast<int>(std::clamp<int64_t>(seconds, 0, INT32_MAX)))}};
   }
   window.buttons = {{"next-button", ctx_.services.text("next_level"),
                      screen.leaving({"game", {{"level", board_.level + 1}}}), !last},
@@ -140,12 +156,15 @@ void CampaignRules::levelCleared(BoardScreen& screen) {
   showResultWindow(ctx_, screen.guiLayer(), window);
 }
 
-bool CampaignRules::recordLevel(int64_t seconds, int64_t errors) {
+std::vector<std::string> CampaignRules::recordLevel(int64_t seconds, int64_t errors) {
   auto records = app::recordsOf(ctx_);
-  if (!records) return false;
-  const bool time = records->recordIfBeaten(app::records::levelSeconds(board_.level), seconds);
-  const bool mistakes = records->recordIfBeaten(app::records::levelErrors(board_.level), errors);
-  return time || mistakes;
+  if (!records) return {};
+  std::vector<std::string> beaten;
+  if (records->recordIfBeaten(app::records::levelSeconds(board_.level), seconds))
+    beaten.emplace_back("beaten_time");
+  if (records->recordIfBeaten(app::records::levelErrors(board_.level), errors))
+    beaten.emplace_back("beaten_errors");
+  return beaten;
 }
 
 ResultWindow CampaignRules::gameOverWindow(BoardScreen& screen, GameOverReason reason) {

@@ -5,6 +5,7 @@
 // stored progress (never lowers it).
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -58,13 +59,14 @@ class CampaignRules : public ModeRules {
  private:
   void levelCleared(BoardScreen& screen);
   // Stores the level's time and wrong pairs where they beat its records.
-  bool recordLevel(int64_t seconds, int64_t errors);
+  std::vector<std::string> recordLevel(int64_t seconds, int64_t errors);
   void showLives(int lives);
 
   app::AppContext& ctx_;
   CampaignBoard board_;
   int64_t progress_ = 0;
   std::shared_ptr<engine::Sprite> livesIcon_;
+  std::shared_ptr<tinkerloom::Text> wrongPairsNote_;
 };
 
 std::unique_ptr<ModeRules> makeCampaignRules(app::AppContext& ctx, const nlohmann::json& params);

@@ -68,12 +68,12 @@ void DuelRules::addScreenContent(BoardScreen& screen) {
     countFinishedDuel();
     showResultWindow(ctx_, screen.guiLayer(),
                      duelResultWindow(ctx_, record_.player1_score, record_.player2_score,
-                                      clickThen(screen, menu)));
+                                      clickThen(screen, restartExit()), clickThen(screen, menu)));
     return;
   }
   showResultWindow(
       ctx_, screen.guiLayer(),
-      handOverWindow(ctx_, kind_.headerKey, record_.player,
+      handOverWindow(ctx_, kind_.headerKey, record_.player, record_.player1_score,
                      clickThen(screen, direct(startRecord())), clickThen(screen, menu)));
 }
 
@@ -130,7 +130,9 @@ int DuelRules::clockSeconds() const {
   return record_.time_left.value_or(kDuelTurnSeconds);
 }
 
-void DuelRules::addIndicators(BoardScreen&, engine::Group& bar, double x, double y) {
+void DuelRules::addIndicators(BoardScreen& screen, engine::Group& bar, double x, double y) {
+  // Whose turn it is, beside the bar: the device goes from hand to hand.
+  setBarNote(*screen.addBarNote(BarSide::Left, "turn-player"), playerName(ctx_, record_.player));
   const auto& icons = sheets::icons();
   auto icon = engine::newSprite(&bar, icons.open(ctx_.layout.graphicsX2),
                                 {sheets::frameSequence(icons, "scores", "scores")});

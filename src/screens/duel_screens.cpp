@@ -12,10 +12,6 @@ constexpr double kHeaderSize = 46;
 constexpr double kLineSize = 42;
 constexpr double kScoresSize = 56;
 
-std::string playerName(const app::AppContext& ctx, int player) {
-  return ctx.services.text("player") + std::to_string(player);
-}
-
 ResultWindow panelAtCentre(const app::AppContext& ctx, nlohmann::json fields) {
   ResultWindow window;
   window.fields = std::move(fields);
@@ -25,14 +21,24 @@ ResultWindow panelAtCentre(const app::AppContext& ctx, nlohmann::json fields) {
 
 }  // namespace
 
+std::string playerName(const app::AppContext& ctx, int player) {
+  return ctx.services.text("player") + std::to_string(player);
+}
+
 ResultWindow handOverWindow(const app::AppContext& ctx, const std::string& headerKey, int player,
-                            std::function<void()> start, std::function<void()> menu) {
+                            int64_t scoreToBeat, std::function<void()> start,
+                            std::function<void()> menu) {
   auto window = panelAtCentre(ctx, {{"result", "hand-over"}, {"player", player}});
   window.name = "hand-over-window";
   window.lines = {{ctx.services.text(headerKey), kHeaderSize},
                   {playerName(ctx, player) + ", " + ctx.services.text("get_ready"), kLineSize}};
   window.buttons = {{"window-start-button", ctx.services.text("start"), std::move(start)},
                     {"window-menu-button", ctx.services.text("menu"), std::move(menu)}};
+  if (player == 2) {
+    window.mark = ctx.services.text("score_to_beat") + std::to_string(scoreToBeat);
+    window.markName = "score-to-beat";
+    window.fields["score_to_beat"] = scoreToBeat;
+  }
   return window;
 }
 
@@ -50,7 +56,8 @@ ResultWindow endOfTurnWindow(const app::AppContext& ctx, int player, int64_t sco
 }
 
 ResultWindow duelResultWindow(const app::AppContext& ctx, int64_t player1Score,
-                              int64_t player2Score, std::function<void()> menu) {
+                              int64_t player2Score, std::function<void()> rematch,
+                              std::function<void()> menu) {
   auto window = panelAtCentre(
       ctx, {{"result", "duel"}, {"player1_score", player1Score}, {"player2_score", player2Score}});
   window.name = "duel-result-window";
@@ -62,7 +69,8 @@ ResultWindow duelResultWindow(const app::AppContext& ctx, int64_t player1Score,
   window.lines = {
       {header, kHeaderSize},
       {std::to_string(player1Score) + " : " + std::to_string(player2Score), kScoresSize}};
-  window.buttons = {{"window-menu-button", ctx.services.text("menu"), std::move(menu)}};
+  window.buttons = {{"window-rematch-button", ctx.services.text("rematch"), std::move(rematch)},
+                    {"window-menu-button", ctx.services.text("menu"), std::move(menu)}};
   return window;
 }
 

@@ -109,14 +109,16 @@ int64_t RelaxRules::gameSeconds(BoardScreen& screen) const {
                                std::max<int64_t>(screen.secondsOnBoard(), 0));
 }
 
-bool RelaxRules::recordResult(BoardScreen&) {
+std::vector<std::string> RelaxRules::recordResult(BoardScreen&) {
   auto records = app::recordsOf(ctx_);
-  if (!records) return false;
+  if (!records) return {};
   // Both are offered: a game may beat one record and not the other.
-  const bool score = records->recordIfBeaten(app::records::kRelaxScore, score_.score());
-  const bool boards =
-      records->recordIfBeaten(app::records::kRelaxBoards, board_.current_screen - 1);
-  return score || boards;
+  std::vector<std::string> beaten;
+  if (records->recordIfBeaten(app::records::kRelaxScore, score_.score()))
+    beaten.emplace_back("beaten_score");
+  if (records->recordIfBeaten(app::records::kRelaxBoards, board_.current_screen - 1))
+    beaten.emplace_back("beaten_boards");
+  return beaten;
 }
 
 nlohmann::json RelaxRules::boardRecord() const {
@@ -151,7 +153,7 @@ ResultWindow RelaxRules::gameOverWindow(BoardScreen& screen, GameOverReason) {
   window.buttons = {
       {"window-restart-button", ctx_.services.text("restart"), screen.leaving(restartExit())},
       {"window-menu-button", ctx_.services.text("menu"), screen.leaving({"menu"})}};
-  if (recordResult(screen)) window.mark = ctx_.services.text("new_record");
+  window.mark = newRecordMark(ctx_, recordResult(screen));
   return window;
 }
 

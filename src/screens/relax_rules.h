@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -86,8 +87,9 @@ class RelaxRules : public ModeRules {
   void addScoreText(engine::Group& bar, double x, double y);
   // The record of the next board of this game.
   virtual nlohmann::json nextBoardRecord(BoardScreen& screen) const;
-  // Stores what the ended game beat; true when it beat any record.
-  virtual bool recordResult(BoardScreen& screen);
+  // Stores what the ended game beat; the records it beat, as the texts'
+  // keys that name them (none when it beat nothing).
+  virtual std::vector<std::string> recordResult(BoardScreen& screen);
   // Seconds of the whole game so far, this board included.
   int64_t gameSeconds(BoardScreen& screen) const;
 

@@ -28,30 +28,18 @@ void fitWidth(tinkerloom::Text& text, double width) {
   if (text.width() > width) tinkerloom::setScale(text, width / text.width());
 }
 
-// A question's keys: Enter answers with `enter` at once, unless the player
-// has walked the ring to another button; Escape answers with `back`.
-void joinQuestionKeys(app::AppContext& ctx, engine::Group& window, app::FocusRing::Targets targets,
-                      std::weak_ptr<engine::DisplayObject> back,
-                      std::weak_ptr<engine::DisplayObject> enter,
-                      std::vector<app::Action> backActions) {
-  if (!ctx.services.keys) return;
-  auto ring = app::FocusRing::create(ctx, window, std::move(targets));
-  engine::Engine* engine = ctx.services.engine;
-  ctx.services.keys->add(window, [ring, back, enter, backActions, engine](app::Action action) {
-    auto pressed = [engine](const std::weak_ptr<engine::DisplayObject>& weak) {
-      auto target = weak.lock();
-      if (!target || !engine::isOnStage(*target, engine->stage())) return false;
-      app::pressObject(*engine, *target);
-      return true;
-    };
-    if (std::find(backActions.begin(), backActions.end(), action) != backActions.end())
-      return pressed(back);
-    if (action == app::Action::Press && !ring->isShown()) return pressed(enter);
-    return ring->handle(action);
-  });
-}
-
 }  // namespace
+
+std::string newRecordMark(const app::AppContext& ctx, const std::vector<std::string>& beaten) {
+  if (beaten.empty()) return {};
+  std::string mark =
+      ctx.services.text(beaten.size() == 1 ? "new_record_named" : "new_records_named");
+  for (size_t i = 0; i < beaten.size(); ++i) {
+    if (i > 0) mark += ", ";
+    mark += ctx.services.text(beaten[i]);
+  }
+  return mark + "!";
+}
 
 std::shared_ptr<engine::Group> addWindowButton(app::AppContext& ctx, engine::Group& parent,
                                                const WindowButton& button, double x, double y,
@@ -114,7 +102,7 @@ std::shared_ptr<engine::Group> showResultWindow(app::AppContext& ctx, engine::Gr
         tinkerloom::newText(group.get(), window.mark, ctx.layout.center_x,
                             window.centerY + kMarkOffsetY, ctx.layout.fonts.neucha, kMarkSize);
     tinkerloom::setColor(*mark, 150, 40, 20);
-    mark->name = "new-record";
+    mark->name = window.markName;
     fitWidth(*mark, kPanelWidth - 2 * kTextMargin);
   }
 
@@ -123,7 +111,7 @@ std::shared_ptr<engine::Group> showResultWindow(app::AppContext& ctx, engine::Gr
   if (window.content) {
     for (const auto& control : window.content(*group)) controls.push_back(control);
   }
-  std::weak_ptr<engine::DisplayObject> back, enter;
+  std::weak_ptr<engine::DisplayObject> back, preferred;
   for (size_t i = 0; i < window.buttons.size(); ++i) {
     const double offset = (static_cast<double>(i) - (count - 1) / 2) * kButtonSpacing;
     const auto& button = window.buttons[i];
@@ -132,7 +120,9 @@ std::shared_ptr<engine::Group> showResultWindow(app::AppContext& ctx, engine::Gr
     auto sprite = drawn->shared(drawn->child(0));
     if (button.enabled) enabled.push_back(sprite);
     if (button.name == window.backButton) back = sprite;
-    if (button.enabled && button.name == window.enterButton) enter = sprite;
+    const bool named = !window.enterButton.empty() && button.name == window.enterButton;
+    if (button.enabled && (named || (window.enterButton.empty() && preferred.expired())))
+      preferred = sprite;
   }
   // The buttons first: the ring's first stop is what a window is mostly for.
   enabled.insert(enabled.end(), controls.begin(), controls.end());
@@ -143,11 +133,7 @@ std::shared_ptr<engine::Group> showResultWindow(app::AppContext& ctx, engine::Gr
     }
     return targets;
   };
-  if (enter.expired()) {
-    app::joinWindowKeys(ctx, *group, *group, targets, back, window.backActions);
-  } else {
-    joinQuestionKeys(ctx, *group, targets, back, enter, window.backActions);
-  }
+  app::joinWindowKeys(ctx, *group, *group, targets, back, window.backActions, preferred);
   return group;
 }
 

@@ -47,12 +47,14 @@ struct ResultWindow {
   // A small line between the texts and the buttons ("New record!"); the other
   // lines keep the places they have without it.
   std::string mark;
+  std::string markName = "new-record";  // the mark's name in the dump
   // The button Escape presses (none when no button has this name); the
   // arrows, Tab and Enter work every enabled button.
   std::string backButton = "window-menu-button";
   std::vector<app::Action> backActions = {app::Action::Back};
-  // The button Enter presses while the focus ring is not shown (a question's
-  // answer that needs no walking to); none when empty.
+  // The button Enter presses while the focus ring is not shown: the one named
+  // here, or without a name the first enabled button (what the window is
+  // for: Next, Start, Resume, Continue, a question's yes).
   std::string enterButton;
   // More controls between the lines and the buttons (the pause window's
   // switches). With it the lines start at the top of the panel whatever their
@@ -64,6 +66,11 @@ struct ResultWindow {
 // window.centerY, on top of `layer`.
 std::shared_ptr<engine::Group> showResultWindow(app::AppContext& ctx, engine::Group& layer,
                                                 const ResultWindow& window);
+
+// The small line of a result that beat records, naming them ("New record:
+// longest game!", "New records: best score, most boards!"); empty for none.
+// `beaten` holds the texts' keys of the records' names.
+std::string newRecordMark(const app::AppContext& ctx, const std::vector<std::string>& beaten);
 
 // A sprite button of the button sheet's "def-button" frame with a label; it
 // acts when a touch on it ends and consumes the touch.

@@ -66,12 +66,15 @@ nlohmann::json ZenRules::nextBoardRecord(BoardScreen& screen) const {
   return record;
 }
 
-bool ZenRules::recordResult(BoardScreen& screen) {
+std::vector<std::string> ZenRules::recordResult(BoardScreen& screen) {
   auto records = app::recordsOf(ctx_);
-  if (!records) return false;
-  const bool points = records->recordIfBeaten(app::records::kZenScore, score());
-  const bool length = records->recordIfBeaten(app::records::kZenSeconds, gameSeconds(screen));
-  return points || length;
+  if (!records) return {};
+  std::vector<std::string> beaten;
+  if (records->recordIfBeaten(app::records::kZenScore, score()))
+    beaten.emplace_back("beaten_score");
+  if (records->recordIfBeaten(app::records::kZenSeconds, gameSeconds(screen)))
+    beaten.emplace_back("beaten_longest");
+  return beaten;
 }
 
 std::unique_ptr<ModeRules> makeZenRules(app::AppContext& ctx, const nlohmann::json& params) {

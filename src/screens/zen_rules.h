@@ -38,7 +38,7 @@ class ZenRules : public RelaxRules {
 
  protected:
   nlohmann::json nextBoardRecord(BoardScreen& screen) const override;
-  bool recordResult(BoardScreen& screen) override;
+  std::vector<std::string> recordResult(BoardScreen& screen) override;
 
  private:
   int time_;

@@ -38,6 +38,8 @@ const std::vector<Entry> kPictures = {
     {"images/logo_mask3", "png", U, 568, 320},
     {"images/logo_mask4", "png", U, 568, 320},
     {"images/buttons", "png", S, 504, 188},
+    {"images/mark-cross", "png", S, 40, 40},
+    {"images/mark-bulb", "png", S, 40, 40},
     {"images/stone", "png", S, 250, 216},
     {"images/icons", "png", S, 144, 108},
     {"images/switch", "png", S, 161, 278},
@@ -143,9 +145,9 @@ class ManifestTest : public ::testing::Test {
 };
 
 TEST_F(ManifestTest, ListsEveryPictureNameAndFile) {
-  // 78 names, 62 suffixed, 15 unchanged and one loaded both ways: 141 files.
-  EXPECT_EQ(kPictures.size(), 78u);
-  EXPECT_EQ(expandedFiles().size(), 141u);
+  // 80 names, 64 suffixed, 15 unchanged and one loaded both ways: 145 files.
+  EXPECT_EQ(kPictures.size(), 80u);
+  EXPECT_EQ(expandedFiles().size(), 145u);
 }
 
 TEST_F(ManifestTest, EveryPictureFileExistsInItsFormatAtItsPixelSize) {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/l10n.h"
 #include "app/scene_manager.h"
 #include "menu/scene_registration.h"
 #include "menu/support/menu_fixture.h"
@@ -99,6 +101,40 @@ TEST_F(AboutWindowTest, ShowsTheTitleCreditsLogoAndAddressInTheirPlaces) {
   EXPECT_EQ(address.text(), menu::kMakerWebAddress);
   EXPECT_DOUBLE_EQ(address.fontSize(), 24);
   EXPECT_DOUBLE_EQ(address.y, cy + 250);
+}
+
+// The headings and the rights line are the player's language; the names
+// and the maker's name read the same in both.
+TEST_F(AboutWindowTest, HeadingsAndTheRightsLineAreInThePlayersLanguage) {
+  const struct {
+    const char* lang;
+    std::vector<std::string> headings;
+    std::string copyright;
+  } cases[] = {
+      {"en", {"Design & Artwork", "Programming", "Sound"}, "© Korvanti. All rights reserved."},
+      {"ru", {"Дизайн и графика", "Программирование", "Звук"}, "© Korvanti. Все права защищены."},
+  };
+  const auto services = ctx.services;  // the fixture's own language comes back after
+  std::vector<std::unique_ptr<app::l10n::Localization>> languages;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    auto& localization = *languages.emplace_back(std::make_unique<app::l10n::Localization>());
+    localization.configure(c.lang, "US");
+    ctx.services.localization = &localization;
+    ctx.services.translation = &localization.init();
+    ctx.services.lang = localization.lang();
+    open();
+    tap("info");
+    std::vector<std::string> headings;
+    for (const auto* credit : textsNamed("credit")) {
+      if (credit->fontSize() == 34) headings.push_back(credit->text());
+    }
+    EXPECT_EQ(headings, c.headings);
+    EXPECT_EQ(dynamic_cast<engine::Text&>(get("copyright")).text(), c.copyright);
+    tap("close-area");
+  }
+  ctx.services = services;
+  open();
 }
 
 TEST_F(AboutWindowTest, ClosingClicksAndLeavesTheMainViewAsItWas) {

@@ -3,6 +3,7 @@
 // on a timed board, and the feedback that does not rest on colour alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -138,13 +139,40 @@ TEST(BoardKeys, EnterOnABrokenStoneDoesNothingAsATapDoesNothing) {
   const auto [first, second] = f.drawnPairs().front();
   pressTile(f, first);
   pressTile(f, second);
-  for (const double wait : {0.0, screens::kPairFollowUpMs + screens::kBreakMs + 50}) {
-    f.engine.advance(wait);
-    walkTo(f, first);  // the focus reaches it
-    press(f, "enter");
-    EXPECT_EQ(f.screen().selectedTile(), 0) << wait;
-    EXPECT_EQ(f.look(first), "broken") << wait;
+  walkTo(f, first);  // the focus reaches it while it is still seen
+  press(f, "enter");
+  EXPECT_EQ(f.screen().selectedTile(), 0);
+  EXPECT_EQ(f.look(first), "broken");
+}
+
+// A pair made with the keys: the ring shrinks and fades with its stone and
+// is gone with it, and the next arrow goes on from the empty place.
+TEST(BoardKeys, TheRingGoesWithItsBrokenStoneAndTheNextArrowGoesOn) {
+  ScreenFixture f;
+  f.open({{"level", 1}});
+  // A pair on one column, so that a stone below the second is left to go to.
+  int first = 0, second = 0;
+  for (const auto& [a, b] : f.drawnPairs()) {
+    if (b % 7 != 0 && (a - 1) / 7 == (b - 1) / 7) {
+      first = std::min(a, b), second = std::max(a, b);
+      break;
+    }
   }
+  ASSERT_NE(first, 0) << "no pair of one column on this board";
+  pressTile(f, first);
+  pressTile(f, second);
+  const auto* ring = f.screen().focusRing();
+  ASSERT_EQ(focusedTile(f), second);
+  f.engine.advance(screens::kPairFollowUpMs + screens::kBreakMs / 2);
+  EXPECT_TRUE(ring->ring().isVisible);
+  EXPECT_LT(ring->ring().alpha, 1) << "fading with its stone";
+  f.engine.advance(screens::kBreakMs / 2 + 50);
+  EXPECT_FALSE(ring->ring().isVisible) << "no ring around an empty place";
+  f.engine.advance(25000);
+  EXPECT_FALSE(ring->ring().isVisible) << "nor later";
+  press(f, "down");
+  EXPECT_EQ(focusedTile(f), second + 1) << "the arrow goes on from where the stone was";
+  EXPECT_TRUE(ring->ring().isVisible);
 }
 
 TEST(BoardKeys, HIsTheHintAndRRestarts) {
@@ -296,7 +324,7 @@ TEST(BoardPause, TheLevelsTimeLeavesOutThePause) {
   ASSERT_FALSE(f.screen().isPaused());
   f.wallClock += 2;
   f.clearBoard();
-  EXPECT_EQ(f.textOf("line-2"), "Time: 7 s");
+  EXPECT_EQ(f.textOf("line-2"), "Time: 0:07");
 }
 
 // A board with a clock, which pauses when the player looks away, and one
@@ -388,6 +416,78 @@ TEST(BoardFeedback, AWrongPairWigglesItsTwoStonesAndASelectedStoneRises) {
     EXPECT_DOUBLE_EQ(f.screen().tileAt(tile).word_text->x, screens::tileCentre(f.ctx, tile).first);
   }
   EXPECT_EQ(f.wordColour(a), screens::hexOf(screens::kWrongColour)) << "the red stays";
+  // The cross shook with its stone and is back on the stone's corner.
+  const auto cross = f.find("cross-" + std::to_string(a))->contentBounds();
+  EXPECT_TRUE(f.screen().tileAt(a).sprite->contentBounds().contains((cross.xMin + cross.xMax) / 2,
+                                                                    (cross.yMin + cross.yMax) / 2));
+}
+
+// Each look has a shape besides its colour, and only while it has that
+// colour: the selected stone an outline, both stones of a wrong pair a
+// cross, a hinted stone a bulb. No mark is left on a broken stone.
+TEST(BoardFeedback, EveryLookShowsItsMarkExactlyWhileItShowsItsColour) {
+  ScreenFixture f;
+  f.open({{"level", 1}});
+  const int a = f.tileOf("w1.1"), b = f.tileOf("w2.1"), partner = f.tileOf("w1.2");
+  auto mark = [&f](int tile) { return f.screen().tileAt(tile).sprite->fields.value("mark", "?"); };
+  auto shown = [&f](const std::string& name) {
+    const auto* object = f.find(name);
+    return object && object->isVisible;
+  };
+  const std::string n = std::to_string(a);
+  EXPECT_EQ(mark(a), "");
+  EXPECT_FALSE(shown("outline-" + n) || shown("cross-" + n) || shown("bulb-" + n));
+
+  const struct {
+    const char* step;
+    std::function<void()> act;
+    std::vector<std::pair<int, std::string>> marks;  // tile, mark
+  } steps[] = {
+      {"selected", [&] { f.tap(a); }, {{a, "outline"}, {b, ""}}},
+      {"deselected", [&] { f.tap(a); }, {{a, ""}}},
+      {"a wrong pair", [&] { f.pair(a, b); }, {{a, "cross"}, {b, "cross"}}},
+      {"the reset", [&] { f.engine.advance(screens::kWrongResetMs + 20); }, {{a, ""}, {b, ""}}},
+      {"a right pair", [&] { f.pair(a, partner); }, {{a, ""}, {partner, ""}}},
+  };
+  for (const auto& step : steps) {
+    step.act();
+    for (const auto& [tile, expected] : step.marks) {
+      EXPECT_EQ(mark(tile), expected) << step.step << ", tile " << tile;
+      const std::string number = std::to_string(tile);
+      EXPECT_EQ(shown("outline-" + number), expected == "outline") << step.step;
+      EXPECT_EQ(shown("cross-" + number), expected == "cross") << step.step;
+    }
+  }
+}
+
+TEST(BoardFeedback, AHintedStoneShowsABulbThatThePauseHidesWithTheWords) {
+  ScreenFixture f;
+  f.open({{"level", 1}});
+  f.screen().show_hint();
+  std::vector<int> hinted;
+  for (int i = 1; i <= 28; ++i) {
+    if (f.wordColour(i) == screens::hexOf(screens::kHintColour)) hinted.push_back(i);
+  }
+  ASSERT_EQ(hinted.size(), 2u);
+  for (int i = 1; i <= 28; ++i) {
+    const bool isHinted = std::find(hinted.begin(), hinted.end(), i) != hinted.end();
+    EXPECT_EQ(f.find("bulb-" + std::to_string(i))->isVisible, isHinted) << i;
+  }
+  // The bulb sits on its stone's corner, clear of the word.
+  const auto bulb = f.find("bulb-" + std::to_string(hinted[0]))->contentBounds();
+  const auto word = f.screen().tileAt(hinted[0]).word_text->contentBounds();
+  const auto stone = f.screen().tileAt(hinted[0]).sprite->contentBounds();
+  EXPECT_TRUE(stone.contains((bulb.xMin + bulb.xMax) / 2, (bulb.yMin + bulb.yMax) / 2));
+  EXPECT_TRUE(bulb.xMax < word.xMin || bulb.yMax < word.yMin) << "clear of the word";
+
+  f.tap(hinted[0]);  // selected: the outline instead
+  EXPECT_EQ(f.screen().tileAt(hinted[0]).sprite->fields["mark"], "outline");
+  f.tap(hinted[0]);
+  f.screen().pause();
+  EXPECT_FALSE(f.find("marks")->isVisible) << "a bulb tells as much as a word";
+  f.screen().resumeFromPause();
+  EXPECT_TRUE(f.find("marks")->isVisible);
+  EXPECT_TRUE(f.find("bulb-" + std::to_string(hinted[1]))->isVisible);
 }
 
 TEST(BoardFeedback, ALongWordKeepsItsFitWhenItsStoneRises) {

@@ -220,6 +220,44 @@ TEST(CampaignBoards, TheAllowanceEndsTheGameOnTheThirdWrongPairOfOneBoard) {
   EXPECT_EQ(f.playedGames(), 1);
 }
 
+// Beside the bar: the level's number on the left, on the right the wrong
+// pairs left in words (counting down with the hearts) or that there is no limit.
+TEST(CampaignBoards, TheBarTellsTheLevelAndTheWrongPairsLeft) {
+  const int limited = levelWhere([](const auto& l) { return l.lives == 3; });
+  const int free = levelWhere([](const auto& l) { return l.lives == 0; });
+  const struct {
+    const char* lang;
+    int level;
+    std::string number, before, afterOneWrongPair;
+  } cases[] = {
+      {"en", limited, "Level " + std::to_string(limited), "Wrong pairs left: 3",
+       "Wrong pairs left: 2"},
+      {"ru", limited, "Уровень " + std::to_string(limited), "Осталось ошибок: 3",
+       "Осталось ошибок: 2"},
+      {"en", free, "Level " + std::to_string(free), "Wrong pairs: no limit",
+       "Wrong pairs: no limit"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    ScreenFixture f(screens_test::exactBoardWords(), c.lang);
+    f.open({{"level", c.level}});
+    EXPECT_EQ(f.textOf("level-number"), c.number);
+    EXPECT_EQ(f.textOf("wrong-pairs-left"), c.before);
+    const int first = f.drawnPairs().front().first;
+    f.pair(first, f.strangerOf(first));
+    f.engine.advance(screens::kWrongResetMs + 20);
+    EXPECT_EQ(f.textOf("wrong-pairs-left"), c.afterOneWrongPair);
+    // Both on the bar's line, clear of the bar, inside the screen.
+    const auto bar = f.find("menu-button")->contentBounds();
+    const auto left = f.find("level-number")->contentBounds();
+    const auto right = f.find("wrong-pairs-left")->contentBounds();
+    EXPECT_GE(left.xMin, 0);
+    EXPECT_LT(left.xMax, bar.xMin);
+    EXPECT_GT(right.xMin, f.find("restart-button")->contentBounds().xMax);
+    EXPECT_LE(right.xMax, f.ctx.layout.width);
+  }
+}
+
 TEST(CampaignBoards, StrandedWordsEndTheGameWithNoMorePairs) {
   ScreenFixture f(screens_test::exactBoardWords(true));
   f.open({{"level", 1}});
@@ -242,8 +280,8 @@ TEST(CampaignResult, TheLevelWindowShowsTheWholeLevelsTime) {
   const struct {
     const char* lang;
     std::string cleared, time;
-  } cases[] = {{"en", "Level " + n + " cleared!", "Time: 42 s"},
-               {"ru", "Уровень " + n + " пройден!", "Время: 42 сек."}};
+  } cases[] = {{"en", "Level " + n + " cleared!", "Time: 0:42"},
+               {"ru", "Уровень " + n + " пройден!", "Время: 0:42"}};
   for (const auto& c : cases) {
     ScreenFixture f(screens_test::exactBoardWords(), c.lang);
     f.open({{"level", level}, {"current_screen", 2}, {"elapsed_seconds", 30}});

@@ -35,8 +35,9 @@ TEST(RecordsThroughTheBinary, AZenGameSetsARecordThatTheLeaderboardShows) {
     const char* title;
     const char* label;
   } cases[] = {
-      {"en", "No records yet.", "New record!", "Records", "Zen: longest game"},
-      {"ru", "Рекордов пока нет.", "Новый рекорд!", "Рекорды", "Дзен: самая долгая игра"},
+      {"en", "No records yet.", "New record: longest game!", "Records", "Zen: longest game"},
+      {"ru", "Рекордов пока нет.", "Новый рекорд: самая долгая игра!", "Рекорды",
+       "Дзен: самая долгая игра"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.language);

@@ -1,6 +1,6 @@
 // The player's records as the board screens write them: at the moment the
-// result window opens, only when beaten, and marked "New record!" in that
-// window without moving its other lines.
+// result window opens, only when beaten, and marked in that window with the
+// records it beat ("New record: longest game!") without moving its other lines.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -52,13 +52,16 @@ TEST(RelaxRecords, TheGameOverWindowStoresTheBestScoreAndBoardsAndMarksANewOne) 
   const struct {
     const char* label;
     Before score;
-    bool marked;
+    const char* mark;
     bool scoreStored;  // the game's score replaced what was there
   } cases[] = {
-      {"first result", {}, true, true},
-      {"beaten", {Before::Verified, 5}, true, true},
-      {"not beaten, but the boards are", {Before::Verified, 1000}, true, false},
-      {"tampered", {Before::Tampered, 1000}, true, true},
+      {"first result", {}, "New records: best score, most boards!", true},
+      {"beaten", {Before::Verified, 5}, "New records: best score, most boards!", true},
+      {"not beaten, but the boards are",
+       {Before::Verified, 1000},
+       "New record: most boards!",
+       false},
+      {"tampered", {Before::Tampered, 1000}, "New records: best score, most boards!", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -70,7 +73,7 @@ TEST(RelaxRecords, TheGameOverWindowStoresTheBestScoreAndBoardsAndMarksANewOne) 
     ASSERT_NE(f.find("result-window"), nullptr);
     const int64_t score = f.find("result-window")->fields["score"];
     ASSERT_GT(score, 0);
-    EXPECT_EQ(f.marked(), c.marked);
+    EXPECT_EQ(f.textOf("new-record"), c.mark);
     EXPECT_EQ(f.read(app::records::kRelaxScore.key), c.scoreStored ? score : c.score.value);
     EXPECT_EQ(f.read(app::records::kRelaxBoards.key), 3) << "three boards cleared before this one";
   }
@@ -82,7 +85,7 @@ TEST(RelaxRecords, NoRecordBeatenLeavesTheWindowUnmarkedAndTheMarkMovesNoLine) {
   marked.open(nullptr);
   marked.strandBoard();
   ASSERT_TRUE(marked.marked());
-  EXPECT_EQ(marked.textOf("new-record"), "New record!");
+  EXPECT_EQ(marked.textOf("new-record"), "New record: best score!") << "no board cleared yet";
 
   RecordsFixture plain(screens_test::exactBoardWords(true));
   plain.useRules(screens::makeRelaxRules);
@@ -109,7 +112,8 @@ TEST(ZenRecords, TheLongestGameCountsEveryBoardsSeconds) {
   ASSERT_NE(f.find("result-window"), nullptr);
   EXPECT_EQ(f.read(app::records::kZenSeconds.key), 42);
   EXPECT_EQ(f.read(app::records::kZenScore.key), std::nullopt) << "no points, no best score";
-  EXPECT_TRUE(f.marked());
+  EXPECT_EQ(f.textOf("new-record"), "New record: longest game!")
+      << "beside \"You did not earn any points.\", the mark says which record";
 }
 
 TEST(ZenRecords, TheNextBoardCarriesTheGamesSeconds) {
@@ -139,16 +143,31 @@ TEST(CampaignRecords, AClearedLevelKeepsItsBestTimeAndFewestWrongPairs) {
   const struct {
     const char* label;
     Before time, mistakes;
-    bool marked;
+    const char* mark;  // empty: none
     int64_t timeAfter, errorsAfter;
   } cases[] = {
       // This game: 20 s on earlier boards + 10 s here, 1 + 1 wrong pairs.
-      {"first clear", {}, {}, true, 30, 2},
-      {"slower and sloppier", {Before::Verified, 25}, {Before::Verified, 0}, false, 25, 0},
-      {"equal", {Before::Verified, 30}, {Before::Verified, 2}, false, 30, 2},
-      {"faster only", {Before::Verified, 31}, {Before::Verified, 0}, true, 30, 0},
-      {"fewer wrong pairs only", {Before::Verified, 10}, {Before::Verified, 3}, true, 10, 2},
-      {"tampered time", {Before::Tampered, 5}, {Before::Verified, 0}, true, 30, 0},
+      {"first clear", {}, {}, "New records: best time, fewest wrong pairs!", 30, 2},
+      {"slower and sloppier", {Before::Verified, 25}, {Before::Verified, 0}, "", 25, 0},
+      {"equal", {Before::Verified, 30}, {Before::Verified, 2}, "", 30, 2},
+      {"faster only",
+       {Before::Verified, 31},
+       {Before::Verified, 0},
+       "New record: best time!",
+       30,
+       0},
+      {"fewer wrong pairs only",
+       {Before::Verified, 10},
+       {Before::Verified, 3},
+       "New record: fewest wrong pairs!",
+       10,
+       2},
+      {"tampered time",
+       {Before::Tampered, 5},
+       {Before::Verified, 0},
+       "New record: best time!",
+       30,
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -161,7 +180,7 @@ TEST(CampaignRecords, AClearedLevelKeepsItsBestTimeAndFewestWrongPairs) {
     f.wallClock += 10;
     f.clearBoard();
     ASSERT_EQ(f.find("result-window")->fields["result"], "level-cleared");
-    EXPECT_EQ(f.marked(), c.marked);
+    EXPECT_EQ(f.textOf("new-record"), c.mark);
     EXPECT_EQ(f.read(seconds), c.timeAfter);
     EXPECT_EQ(f.read(errors), c.errorsAfter);
   }

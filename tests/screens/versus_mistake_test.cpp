@@ -134,16 +134,22 @@ TEST(DuelHandOver, ShowsThePanelOverTheBackgroundWithoutABoardOrABar) {
     int player;
     const char* header;
     const char* line;
+    const char* toBeat;  // player 2 is told player 1's score; null: no such line
   } cases[] = {
-      {"en", 1, "Play until first mistake", "Player 1, get ready!"},
-      {"en", 2, "Play until first mistake", "Player 2, get ready!"},
-      {"ru", 2, "Игра до первой ошибки", "Игрок 2, приготовьтесь!"},
+      {"en", 1, "Play until first mistake", "Player 1, get ready!", nullptr},
+      {"en", 2, "Play until first mistake", "Player 2, get ready!", "Score to beat: 14"},
+      {"ru", 2, "Игра до первой ошибки", "Игрок 2, приготовьтесь!", "Побейте счёт: 14"},
   };
   for (const auto& c : cases) {
     DuelFixture f(duelWords(), c.lang);
-    f.open({{"status", 1}, {"player", c.player}});
+    f.open({{"status", 1}, {"player", c.player}, {"player1_score", 14}});
     EXPECT_EQ(f.textOf("line-1"), c.header);
     EXPECT_EQ(f.textOf("line-2"), c.line);
+    if (c.toBeat) {
+      EXPECT_EQ(f.textOf("score-to-beat"), c.toBeat);
+    } else {
+      EXPECT_EQ(f.find("score-to-beat"), nullptr);
+    }
     EXPECT_EQ(f.find("tile-1"), nullptr);
     EXPECT_EQ(f.find("clock"), nullptr);
     EXPECT_EQ(f.find("menu-button"), nullptr);
@@ -200,14 +206,19 @@ TEST(DuelHandOver, EscapeGoesToTheMenuAsTheMenuButtonAndEnterStartsTheTurn) {
   ASSERT_EQ(f.changes.size(), 1u);
   EXPECT_EQ(f.changes[0].scene, "menu");
 
-  DuelFixture g;
-  g.open(nullptr);
-  for (const char* key : {"tab", "enter"}) {  // the ring shows on Start, then presses it
-    g.engine.injectKey(key);
-    g.engine.runFrame();
+  // Start is the window's default: the first Enter presses it, and so does
+  // Enter once the ring surrounds it.
+  for (const std::vector<const char*>& keys : {std::vector{"enter"}, std::vector{"tab", "enter"}}) {
+    DuelFixture g;
+    g.open(nullptr);
+    for (const char* key : keys) {
+      g.engine.injectKey(key);
+      g.engine.runFrame();
+    }
+    ASSERT_EQ(g.changes.size(), 1u) << keys.size() << " keys";
+    EXPECT_EQ(g.changes[0].scene, "versusmistake");
+    EXPECT_EQ(g.changes[0].params["status"], 2) << "the turn's board";
   }
-  ASSERT_EQ(g.changes.size(), 1u);
-  EXPECT_EQ(g.changes[0].scene, "versusmistake");
 }
 
 TEST(DuelBoard, EscapeOnTheEndOfTurnWindowGoesOnAsItsContinueButtonDoes) {
@@ -235,6 +246,22 @@ TEST(DuelBoard, TheBarShowsTheScoreAndNoLivesOrBoardIcons) {
   EXPECT_EQ(f.find("board-icon"), nullptr);
   f.engine.advance(5000);
   EXPECT_EQ(f.textOf("clock"), "∞") << "this duel has no clock";
+}
+
+TEST(DuelBoard, TheBoardSaysWhoseTurnItIs) {
+  const struct {
+    const char* lang;
+    int player;
+    const char* note;
+  } cases[] = {{"en", 1, "Player 1"}, {"en", 2, "Player 2"}, {"ru", 2, "Игрок 2"}};
+  for (const auto& c : cases) {
+    DuelFixture f(duelWords(), c.lang);
+    f.open({{"status", 2}, {"player", c.player}});
+    EXPECT_EQ(f.textOf("turn-player"), c.note);
+    // Beside the bar, left of its first button.
+    EXPECT_LT(f.find("turn-player")->contentBounds().xMax,
+              f.find("menu-button")->contentBounds().xMin);
+  }
 }
 
 TEST(DuelBoard, TheFirstWrongPairEndsTheTurnWhenTheResetRunsAndAPairMeanwhileStillScores) {
@@ -423,6 +450,17 @@ TEST(DuelResult, TheHeaderNamesTheWinnerOrADraw) {
     EXPECT_EQ(f.textOf("line-2"), c.scores);
     EXPECT_EQ(f.find("tile-1"), nullptr);
   }
+}
+
+TEST(DuelResult, RematchStartsTheSameDuelAgainAtPlayerOnesHandOver) {
+  DuelFixture f;
+  f.open({{"status", 3}, {"player", 2}, {"player1_score", 4}, {"player2_score", 9}});
+  f.press("window-rematch-button");
+  ASSERT_EQ(f.changes.size(), 1u) << "directly, as between the duel's own screens";
+  EXPECT_EQ(f.changes[0].scene, "versusmistake");
+  EXPECT_EQ(f.changes[0].params, json::object()) << "a new duel: both scores gone";
+  f.follow();
+  EXPECT_EQ(f.find("hand-over-window")->fields["player"], 1);
 }
 
 TEST(DuelResult, MenuLeavesThroughTheLoadingWindowWithAnInterstitial) {

@@ -318,6 +318,27 @@ def bulb(cx, cy):
             f'<path d="M{fmt(cx - 4)},{fmt(cy - 2)} Q{fmt(cx)},{fmt(cy - 8)} {fmt(cx + 4)},{fmt(cy - 2)}" stroke="#c98b1c" stroke-width="1.6" fill="none"/>')
 
 
+def mark_cross():
+    """On a stone of a wrong pair, beside the red: a bold cream cross with dark
+    ink edges, read by its shape where the red is not."""
+    w = h = 40
+    c, r = w / 2, 12.5
+    arms = (f"M{fmt(c - r)},{fmt(c - r)} L{fmt(c + r)},{fmt(c + r)} "
+            f"M{fmt(c + r)},{fmt(c - r)} L{fmt(c - r)},{fmt(c + r)}")
+    body = (f'<path d="{wobbly_circle(c, c, 18, 0.8, 71)}" fill="#7a1d12" stroke="{INK}" stroke-width="2.2"/>'
+            f'<path d="{arms}" stroke="#1e120a" stroke-width="9" stroke-linecap="round"/>'
+            f'<path d="{arms}" stroke="{CREAM}" stroke-width="5.2" stroke-linecap="round"/>')
+    return svg(w, h, body)
+
+
+def mark_bulb():
+    """On a hinted stone, beside the green: a lit bulb in a soft glow."""
+    w = h = 40
+    defs = radial("mbglow", [(0, "#fff6c4", 0.95), (0.55, "#ffe27a", 0.55), (1, "#ffe27a", 0)])
+    body = (f'<circle cx="20" cy="20" r="20" fill="url(#mbglow)"/>' + bulb(20, 23))
+    return svg(w, h, body, defs)
+
+
 def round_arrow(cx, cy):
     r = 11
     return (f'<path d="M{fmt(cx + r)},{fmt(cy)} A{r},{r} 0 1 1 {fmt(cx + r * 0.3)},{fmt(cy - r * 0.95)}" '
@@ -1288,6 +1309,8 @@ def main():
     emit("menu-button", menu_button(), B, 82, 82)
     emit("overlay", overlay(), U, 32, 32)
     emit("small-window", small_window(), S, 506, 327)
+    emit("mark-cross", mark_cross(), S, 40, 40)
+    emit("mark-bulb", mark_bulb(), S, 40, 40)
 
     for i, draw in enumerate(BACKGROUNDS, start=1):
         emit(f"bg{i}", draw(), S, BW, BH, "jpg")
