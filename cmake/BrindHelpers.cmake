@@ -18,13 +18,28 @@ function(brind_test_suite name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
+  if(WIN32)
+    foreach(file IN LISTS BRIND_TESTS_NOT_ON_WINDOWS)
+      list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/tests/${file})
+    endforeach()
+  endif()
   add_executable(${name} ${sources})
+  if(WIN32)
+    target_compile_options(${name} PRIVATE
+      -include ${CMAKE_SOURCE_DIR}/tests/support/windows_posix.h)
+  endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     BRIND_RESOURCE_DIR="${BRIND_RESOURCE_DIR}"
     BRIND_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     BRIND_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  # A cross-built suite lists its cases when CTest runs (under the emulator),
+  # not while it is built.
+  set(discovery "")
+  if(CMAKE_CROSSCOMPILING)
+    set(discovery DISCOVERY_MODE PRE_TEST)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${discovery}
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
 endfunction()

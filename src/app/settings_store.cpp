@@ -12,9 +12,22 @@
 #include "app/write_ahead_log.h"
 #include "engine/log.h"
 #include "engine/saturating.h"
+#include "engine/system_text.h"
 
 namespace app {
 namespace fs = std::filesystem;
+
+namespace {
+
+// "savedata.db" + "-wal": the name grows as a path, never through a plain
+// string (a plain string is not UTF-8 to a Windows path).
+fs::path suffixed(const fs::path& file, const std::string& suffix) {
+  fs::path out = file;
+  out += suffix;
+  return out;
+}
+
+}  // namespace
 
 int64_t SettingValue::asNumber() const {
   if (isNumber()) return std::get<int64_t>(value_);
@@ -36,7 +49,8 @@ std::ostream& operator<<(std::ostream& out, const SettingValue& value) {
 }
 
 SettingsStoreError::SettingsStoreError(const fs::path& file, std::string detail)
-    : std::runtime_error("The saved game cannot be opened or created: " + file.string()),
+    : std::runtime_error("The saved game cannot be opened or created: " +
+                         engine::utf8FromPath(file)),
       path_(file),
       detail_(std::move(detail)) {}
 
@@ -57,7 +71,7 @@ void createTable(sqlite3* db) {
 void refuseWhatIsNoSave(const fs::path& documentsDir, const fs::path& file) {
   std::error_code ec;
   if (!fs::is_directory(documentsDir, ec)) {
-    throw SettingsStoreError(file, documentsDir.string() + " is not a folder");
+    throw SettingsStoreError(file, engine::utf8FromPath(documentsDir) + " is not a folder");
   }
   const auto status = fs::status(file, ec);
   if (fs::exists(status) && !fs::is_regular_file(status)) {
@@ -67,7 +81,7 @@ void refuseWhatIsNoSave(const fs::path& documentsDir, const fs::path& file) {
 
 sqlite::Connection openFile(const fs::path& file) {
   try {
-    return sqlite::open(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    return sqlite::open(engine::utf8FromPath(file), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   } catch (const sqlite::Error& e) {
     throw SettingsStoreError(file, e.what());
   }
@@ -80,7 +94,7 @@ bool looksLikeADatabase(const fs::path& file) {
   std::error_code ec;
   const auto size = fs::file_size(file, ec);
   if (ec) return true;  // no file yet
-  if (size == 0) return fs::file_size(fs::path(file.string() + "-wal"), ec) == 0 || ec;
+  if (size == 0) return fs::file_size(suffixed(file, "-wal"), ec) == 0 || ec;
   unsigned char header[100] = {};
   std::ifstream in(file, std::ios::binary);
   if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return false;
@@ -180,9 +194,9 @@ bool isUsable(sqlite3* db, const fs::path& file) {
 }
 
 fs::path freeAsideName(const fs::path& file, int64_t now) {
-  const std::string base = file.string() + ".broken-" + std::to_string(now);
+  const fs::path base = suffixed(file, ".broken-" + std::to_string(now));
   fs::path candidate = base;
-  for (int n = 1; fs::exists(candidate); ++n) candidate = base + "-" + std::to_string(n);
+  for (int n = 1; fs::exists(candidate); ++n) candidate = suffixed(base, "-" + std::to_string(n));
   return candidate;
 }
 
@@ -190,8 +204,8 @@ void moveFile(const fs::path& from, const fs::path& to) {
   std::error_code ec;
   fs::rename(from, to, ec);
   if (ec) {
-    throw SettingsStoreError(
-        from, "the damaged file cannot be moved to " + to.string() + ": " + ec.message());
+    throw SettingsStoreError(from, "the damaged file cannot be moved to " +
+                                       engine::utf8FromPath(to) + ": " + ec.message());
   }
 }
 
@@ -202,10 +216,10 @@ fs::path setAsideFile(const fs::path& file, int64_t now) {
   const fs::path aside = freeAsideName(file, now);
   moveFile(file, aside);
   for (const char* suffix : kCompanions) {
-    const fs::path companion = file.string() + suffix;
+    const fs::path companion = suffixed(file, suffix);
     std::error_code ec;
     if (fs::exists(fs::symlink_status(companion, ec))) {
-      moveFile(companion, aside.string() + suffix);
+      moveFile(companion, suffixed(aside, suffix));
     }
   }
   return aside;
@@ -217,7 +231,7 @@ std::optional<fs::path> copyAsideWithLog(const fs::path& file, int64_t now) {
   const fs::path aside = freeAsideName(file, now);
   std::error_code ec;
   fs::copy_file(file, aside, ec);
-  if (!ec) fs::copy_file(file.string() + "-wal", aside.string() + "-wal", ec);
+  if (!ec) fs::copy_file(suffixed(file, "-wal"), suffixed(aside, "-wal"), ec);
   if (!ec) return aside;
   engine::log::warning("savedata.db: its damaged log cannot be kept (%s)", ec.message().c_str());
   return std::nullopt;
@@ -273,7 +287,7 @@ SettingsStore SettingsStore::open(const fs::path& documentsDir, int64_t nowEpoch
   refuseWhatIsNoSave(documentsDir, file);
   // Before anything opens it: SQLite would drop what does not check in silence.
   std::optional<fs::path> logKept;
-  if (isDamagedLog(file.string() + "-wal")) logKept = copyAsideWithLog(file, nowEpochSeconds);
+  if (isDamagedLog(suffixed(file, "-wal"))) logKept = copyAsideWithLog(file, nowEpochSeconds);
   std::optional<fs::path> aside;
   // Moved with its companions before SQLite ever opens it.
   if (!looksLikeADatabase(file)) aside = setAsideFile(file, nowEpochSeconds);

@@ -11,6 +11,7 @@
 #include "app/l10n.h"
 #include "app/portrait_guard.h"
 #include "engine/log.h"
+#include "engine/system_text.h"
 #include "tinkerloom/display_extensions.h"
 
 namespace app {
@@ -34,7 +35,7 @@ bool passesQuickCheck(sqlite3* db) {
 sqlite::Connection openWordList(const std::filesystem::path& wordsDb) {
   try {
     if (!std::filesystem::is_regular_file(wordsDb)) throw WordStoreError(wordsDb);
-    auto db = sqlite::open(wordsDb.string(), SQLITE_OPEN_READONLY);
+    auto db = sqlite::open(engine::utf8FromPath(wordsDb), SQLITE_OPEN_READONLY);
     if (!passesQuickCheck(db.get())) throw WordStoreError(wordsDb);
     for (const char* probe : {"SELECT id, name_ru, name_en FROM categories LIMIT 1",
                               "SELECT id, word, category FROM word_links LIMIT 1",
@@ -134,9 +135,9 @@ void Application::setScreenValues() {
   ctx_.layout.graphicsX2 = content.longSidePixels() > kPlainImagesUpTo ? "@2x" : "";
   ctx_.services.userID = 0;
   ctx_.services.appID = "brind";
-  ctx_.services.resourceDir = options_.resourceDir.string();
-  ctx_.services.documentsDir = options_.documentsDir.string();
-  ctx_.services.temporaryDir = options_.temporaryDir.string();
+  ctx_.services.resourceDir = engine::utf8FromPath(options_.resourceDir);
+  ctx_.services.documentsDir = engine::utf8FromPath(options_.documentsDir);
+  ctx_.services.temporaryDir = engine::utf8FromPath(options_.temporaryDir);
 }
 
 // The display extensions are part of every object the game constructs, so
@@ -308,9 +309,10 @@ void Application::tellOfADamagedLog() {
   const auto& kept = settings_->damagedLogKept();
   if (!kept) return;
   engine::log::warning("savedata.db: its log was damaged; both are kept as %s",
-                       kept->string().c_str());
+                       engine::utf8FromPath(*kept).c_str());
   if (engine_.ui) {
-    engine_.ui->showAlert(kAlertTitle, ctx_.services.text("damaged_log") + kept->string(), {"OK"},
+    engine_.ui->showAlert(kAlertTitle,
+                          ctx_.services.text("damaged_log") + engine::utf8FromPath(*kept), {"OK"},
                           [](int) {});
   }
 }

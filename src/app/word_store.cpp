@@ -1,4 +1,5 @@
 #include "app/word_store.h"
+#include "engine/system_text.h"
 
 #include <algorithm>
 #include <map>
@@ -146,7 +147,7 @@ void checkWordList(sqlite3* source, const std::filesystem::path& path, std::ostr
 }
 
 WordStoreError::WordStoreError(const std::filesystem::path& wordsDb)
-    : std::runtime_error("The word list is missing or damaged: " + wordsDb.string()),
+    : std::runtime_error("The word list is missing or damaged: " + engine::utf8FromPath(wordsDb)),
       path_(wordsDb) {}
 
 WordStore::WordStore() : db_(sqlite::open(":memory:", SQLITE_OPEN_READWRITE)) {
@@ -159,7 +160,8 @@ WordStore::WordStore() : db_(sqlite::open(":memory:", SQLITE_OPEN_READWRITE)) {
 
 void WordStore::fillFrom(const std::filesystem::path& wordsDb) {
   try {
-    const sqlite::Connection source = sqlite::open(wordsDb.string(), SQLITE_OPEN_READONLY);
+    const sqlite::Connection source =
+        sqlite::open(engine::utf8FromPath(wordsDb), SQLITE_OPEN_READONLY);
     sqlite::exec(db_.get(), "BEGIN");
     try {
       const bool tiered = hasColumn(source.get(), "categories", "tier");

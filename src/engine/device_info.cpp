@@ -1,12 +1,17 @@
 #include "engine/device_info.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
+#include "engine/system_text.h"
 #include "protocol/digest.h"
 
 namespace engine {
@@ -39,11 +44,14 @@ std::string firstLineOf(const std::filesystem::path& path) {
 }
 
 std::string readModel(const DeviceSources& sources) {
-  std::string model = sources.modelFile.empty() ? "" : firstLineOf(sources.modelFile);
+  std::string model = sources.modelName ? trimmed(sources.modelName()) : "";
+  if (model.empty() && !sources.modelFile.empty()) model = firstLineOf(sources.modelFile);
   return model.empty() ? "PC" : model;
 }
 
 std::string hashedMachineId(const DeviceSources& sources) {
+  if (std::string id = sources.machineId ? trimmed(sources.machineId()) : ""; !id.empty())
+    return protocol::digest::hmacMd5Hex(kDeviceIdSalt, id);
   for (const auto& file : sources.machineIdFiles) {
     std::string id = firstLineOf(file);
     if (!id.empty()) return protocol::digest::hmacMd5Hex(kDeviceIdSalt, id);
@@ -72,6 +80,8 @@ std::vector<LocaleName> preferredLocales(const DeviceSources& sources) {
     if (std::string_view(name) == "LANGUAGE") text = text.substr(0, text.find(':'));
     if (auto locale = parseLocaleName(text)) locales.push_back(*locale);
   }
+  if (sources.localeName)
+    if (auto locale = parseLocaleName(sources.localeName())) locales.push_back(*locale);
   return locales;
 }
 
@@ -87,11 +97,53 @@ std::optional<std::string> countryCode(const std::vector<LocaleName>& locales) {
   return std::nullopt;
 }
 
+#ifdef _WIN32
+
+// A text value under HKEY_LOCAL_MACHINE, as UTF-8; empty when it is missing.
+// The 64-bit view, where the machine's own values are.
+std::string machineRegistryText(const wchar_t* key, const wchar_t* value) {
+  std::array<wchar_t, 512> text{};
+  DWORD size = sizeof(text) - sizeof(wchar_t);
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, key, value, RRF_RT_REG_SZ | RRF_SUBKEY_WOW6464KEY, nullptr,
+                   text.data(), &size) != ERROR_SUCCESS)
+    return {};
+  return utf8FromWide(text.data());
+}
+
+// The machine's own identifier, made when Windows was installed.
+std::string windowsMachineId() {
+  return machineRegistryText(L"SOFTWARE\\Microsoft\\Cryptography", L"MachineGuid");
+}
+
+// The board's product name, as the firmware reports it.
+std::string windowsModel() {
+  return machineRegistryText(L"HARDWARE\\DESCRIPTION\\System\\BIOS", L"SystemProductName");
+}
+
+// The computer's name as the user set it (Unicode, unlike its NetBIOS name).
+std::string systemHostName() {
+  std::array<wchar_t, 256> name{};
+  DWORD size = DWORD(name.size());
+  if (!GetComputerNameExW(ComputerNamePhysicalDnsHostname, name.data(), &size)) return {};
+  return utf8FromWide(std::wstring_view(name.data(), size));
+}
+
+// The user's locale as Windows names it, "ru-RU".
+std::string windowsLocaleName() {
+  std::array<wchar_t, LOCALE_NAME_MAX_LENGTH> name{};
+  if (GetUserDefaultLocaleName(name.data(), int(name.size())) == 0) return {};
+  return utf8FromWide(name.data());
+}
+
+#else
+
 std::string systemHostName() {
   std::array<char, 256> name{};
   if (gethostname(name.data(), name.size() - 1) != 0) return {};
   return name.data();
 }
+
+#endif
 
 }  // namespace
 
@@ -121,19 +173,21 @@ std::optional<LocaleName> parseLocaleName(std::string_view posixLocale) {
 
 DeviceSources DeviceSources::system() {
   DeviceSources sources;
-  sources.environment = [](const char* name) -> std::optional<std::string> {
-    const char* value = std::getenv(name);
-    if (!value) return std::nullopt;
-    return std::string(value);
-  };
+  sources.environment = utf8Environment;
+#ifdef _WIN32
+  sources.machineId = windowsMachineId;
+  sources.modelName = windowsModel;
+  sources.localeName = windowsLocaleName;
+#else
   sources.machineIdFiles = {"/etc/machine-id", "/var/lib/dbus/machine-id"};
   sources.modelFile = "/sys/devices/virtual/dmi/id/product_name";
+#endif
   sources.hostName = systemHostName;
   return sources;
 }
 
 DeviceInfo::DeviceInfo(const DeviceOverrides& overrides, const DeviceSources& sources)
-    : platform_(overrides.platform.value_or(Platform::Linux)),
+    : platform_(overrides.platform.value_or(kSystemPlatform)),
       model_(overrides.model ? *overrides.model : readModel(sources)),
       deviceIdentifier_(overrides.deviceIdentifier ? *overrides.deviceIdentifier
                                                    : hashedMachineId(sources)),

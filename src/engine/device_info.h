@@ -12,6 +12,13 @@ namespace engine {
 
 enum class Platform { Linux, IOS, Android, Windows, Mac };
 
+// The platform the game was built for: what it reports unless overridden.
+#ifdef _WIN32
+inline constexpr Platform kSystemPlatform = Platform::Windows;
+#else
+inline constexpr Platform kSystemPlatform = Platform::Linux;
+#endif
+
 // "Linux", "iOS", "Android", "Win", "Mac".
 std::string_view platformName(Platform platform);
 // The inverse of platformName; nothing for any other text.
@@ -30,11 +37,16 @@ struct DeviceOverrides {
 };
 
 // Where the real values come from; tests point these at their own fixtures.
+// Linux keeps the machine id and the model in files; Windows in the registry,
+// read through machineId and modelName, which count before the files.
 struct DeviceSources {
   std::function<std::optional<std::string>(const char* name)> environment;
   std::vector<std::filesystem::path> machineIdFiles;  // the first readable one counts
   std::filesystem::path modelFile;                    // the board's product name
+  std::function<std::string()> machineId;             // empty text when there is none
+  std::function<std::string()> modelName;             // empty text when there is none
   std::function<std::string()> hostName;              // used when no machine id exists
+  std::function<std::string()> localeName;  // the system's ("ru-RU"), after the environment's
 
   static DeviceSources system();
 };

@@ -16,12 +16,23 @@ struct LocationOverrides {
   std::optional<std::filesystem::path> dataDir;      // --data-dir
 };
 
-// Where the defaults come from; tests give their own.
+// How a system lays out a user's folders: the XDG folders under the home
+// folder, or one folder in the Windows profile's application data.
+enum class FolderLayout { Xdg, Windows };
+
+#ifdef _WIN32
+inline constexpr FolderLayout kSystemFolderLayout = FolderLayout::Windows;
+#else
+inline constexpr FolderLayout kSystemFolderLayout = FolderLayout::Xdg;
+#endif
+
+// Where the defaults come from; tests give their own. Text is UTF-8.
 struct LocationSources {
   std::function<std::optional<std::string>(const char* name)> environment;
   std::filesystem::path executable;    // the running binary
   std::filesystem::path systemTemp;    // the system's temporary folder
-  std::filesystem::path homeFallback;  // used when HOME is unset
+  std::filesystem::path homeFallback;  // used when HOME (Windows: APPDATA) is unset
+  FolderLayout layout = kSystemFolderLayout;
 
   static LocationSources system();
 };
@@ -49,6 +60,9 @@ class FileLocations {
   //   temporary: a fresh folder under the system's temporary folder
   //   config:    <data dir>/config with --data-dir; otherwise $XDG_CONFIG_HOME/brindlewick,
   //              else ~/.config/brindlewick (made only when something is written there)
+  // The Windows layout keeps it all in one folder, as --data-dir does:
+  // %APPDATA%\Brindlewick (else <profile>\AppData\Roaming\Brindlewick) with its
+  // caches and config folders inside.
   explicit FileLocations(const LocationOverrides& overrides = {},
                          const LocationSources& sources = LocationSources::system());
   // Removes the temporary folder with everything in it.
@@ -84,7 +98,8 @@ std::filesystem::path configDirFor(const LocationOverrides& overrides,
 // for an installed game (<prefix>/bin/brindlewick), else the build's resources
 // folder (build/<preset>/resources beside build/<preset>/src/main, or a resources
 // folder beside the binary's own). The first of them that exists; <folder of the
-// executable>/../resources when none does.
+// executable>/../resources when none does. On Windows the game is installed
+// with its resources folder beside brindlewick.exe, which is looked at first.
 std::filesystem::path findResourceDir(const std::filesystem::path& executable);
 
 // `relative` joined under `base`, or nothing when it is empty, absolute,

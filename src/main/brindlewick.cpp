@@ -16,6 +16,7 @@
 #include "engine/log.h"
 #include "engine/runner/platform_runner.h"
 #include "engine/sdl/window_state_file.h"
+#include "engine/system_text.h"
 #include "main/game_scenes.h"
 #include "menu/notification_popup.h"
 #include "online/marquell.h"
@@ -53,10 +54,16 @@ struct RunningGame {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int systemArgc, char** systemArgv) {
   returnLargeBlocksWhenFreed();
+  // Every argument as UTF-8, as the folders and files it names are read.
+  std::vector<std::string> arguments = engine::utf8Arguments(systemArgc, systemArgv);
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const int argc = int(arguments.size());
   const char* program = argc > 0 ? argv[0] : "brindlewick";
-  app::CommandLine options = app::parseCommandLine(argc, argv);
+  app::CommandLine options = app::parseCommandLine(argc, argv.data());
   if (options.help) {
     std::cout << app::usage(program);
     return 0;
@@ -75,7 +82,7 @@ int main(int argc, char** argv) {
   if (!options.locations.resourceDir) {
     options.locations.resourceDir =
         engine::findResourceDir(engine::LocationSources::system().executable);
-    options.platform.resourceDir = options.locations.resourceDir->string();
+    options.platform.resourceDir = engine::utf8FromPath(*options.locations.resourceDir);
   }
 
   try {
@@ -83,7 +90,7 @@ int main(int argc, char** argv) {
     options.platform.windowTitle =
         app::l10n::textIn(app::l10n::languageCode(device.language()), "game_name");
     options.platform.windowStateFile =
-        engine::windowStateFile(engine::configDirFor(options.locations)).string();
+        engine::utf8FromPath(engine::windowStateFile(engine::configDirFor(options.locations)));
     auto running = std::make_unique<RunningGame>(options.platform);
     engine::PlatformRunner& runner = running->runner;
     std::optional<engine::FileLocations>& folders = running->folders;
@@ -94,7 +101,7 @@ int main(int argc, char** argv) {
       engine::log::error("brindlewick: %s", e.what());
       const std::string message =
           e.folder() == engine::FolderError::Folder::Caches
-              ? "The game's cache folder cannot be made: " + e.path1().string()
+              ? "The game's cache folder cannot be made: " + engine::utf8FromPath(e.path1())
               : app::SettingsStoreError(e.path1(), e.what()).what();
       runner.ui().showAlert(app::Application::kAlertTitle, message, {"OK"}, [](int) {});
       return 1;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/key_router.h"
+#include "engine/system_text.h"
 #include "engine/utf8.h"
 #include "tinkerloom/effects.h"
 #include "tinkerloom/text_layout.h"
@@ -427,7 +428,7 @@ void RedeemCodes::checkPromoCode(const std::string& code, ReplyHandler onReply) 
 }
 
 std::shared_ptr<RedeemCodes> loadRedeemCodes(app::AppContext& ctx) {
-  auto settings = online::loadRedeemSettings(ctx.services.resourceDir);
+  auto settings = online::loadRedeemSettings(engine::pathFromUtf8(ctx.services.resourceDir));
   if (!settings) return nullptr;  // no server to ask: the menu shows no button
   return RedeemCodes::create(ctx, std::move(*settings));
 }

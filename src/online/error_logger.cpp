@@ -4,6 +4,7 @@
 #include <sstream>
 #include <utility>
 
+#include "engine/system_text.h"
 #include "online/error_screenshot.h"
 #include "online/number_text.h"
 #include "protocol/endpoints.h"
@@ -140,7 +141,7 @@ void ErrorLogger::prepareScreenshot() {
   if (captured.width <= 0 || captured.height <= 0) return;
   auto image = std::make_shared<engine::CapturedImage>(
       scaledCapture(captured, screenshotScale(engine_.content().width)));
-  const auto file = std::filesystem::path(ctx_.services.temporaryDir) /
+  const auto file = engine::pathFromUtf8(ctx_.services.temporaryDir) /
                     screenshotFileName(captured.width, captured.height, engine_.wallSeconds());
   saveTimer_ =
       engine_.performWithDelay(kSaveDelayMs, [this, image, file](const engine::TimerEvent&) {

@@ -1,6 +1,7 @@
 #include "online/error_screenshot.h"
 
 #include "engine/log.h"
+#include "engine/system_text.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -39,7 +40,11 @@ double screenshotScale(double contentWidth) {
 std::string screenshotFileName(int pixelWidth, int pixelHeight, int64_t epochSeconds) {
   const std::time_t time = static_cast<std::time_t>(epochSeconds);
   std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &time);
+#else
   localtime_r(&time, &local);
+#endif
   return std::to_string(pixelWidth) + "x" + std::to_string(pixelHeight) + "_" +
          std::to_string(local.tm_year + 1900) + std::to_string(local.tm_mon + 1) +
          std::to_string(local.tm_mday) + std::to_string(local.tm_hour) +
@@ -69,8 +74,9 @@ bool saveJpeg(const engine::CapturedImage& image, const std::filesystem::path& f
   Surface surface = surfaceOver(image);
   if (!surface) return false;
   const int percent = int(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
-  if (IMG_SaveJPG(surface.get(), file.c_str(), percent) != 0) {
-    engine::log::warning("screenshot: cannot save %s: %s", file.c_str(), IMG_GetError());
+  const std::string name = engine::utf8FromPath(file);
+  if (IMG_SaveJPG(surface.get(), name.c_str(), percent) != 0) {
+    engine::log::warning("screenshot: cannot save %s: %s", name.c_str(), IMG_GetError());
     return false;
   }
   return true;

@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "engine/log.h"
 #include "engine/saturating.h"
+#include "engine/system_text.h"
 #include "online/number_text.h"
 #include "protocol/endpoints.h"
 #include "protocol/service_config.h"
@@ -39,7 +40,7 @@ void createTable(sqlite3* db) {
 
 sqlite::Connection openDatabase(const std::filesystem::path& file) {
   try {
-    auto db = sqlite::open(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    auto db = sqlite::open(engine::utf8FromPath(file), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     createTable(db.get());
     return db;
   } catch (const sqlite::Error& e) {
@@ -51,9 +52,11 @@ sqlite::Connection openDatabase(const std::filesystem::path& file) {
   std::error_code ignored;
   // Its log goes with it: a log left beside a fresh file would be read into it.
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-    std::filesystem::remove(file.string() + suffix, ignored);
+    std::filesystem::path companion = file;
+    companion += suffix;
+    std::filesystem::remove(companion, ignored);
   }
-  auto db = sqlite::open(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  auto db = sqlite::open(engine::utf8FromPath(file), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   createTable(db.get());
   return db;
 }
@@ -268,9 +271,9 @@ void installAdRotation(app::StartupHooks& hooks) {
   hooks.loadAdRotation = [rotation](app::AppContext& ctx) {
     try {
       const auto config = protocol::ServiceConfig::load(
-          std::filesystem::path(ctx.services.resourceDir) / "config" / "services.ini");
+          engine::pathFromUtf8(ctx.services.resourceDir) / "config" / "services.ini");
       MarquellOptions options;
-      options.documentsDir = ctx.services.documentsDir;
+      options.documentsDir = engine::pathFromUtf8(ctx.services.documentsDir);
       options.configServer = config.find("adconfig_url").value_or("");
       options.platform =
           ctx.services.device ? ctx.services.device->platform() : engine::Platform::Linux;

@@ -5,13 +5,14 @@
 
 #include "app/app_context.h"
 #include "app/startup.h"
+#include "engine/system_text.h"
 
 namespace online {
 
 const protocol::ServiceConfig& OnlineServices::config(const app::AppContext& ctx) {
   if (!config_) {
     config_ = protocol::ServiceConfig::load(
-        std::filesystem::path(ctx.services.resourceDir) / "config" / "services.ini", environment_);
+        engine::pathFromUtf8(ctx.services.resourceDir) / "config" / "services.ini", environment_);
   }
   return *config_;
 }

@@ -1,6 +1,7 @@
 #include "tinkerloom/cached_requests.h"
 
 #include "engine/log.h"
+#include "engine/system_text.h"
 
 #include <optional>
 #include <stdexcept>
@@ -105,7 +106,7 @@ CachedRequests::~CachedRequests() = default;
 
 void CachedRequests::cachedRequestInit() {
   auto store = std::make_shared<Store>();
-  const std::string path = databasePath().string();
+  const std::string path = engine::utf8FromPath(databasePath());
   if (sqlite3_open_v2(path.c_str(), &store->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                       nullptr) != SQLITE_OK) {
     std::string why = store->db ? sqlite3_errmsg(store->db) : "out of memory";

@@ -1,6 +1,11 @@
 #include "tinkerloom/effects.h"
 
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -11,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/system_text.h"
 #include "tinkerloom/display_extensions.h"
 
 namespace tinkerloom {
@@ -292,7 +298,7 @@ struct ScreenPictures::Files {
     if (image.width <= 0 || image.height <= 0) return {};
     if (blurred) blurPixels(image);
     const std::filesystem::path path = newPath();
-    return writeBmp(image, path) ? path.string() : std::string{};
+    return writeBmp(image, path) ? engine::utf8FromPath(path) : std::string{};
   }
 };
 

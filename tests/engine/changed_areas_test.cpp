@@ -17,6 +17,7 @@
 #include "engine/engine.h"
 #include "engine/sdl/surface_effects.h"
 #include "engine/sdl/video.h"
+#include "engine/system_text.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -34,7 +35,7 @@ void writeNoise(const fs::path& path, int w, int h, bool holes) {
     uint32_t alpha = holes && (i % 7 == 0) ? 0x40 : 0xff;
     p[i] = (alpha << 24) | ((v >> 8) & 0xffffff);
   }
-  ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0) << IMG_GetError();
+  ASSERT_EQ(IMG_SavePNG(s, engine::utf8FromPath(path).c_str()), 0) << IMG_GetError();
   SDL_FreeSurface(s);
 }
 
@@ -43,7 +44,7 @@ void writeHalfWhite(const fs::path& path) {
   SDL_FillRect(s, nullptr, 0xff000000);
   SDL_Rect left{0, 0, 10, 10};
   SDL_FillRect(s, &left, 0xffffffff);
-  ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0) << IMG_GetError();
+  ASSERT_EQ(IMG_SavePNG(s, engine::utf8FromPath(path).c_str()), 0) << IMG_GetError();
   SDL_FreeSurface(s);
 }
 

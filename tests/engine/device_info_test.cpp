@@ -118,14 +118,42 @@ TEST_F(DeviceInfoTest, LanguageAndCountryComeFromTheLocaleVariables) {
   }
 }
 
+// Windows keeps the machine id, the board's name and the user's locale in the
+// system rather than in files; what the system says counts before the files,
+// and the environment's locale before the system's.
+TEST_F(DeviceInfoTest, TheSystemsOwnRecordsCountBeforeTheFiles) {
+  write("machine-id", kMachineId);
+  write("product_name", "Board From A File");
+  const DeviceInfo fromFiles = device();
+  std::string machineId = "8f1b8c4e-5d5a-4f3e-9a51-0b0e6c1d2a77", model = "ThinkCentre M70q";
+  sources.machineId = [&] { return machineId; };
+  sources.modelName = [&] { return model; };
+  sources.localeName = [] { return std::string("ru-RU"); };
+
+  const DeviceInfo fromSystem = device();
+  EXPECT_EQ(fromSystem.model(), "ThinkCentre M70q");
+  EXPECT_NE(fromSystem.deviceIdentifier(), fromFiles.deviceIdentifier());
+  EXPECT_EQ(fromSystem.deviceIdentifier().find(machineId), std::string::npos);
+  EXPECT_EQ(fromSystem.language(), "ru-RU");
+  EXPECT_EQ(fromSystem.country(), "RU");
+
+  environment["LANG"] = "en_GB.UTF-8";
+  EXPECT_EQ(device().language(), "en-GB") << "the environment's locale comes first";
+  EXPECT_EQ(device().country(), "GB");
+
+  machineId = model = "";  // the system has none: the files serve again
+  EXPECT_EQ(device().deviceIdentifier(), fromFiles.deviceIdentifier());
+  EXPECT_EQ(device().model(), "Board From A File");
+}
+
 TEST_F(DeviceInfoTest, OverridesWinOverWhatTheMachineSays) {
   write("machine-id", kMachineId);
   write("product_name", "  ThinkPad X1 Carbon\n");
   environment = {{"LANG", "en_US.UTF-8"}};
 
   const DeviceInfo plain = device();
-  EXPECT_EQ(plain.platform(), Platform::Linux);
-  EXPECT_EQ(plain.platformName(), "Linux");
+  EXPECT_EQ(plain.platform(), engine::kSystemPlatform);
+  EXPECT_EQ(plain.platformName(), engine::kSystemPlatform == Platform::Windows ? "Win" : "Linux");
   EXPECT_EQ(plain.model(), "ThinkPad X1 Carbon");
   EXPECT_FALSE(plain.advertisingIdentifier().has_value());
   EXPECT_FALSE(plain.vendorIdentifier().has_value());

@@ -235,6 +235,7 @@ TEST_F(DriverTest, DumpToAFileWritesTheSameDump) {
   EXPECT_EQ(replies[0]["path"], path.string());
   std::ifstream file(path);
   EXPECT_EQ(json::parse(file), replies[1]);
+  file.close();  // Windows removes no file that is open
   std::filesystem::remove(path);
 
   auto failed = session("dump /nonexistent-folder/x.json\n");

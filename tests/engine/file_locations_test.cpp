@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/system_text.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -35,6 +37,7 @@ class FileLocationsTest : public testing::Test {
     sources.executable = root / "game" / "bin" / "brindlewick";
     sources.systemTemp = root / "tmp";
     sources.homeFallback = root / "passwd-home";
+    sources.layout = engine::FolderLayout::Xdg;  // on every system, unless a test says otherwise
     environment["HOME"] = (root / "home").string();
   }
   void TearDown() override { fs::remove_all(root); }
@@ -134,6 +137,39 @@ TEST_F(FileLocationsTest, GivenFoldersReplaceTheDefaults) {
   EXPECT_EQ(where.resourceDir(), root / "assets");
   EXPECT_TRUE(fs::is_directory(where.cachesDir()));
   EXPECT_FALSE(fs::exists(root / "xdg-data")) << "a run with its own data folder left a trace";
+}
+
+// Windows keeps the data with its caches and the window's state in one folder
+// of the roaming application data, as --data-dir does; a Cyrillic user name
+// in the path is the same folder for every reader.
+TEST_F(FileLocationsTest, TheWindowsLayoutKeepsEverythingInTheApplicationDataFolder) {
+  sources.layout = engine::FolderLayout::Windows;
+  sources.homeFallback = root / "profile";
+  const fs::path cyrillic = root / engine::pathFromUtf8("Пётр") / "AppData" / "Roaming";
+  const fs::path fallback = root / "profile" / "AppData" / "Roaming";
+  struct Case {
+    std::optional<std::string> appData;
+    fs::path folder;
+  };
+  const Case cases[] = {
+      {engine::utf8FromPath(cyrillic), cyrillic / "Brindlewick"},
+      {std::nullopt, fallback / "Brindlewick"},
+      {"relative\\AppData", fallback / "Brindlewick"},
+  };
+  for (const auto& c : cases) {
+    environment.erase("APPDATA");
+    if (c.appData) environment["APPDATA"] = *c.appData;
+    const FileLocations where = locations();
+    const std::string label = c.appData.value_or("no APPDATA");
+    EXPECT_EQ(where.documentsDir(), c.folder) << label;
+    EXPECT_EQ(where.cachesDir(), c.folder / "caches") << label;
+    EXPECT_EQ(where.configDir(), c.folder / "config") << label;
+    EXPECT_EQ(engine::configDirFor({}, sources), c.folder / "config") << label;
+    EXPECT_TRUE(fs::is_directory(where.cachesDir())) << label;
+  }
+  LocationOverrides given;
+  given.dataDir = root / "given";
+  EXPECT_EQ(locations(given).documentsDir(), root / "given");
 }
 
 TEST_F(FileLocationsTest, EachInstanceHasItsOwnTemporaryFolderRemovedAtTheEnd) {

@@ -128,6 +128,7 @@ TEST(PlatformRunnerTest, TheDriverTakesAShotOfTheFrameAsAPng) {
   std::vector<unsigned char> head(24);
   file.read(reinterpret_cast<char*>(head.data()), head.size());
   ASSERT_TRUE(file) << "no PNG written";
+  file.close();  // Windows removes no file that is open
   const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   EXPECT_TRUE(std::equal(std::begin(signature), std::end(signature), head.begin()));
   auto be32 = [&](size_t at) {

@@ -15,6 +15,7 @@
 
 #include "engine/engine.h"
 #include "engine/sdl/window_placement.h"
+#include "engine/system_text.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -51,7 +52,7 @@ void writeBands(const fs::path& path, int w, int h, const std::vector<uint32_t>&
     SDL_Rect r{int(i) * bandWidth, 0, bandWidth, h};
     SDL_FillRect(s, &r, bands[i]);
   }
-  ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0) << IMG_GetError();
+  ASSERT_EQ(IMG_SavePNG(s, engine::utf8FromPath(path).c_str()), 0) << IMG_GetError();
   SDL_FreeSurface(s);
 }
 
@@ -643,7 +644,7 @@ TEST_F(VideoTest, CaptureIsSavedAndReadsBack) {
     SCOPED_TRACE(name);
     fs::path path = dir_ / name;
     ASSERT_TRUE(video_->saveCapture(path.string(), 0.8));
-    SDL_Surface* loaded = IMG_Load(path.c_str());
+    SDL_Surface* loaded = IMG_Load(engine::utf8FromPath(path).c_str());
     ASSERT_NE(loaded, nullptr) << IMG_GetError();
     EXPECT_EQ(loaded->w, 800);
     EXPECT_EQ(loaded->h, 600);

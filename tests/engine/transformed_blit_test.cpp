@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "engine/sdl/row_loop.h"
 #include "engine/sdl/surface_effects.h"
 
 using namespace engine;
@@ -270,3 +271,45 @@ TEST(TransformedBlit, TintedAndMultipliedCopiesMatchSdlsOwnDrawing) {
     SDL_DestroyRenderer(renderer);
   }
 }
+
+#ifdef BRIND_ROW_LOOP_DISPATCH
+// Windows picks the row loops' AVX2 copies by asking the processor. Both
+// copies must draw the same pixels: every placement and sampling, tinted and
+// not, straight and premultiplied, and the upright copies and the veil.
+TEST(RowLoops, TheAvx2CopiesDrawWhatTheBaselineDraws) {
+  if (!rowLoopsUseAvx2) GTEST_SKIP() << "this processor has no AVX2";
+  SurfacePtr picture = noise(40, 30);
+  const SDL_Rect clip{0, 0, kSize, kSize};
+  const BlitModulation tints[] = {{}, {200, 120, 40, 180}};
+  auto draw = [&](bool avx2) {
+    rowLoopsUseAvx2 = avx2;
+    std::vector<SurfacePtr> drawings;
+    auto next = [&] { return drawings.emplace_back(ground()).get(); };
+    for (const BlitModulation& tint : tints) {
+      for (bool premultiplied : {false, true}) {
+        for (const Placement& p : kPlacements) {
+          for (BlitSampling sampling : kSamplings) {
+            blendTransformed(next(), clip, sourceOf(picture.get(), premultiplied),
+                             placed(40, 30, p.degrees, p.xScale, p.yScale), tint, sampling);
+          }
+        }
+      }
+      for (bool multiply : {false, true}) {
+        blendModulatedCopy(next(), clip, sourceOf(picture.get(), false), 7, 9, tint, multiply);
+      }
+      blendFill(next(), clip, {5, 6, 80, 70}, {tint.r, tint.g, tint.b, tint.a});
+    }
+    return drawings;
+  };
+  const auto baseline = draw(false);
+  const auto avx2 = draw(true);
+  for (size_t i = 0; i < baseline.size(); ++i) {
+    long long changed = 0;
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x)
+        changed += pixel(baseline[i].get(), x, y) != pixel(avx2[i].get(), x, y);
+    }
+    EXPECT_EQ(changed, 0) << "drawing " << i;
+  }
+}
+#endif

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/system_text.h"
 #include "online/error_screenshot.h"
 #include "online/support/loopback_server.h"
 #include "protocol/form_encoding.h"
@@ -324,7 +325,7 @@ TEST_P(ScreenshotTest, IsSavedNoWiderThan1024UnitsAndUploadedAfterTheReportsRepl
       std::to_string(c.pixelWidth) + "x" + std::to_string(c.pixelHeight) + "_";
   EXPECT_EQ(file.filename().string().rfind(prefix, 0), 0u) << file;
   EXPECT_EQ(file.extension(), ".jpg");
-  SDL_Surface* saved = IMG_Load(file.c_str());
+  SDL_Surface* saved = IMG_Load(engine::utf8FromPath(file).c_str());
   ASSERT_NE(saved, nullptr);
   EXPECT_EQ(saved->w, c.savedWidth);
   EXPECT_EQ(saved->h, c.savedHeight);

@@ -16,6 +16,7 @@
 #include "app/app_context.h"
 #include "app/startup.h"
 #include "boards/support/failing_disk.h"
+#include "engine/system_text.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ struct Row {
 
 Row storedRow(const fs::path& file, const std::string& key) {
   sqlite3* db = nullptr;
-  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_open_v2(engine::utf8FromPath(file).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   sqlite3_stmt* stmt = nullptr;
   sqlite3_prepare_v2(db, "SELECT text, \"int\", hash FROM settings WHERE var = ?", -1, &stmt,
                      nullptr);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/system_text.h"
 
 namespace {
 
@@ -94,7 +95,8 @@ class CachedRequestsTest : public ::testing::Test {
   // Rows of the cache table as "key|result|last_request", read from outside.
   std::vector<std::string> rows() {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(cache_.databasePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(engine::utf8FromPath(cache_.databasePath()).c_str(), &db, SQLITE_OPEN_READONLY,
+                    nullptr);
     std::vector<std::string> out;
     sqlite3_exec(
         db, "SELECT request || '|' || result || '|' || last_request FROM cache ORDER BY id",
@@ -196,7 +198,7 @@ TEST_F(CachedRequestsTest, FailedOrEmptyAnswerForgetsTheKeyAndStillReachesTheLis
   const std::string emptyUrl = server_.url("/empty");
   {
     sqlite3* db = nullptr;
-    sqlite3_open(cache_.databasePath().c_str(), &db);
+    sqlite3_open(engine::utf8FromPath(cache_.databasePath()).c_str(), &db);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO cache (request, result, last_request) VALUES (?, 'old', ?)",
                        -1, &insert, nullptr);
@@ -278,7 +280,7 @@ TEST_F(CachedRequestsTest, AnswerArrivingAfterTheCacheIsGoneStillReachesTheListe
 
 TEST_F(CachedRequestsTest, ABrokenCacheTableFallsBackToTheNetwork) {
   sqlite3* db = nullptr;
-  sqlite3_open(cache_.databasePath().c_str(), &db);
+  sqlite3_open(engine::utf8FromPath(cache_.databasePath()).c_str(), &db);
   sqlite3_exec(db, "DROP TABLE cache", nullptr, nullptr, nullptr);
   sqlite3_close(db);
   Call call = fetch("/echo", "x");

@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "engine/key_names.h"
 #include "engine/parse_number.h"
+#include "engine/system_text.h"
 
 namespace engine {
 
@@ -133,7 +134,7 @@ std::string serialise(const nlohmann::json& value) {
 }
 
 void writeFile(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(pathFromUtf8(path), std::ios::binary | std::ios::trunc);
   out << content << '\n';
   if (!out.flush()) throw CommandError("cannot write " + path);
 }

@@ -13,15 +13,16 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/system_text.h"
 
 namespace engine {
 
 namespace {
 
 std::string resolvePath(const std::string& dir, const std::string& file) {
-  std::filesystem::path path(file);
+  const std::filesystem::path path = pathFromUtf8(file);
   if (path.is_absolute() || dir.empty()) return file;
-  return (std::filesystem::path(dir) / path).string();
+  return utf8FromPath(pathFromUtf8(dir) / path);
 }
 
 // Opens SDL_mixer on the dummy driver (unless the audio subsystem is up

@@ -27,6 +27,7 @@
 #include "engine/sdl/audio.h"
 #include "engine/sdl/native_ui.h"
 #include "engine/sdl/video.h"
+#include "engine/system_text.h"
 
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
@@ -60,7 +61,7 @@ bool parseSize(std::string_view text, int& width, int& height) {
 }
 
 std::string defaultResourceDir() {
-  return findResourceDir(LocationSources::system().executable).string();
+  return utf8FromPath(findResourceDir(LocationSources::system().executable));
 }
 
 uint64_t seedFromTime() {
@@ -81,11 +82,16 @@ extern "C" void onStopSignal(int signal) {
 }
 
 [[maybe_unused]] void catchStopSignals() {  // not in a page: no signals come
+#ifdef _WIN32
+  // No sigaction and no SIGHUP: Ctrl+C and a termination request come as these.
+  for (const int signal : {SIGTERM, SIGINT}) std::signal(signal, onStopSignal);
+#else
   struct sigaction action {};
   action.sa_handler = onStopSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+#endif
 }
 
 // True once for each signal that came.

@@ -1,5 +1,6 @@
 #include "engine/sdl/font_faces.h"
 #include "engine/log.h"
+#include "engine/system_text.h"
 
 #include <SDL_ttf.h>
 
@@ -38,7 +39,7 @@ FontFaces FontFaces::parse(const std::string& text, const std::string& fontDir) 
 }
 
 FontFaces FontFaces::load(const std::string& fontDir) {
-  std::ifstream in(fontDir + "/faces.txt");
+  std::ifstream in(pathFromUtf8(fontDir + "/faces.txt"));
   if (!in) {
     log::warning("video: no font faces in %s/faces.txt", fontDir.c_str());
     return {};

@@ -105,13 +105,15 @@ void blendModulatedCopy(SDL_Surface* target, const SDL_Rect& clip, const BlitSou
     const uint32_t* from = source.pixels + ptrdiff_t(row - y) * source.pitchPixels + (rect.x - x);
     uint32_t* to = rowOf(target, row) + rect.x;
     if (multiply) {
-      multipliedRow(from, to, rect.w, modulation.r, modulation.g, modulation.b, modulation.a);
+      runRowLoop<multipliedRow>(from, to, rect.w, modulation.r, modulation.g, modulation.b,
+                                modulation.a);
     } else if (untinted && source.opaque) {
-      opaqueFadingRow(from, to, rect.w, modulation.a);
+      runRowLoop<opaqueFadingRow>(from, to, rect.w, modulation.a);
     } else if (untinted) {
-      fadingRow(from, to, rect.w, modulation.a);
+      runRowLoop<fadingRow>(from, to, rect.w, modulation.a);
     } else {
-      modulatedRow(from, to, rect.w, modulation.r, modulation.g, modulation.b, modulation.a);
+      runRowLoop<modulatedRow>(from, to, rect.w, modulation.r, modulation.g, modulation.b,
+                               modulation.a);
     }
   }
 }

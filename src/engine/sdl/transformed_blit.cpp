@@ -424,15 +424,18 @@ void Blender<kPremultiplied>::upright() {
       if (shown.from > shown.to) continue;
       const int mixFrom = std::max(shown.from - 1, firstTexel);
       const int mixTo = std::min(shown.to + 1, lastTexel);
-      mixRows<kPremultiplied>(top + mixFrom, bottom + mixFrom,
-                              mixedRow.data() + (mixFrom - firstTexel), mixTo - mixFrom + 1,
-                              r.weight);
+      runRowLoop<mixRows<kPremultiplied>>(top + mixFrom, bottom + mixFrom,
+                                          mixedRow.data() + (mixFrom - firstTexel),
+                                          mixTo - mixFrom + 1, r.weight);
       const auto [from, to] = spans.columnsSampling(shown);
       auto blendColumns = [&](const Line* a, const Line* b) {
         if (a >= b) return;
-        (white_ ? blendUprightRow<true>
-                : blendUprightRow<false>)(texels, a, row + (a - columns.data()), int(b - a),
-                                          r.cover, rowModulation);
+        uint32_t* out = row + (a - columns.data());
+        if (white_) {
+          runRowLoop<blendUprightRow<true>>(texels, a, out, int(b - a), r.cover, rowModulation);
+        } else {
+          runRowLoop<blendUprightRow<false>>(texels, a, out, int(b - a), r.cover, rowModulation);
+        }
       };
       if (!solid || r.cover != 256 || fullFrom >= fullTo) {
         blendColumns(from, to);
@@ -443,8 +446,8 @@ void Blender<kPremultiplied>::upright() {
       const Line* inFrom = std::clamp(fullFrom, from, to);
       const Line* inTo = std::clamp(fullTo, inFrom, to);
       blendColumns(from, inFrom);
-      veilRow(row + (inFrom - columns.data()), int(inTo - inFrom), solidTexel,
-              255 - (solidTexel >> 24));
+      runRowLoop<veilRow>(row + (inFrom - columns.data()), int(inTo - inFrom), solidTexel,
+                          255 - (solidTexel >> 24));
       blendColumns(inTo, to);
       continue;
     }
@@ -518,10 +521,15 @@ void Blender<kPremultiplied>::turnedRow(int y, const InnerFade& fade) const {
   const auto [runFrom, runTo] = innerRun(uRow, vRow, x0, x1);
   if (runFrom < runTo) {
     const int32_t u = int32_t(uRow + m.ux * runFrom), v = int32_t(vRow + m.vx * runFrom);
-    (white_ ? blendInnerRun<kPremultiplied, true>
-            : blendInnerRun<kPremultiplied, false>)(source_.pixels, pitch_, u, v, int32_t(m.ux),
-                                                    int32_t(m.vx), row + runFrom, runTo - runFrom,
-                                                    fade);
+    if (white_) {
+      runRowLoop<blendInnerRun<kPremultiplied, true>>(source_.pixels, pitch_, u, v, int32_t(m.ux),
+                                                      int32_t(m.vx), row + runFrom, runTo - runFrom,
+                                                      fade);
+    } else {
+      runRowLoop<blendInnerRun<kPremultiplied, false>>(source_.pixels, pitch_, u, v, int32_t(m.ux),
+                                                       int32_t(m.vx), row + runFrom,
+                                                       runTo - runFrom, fade);
+    }
   }
   int64_t u = uRow + m.ux * x0, v = vRow + m.vx * x0;
   for (int x = x0; x < x1; ++x, u += m.ux, v += m.vx) {
@@ -607,7 +615,7 @@ void blendFill(SDL_Surface* target, const SDL_Rect& clip, const SDL_Rect& rect, 
   for (int y = area.y; y < area.y + area.h; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
                                             ptrdiff_t(y) * target->pitch);
-    veilRow(row + area.x, area.w, s, keep);
+    runRowLoop<veilRow>(row + area.x, area.w, s, keep);
   }
 }
 

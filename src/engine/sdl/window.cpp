@@ -9,6 +9,7 @@
 
 #include "engine/log.h"
 #include "engine/sdl/window_state_file.h"
+#include "engine/system_text.h"
 
 namespace engine {
 namespace {
@@ -62,7 +63,8 @@ RenderDriverChoice chooseRenderDriver() {
 std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, unsigned rendererFlags) {
   PlacementRequest request;
   request.usableAreas = usableAreas();
-  if (!options.stateFile.empty()) request.remembered = readWindowState(options.stateFile);
+  if (!options.stateFile.empty())
+    request.remembered = readWindowState(pathFromUtf8(options.stateFile));
   request.askedSize = options.askedSize;
   request.askedFullscreen = options.fullscreen;
   const WindowState placed = placeWindow(request);
@@ -193,7 +195,7 @@ WindowState SdlWindow::state() const {
 }
 
 void SdlWindow::saveState() const {
-  if (!options_.stateFile.empty()) writeWindowState(options_.stateFile, state());
+  if (!options_.stateFile.empty()) writeWindowState(pathFromUtf8(options_.stateFile), state());
 }
 
 }  // namespace engine

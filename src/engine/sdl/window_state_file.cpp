@@ -1,5 +1,6 @@
 #include "engine/sdl/window_state_file.h"
 #include "engine/log.h"
+#include "engine/system_text.h"
 
 #include <cstdio>
 #include <fstream>
@@ -61,19 +62,21 @@ bool writeWindowState(const fs::path& file, const WindowState& state) {
                                {"maximized", state.maximized}, {"fullscreen", state.fullscreen}};
   std::error_code error;
   fs::create_directories(file.parent_path(), error);
-  const fs::path partial = file.string() + ".new";
+  fs::path partial = file;
+  partial += ".new";
   {
     std::ofstream out(partial, std::ios::binary | std::ios::trunc);
     out << json.dump(2) << '\n';
     if (!out.flush()) {
-      log::warning("window: cannot write %s", partial.c_str());
+      log::warning("window: cannot write %s", utf8FromPath(partial).c_str());
       fs::remove(partial, error);
       return false;
     }
   }
   fs::rename(partial, file, error);
   if (error) {
-    log::warning("window: cannot write %s: %s", file.c_str(), error.message().c_str());
+    log::warning("window: cannot write %s: %s", utf8FromPath(file).c_str(),
+                 error.message().c_str());
     fs::remove(partial, error);
     return false;
   }
