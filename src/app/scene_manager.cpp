@@ -242,6 +242,23 @@ void SceneManager::swap() {
   protection_->isVisible = false;
 }
 
+void shiftChildren(engine::Group& group, double dx) {
+  for (const auto& child : group.children()) child->x += dx;
+}
+
+// The scene's own windows on the stage (a popup, the help overlay) are
+// centred: they move with the centre. The text fields keep to their windows.
+void SceneManager::relayout(double dx) {
+  nextView_->x = ctx_.layout.width;
+  engine::Group& stage = ctx_.services.engine->stage();
+  const engine::DisplayObject* shell = topLevelOwnerOfRoot();
+  for (const auto& child : stage.children()) {
+    if (child.get() == shell || child->name == "textFields") continue;
+    child->x += dx;
+  }
+  if (auto it = modules_.find(currentName_); it != modules_.end()) it->second->relayout(dx);
+}
+
 void SceneManager::preloadPictures(const std::vector<std::string>& scenes) {
   std::vector<std::string> files;
   for (const auto& scene : scenes) {

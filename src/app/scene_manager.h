@@ -30,7 +30,13 @@ class SceneModule {
   virtual ~SceneModule() = default;
   // Builds the screen from the settings store and `params` (null or an object).
   virtual std::shared_ptr<engine::Group> newScene(const nlohmann::json& params) = 0;
+  // The screen took another width (ctx.layout says which): the screen shown
+  // lays itself out again at once; `dx` is how far the centre moved.
+  virtual void relayout(double /*dx*/) {}
 };
+
+// Moves every child of `group` across by `dx`.
+void shiftChildren(engine::Group& group, double dx);
 
 using SceneModuleFactory = std::function<std::unique_ptr<SceneModule>(AppContext& ctx)>;
 // A scene without state of its own between screens.
@@ -110,6 +116,10 @@ class SceneManager {
   bool isChanging() const { return changing_; }
   engine::Group* currentScreen() const { return currentScreen_.get(); }
   bool isLoaded(std::string_view scene) const;
+
+  // The screen took another width: the screen shown and the windows on the
+  // stage are laid out again (ctx.layout already holds the new values).
+  void relayout(double dx);
 
   // What the automation dump shows under "app".
   nlohmann::json appState() const;

@@ -68,6 +68,7 @@ Application::~Application() {
   engine_.cancelTimer(notificationTimer_);
   engine_.cancelTimer(retryTimer_);
   engine_.setQuitGate({});
+  if (contentListener_) engine_.removeContentListener(contentListener_);
 }
 
 nlohmann::json Application::appState() const {
@@ -83,6 +84,8 @@ void Application::start() {
   // The game's sounds mix with the player's own audio.
   if (engine_.audio) engine_.audio->setAmbientMixing(true);
   setScreenValues();
+  contentListener_ = engine_.addContentListener(
+      [this](const engine::ContentArea& before) { followContent(before); });
   keys_ = std::make_unique<KeyRouter>(ctx_);
   ctx_.services.keys = keys_.get();
   loadServices();
@@ -138,6 +141,18 @@ void Application::setScreenValues() {
   ctx_.services.resourceDir = engine::utf8FromPath(options_.resourceDir);
   ctx_.services.documentsDir = engine::utf8FromPath(options_.documentsDir);
   ctx_.services.temporaryDir = engine::utf8FromPath(options_.temporaryDir);
+}
+
+// The pictures keep the resolution they were chosen with at start.
+void Application::followContent(const engine::ContentArea& before) {
+  const engine::ContentArea& content = engine_.content();
+  ctx_.layout.width = content.width;
+  ctx_.layout.height = content.height;
+  ctx_.layout.center_x = content.width / 2;
+  ctx_.layout.center_y = content.height / 2;
+  const double dx = (content.width - before.width) / 2;
+  if (logoGroup_) shiftChildren(*logoGroup_, dx);
+  if (scenes_) scenes_->relayout(dx);
 }
 
 // The display extensions are part of every object the game constructs, so

@@ -119,6 +119,9 @@ class Application {
   void checkFonts();
   void retryWritesUntilIn();
   std::optional<int> beforeQuitting(int exitCode);
+  // The window took other proportions: the screen values follow and the
+  // screen shown is laid out again at once.
+  void followContent(const engine::ContentArea& before);
   std::string unsavedMessage() const;
 
   engine::Engine& engine_;
@@ -135,6 +138,7 @@ class Application {
   std::unique_ptr<KeyRouter> keys_;
   std::unique_ptr<GameSounds> sounds_;
   std::shared_ptr<engine::Group> mainGroup_, logoGroup_;
+  int contentListener_ = 0;
   std::unique_ptr<Intro> intro_;
   std::unique_ptr<PortraitGuard> portrait_;
   engine::TimerHandle adRotationTimer_, notificationTimer_, retryTimer_;

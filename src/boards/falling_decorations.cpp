@@ -78,6 +78,20 @@ std::shared_ptr<engine::Image> FallingDecorations::gen_falling() {
   return decoration;
 }
 
+std::shared_ptr<engine::Container> newDecorationsLayer(const app::AppContext& ctx,
+                                                       engine::Group& parent) {
+  auto layer = engine::newContainer(&parent, ctx.layout.width, ctx.layout.height);
+  layer->anchorX = layer->anchorY = 0;  // its children stand in content units
+  layer->name = "nishtyakiGroup";
+  return layer;
+}
+
+void fitDecorations(const app::AppContext& ctx, engine::Container& layer,
+                    FallingDecorations* decorations) {
+  layer.setWidth(ctx.layout.width);
+  if (decorations) decorations->setScreenWidth(ctx.layout.width);
+}
+
 namespace {
 
 std::unique_ptr<FallingDecorations> started(app::AppContext& ctx, engine::Group& layer,

@@ -44,6 +44,8 @@ class FallingDecorations {
   std::shared_ptr<engine::Image> gen_falling();
 
   const std::string& imageFile() const { return imageFile_; }
+  // The screen took another width: new decorations are born across all of it.
+  void setScreenWidth(double width) { screenWidth_ = width; }
 
  private:
   engine::Engine& engine_;
@@ -52,6 +54,15 @@ class FallingDecorations {
   double screenWidth_, screenHeight_;
   engine::TimerHandle timer_;
 };
+
+// The decorations layer of a screen, clipped to the game area: a decoration
+// above the top edge or below the bottom never shows in a letterbox bar.
+std::shared_ptr<engine::Container> newDecorationsLayer(const app::AppContext& ctx,
+                                                       engine::Group& parent);
+// After the screen took another width: the layer's clip, and where new
+// decorations are born.
+void fitDecorations(const app::AppContext& ctx, engine::Container& layer,
+                    FallingDecorations* decorations);
 
 // A board screen's decorations for `style`, already started; null for a
 // style without decorations (no timer runs then).

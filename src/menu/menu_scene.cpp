@@ -9,6 +9,7 @@
 #include "app/key_router.h"
 #include "app/l10n.h"
 #include "app/saved_game.h"
+#include "app/scene_manager.h"
 #include "app/sqlite_util.h"
 #include "boards/game_sounds.h"
 #include "boards/level_config.h"
@@ -107,11 +108,11 @@ void MenuScene::build() {
 
   root_ = tinkerloom::newGroup();
   root_->name = "menu";
-  for (auto* layer : {&bgLayer_, &decorationsLayer_, &viewLayer_, &guiLayer_}) {
-    *layer = tinkerloom::newGroup(root_.get());
-  }
+  bgLayer_ = tinkerloom::newGroup(root_.get());
+  decorationsLayer_ = boards::newDecorationsLayer(ctx_, *root_);
+  viewLayer_ = tinkerloom::newGroup(root_.get());
+  guiLayer_ = tinkerloom::newGroup(root_.get());
   bgLayer_->name = "bgLayer";
-  decorationsLayer_->name = "nishtyakiGroup";
   viewLayer_->name = "upper_filed";
   guiLayer_->name = "guiLayer";
 
@@ -277,8 +278,31 @@ void MenuScene::showRules() {
   boards::showRulesWindow(ctx_, *guiLayer_, soundFlag_);
 }
 
+void MenuScene::relayout(double dx) {
+  for (auto* layer :
+       {bgLayer_.get(), decorationsLayer_.get(), guiLayer_.get(), rate_layer_.get()}) {
+    if (layer) app::shiftChildren(*layer, dx);
+  }
+  widgets::refitOverlays(ctx_, *root_);
+  if (auto* layer = dynamic_cast<engine::Container*>(decorationsLayer_.get())) {
+    boards::fitDecorations(ctx_, *layer, decorations_.get());
+  }
+  switch (view_) {
+    case View::Main:
+      showMainView(Offer::Nothing);
+      break;
+    case View::GameType:
+      showNewGame();
+      break;
+    case View::Levels:
+      showLevelChoice();
+      break;
+  }
+}
+
 void MenuScene::showMainView(Offer offer) {
   clearView();
+  view_ = View::Main;
   viewLayer_->alpha = 1;
   auto* view = viewLayer_.get();
   std::weak_ptr<MenuScene> weak = weak_from_this();
@@ -394,12 +418,14 @@ void MenuScene::startGame() {
 
 void MenuScene::showNewGame() {
   clearView();
+  view_ = View::GameType;
   buildGameTypeChoice(*this);
   newRing();
 }
 
 void MenuScene::showLevelChoice() {
   clearView();
+  view_ = View::Levels;
   levelChoice_ = std::make_unique<LevelChoice>(*this);
   newRing();
 }

@@ -69,6 +69,10 @@ class MenuScene : public std::enable_shared_from_this<MenuScene> {
   void startGame();
   void showNewGame();
   void showLevelChoice();
+  // The screen took another width (ctx.layout holds it): the background,
+  // the decorations and the open window move with the centre, and the view
+  // shown is built again for the new width.
+  void relayout(double dx);
   // Empties guiLayer (the close area of the settings and About windows).
   void closeWindows();
   // HOW TO PLAY: the rules window, in guiLayer like the other windows.
@@ -112,6 +116,8 @@ class MenuScene : public std::enable_shared_from_this<MenuScene> {
   void joinKeys();
   bool keyAction(app::Action action);
   void newRing();
+  enum class View { Main, GameType, Levels };
+  View view_ = View::Main;
 
   app::AppContext& ctx_;
   MenuHooks hooks_;

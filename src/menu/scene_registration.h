@@ -17,6 +17,9 @@ class MenuSceneModule : public app::SceneModule {
  public:
   MenuSceneModule(app::AppContext& ctx, MenuHooks hooks);
   std::shared_ptr<engine::Group> newScene(const nlohmann::json& params) override;
+  void relayout(double dx) override {
+    if (current_) current_->relayout(dx);
+  }
   MenuScene* current() const { return current_.get(); }
 
  private:

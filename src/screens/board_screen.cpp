@@ -8,6 +8,7 @@
 #include "app/device_identity.h"
 #include "app/key_router.h"
 #include "app/saved_game.h"
+#include "app/scene_manager.h"
 #include "boards/backgrounds.h"
 #include "boards/board_generator.h"
 #include "boards/game_sounds.h"
@@ -150,7 +151,7 @@ void BoardScreen::buildLayers() {
     return group;
   };
   bgLayer_ = layer("bgLayer");
-  decorationsLayer_ = layer("nishtyakiGroup");
+  decorationsLayer_ = boards::newDecorationsLayer(ctx_, *root_);
   gameLayer_ = layer("gameLayer");
   messagesLayer_ = layer("messagesLayer");
   guiLayer_ = layer("guiLayer");
@@ -790,6 +791,16 @@ void BoardScreen::resumeFromPause() {
   pauseWindow_->removeSelf();
   pauseWindow_.reset();
   releaseBoard();
+}
+
+void BoardScreen::relayout(double dx) {
+  for (const auto& layer : root_->children()) {
+    if (auto* group = dynamic_cast<engine::Group*>(layer.get())) app::shiftChildren(*group, dx);
+  }
+  widgets::refitOverlays(ctx_, *root_);
+  if (auto* layer = dynamic_cast<engine::Container*>(decorationsLayer_.get())) {
+    boards::fitDecorations(ctx_, *layer, decorations_.get());
+  }
 }
 
 // ---- Leaving a game in play

@@ -261,6 +261,10 @@ class BoardScreen : public std::enable_shared_from_this<BoardScreen> {
   void setMusic(bool on);
   // How to play, over the pause window (only while paused).
   void showRules();
+  // The screen took another width (ctx.layout holds it): everything moves
+  // with the centre, the overlays cover the screen again and the decorations
+  // fall across all of it.
+  void relayout(double dx);
   // The keyboard's ring over the 28 stones (null on a screen without a board).
   const app::FocusRing* focusRing() const { return ring_.get(); }
   // The first board's guide while it shows, else null.

@@ -21,6 +21,9 @@ class BoardSceneModule : public app::SceneModule {
  public:
   BoardSceneModule(app::AppContext& ctx, RulesFactory rules);
   std::shared_ptr<engine::Group> newScene(const nlohmann::json& params) override;
+  void relayout(double dx) override {
+    if (current_) current_->relayout(dx);
+  }
   // The screen built last; null before the first `new`.
   BoardScreen* current() const { return current_.get(); }
 

@@ -21,6 +21,21 @@ std::shared_ptr<engine::Image> addOverlay(const app::AppContext& ctx, engine::Gr
   return overlay;
 }
 
+void refitOverlays(const app::AppContext& ctx, engine::Group& root) {
+  for (const auto& child : root.children()) {
+    if (auto* group = dynamic_cast<engine::Group*>(child.get())) {
+      refitOverlays(ctx, *group);
+      continue;
+    }
+    auto* image = dynamic_cast<engine::Image*>(child.get());
+    if (!image || image->file() != kOverlayPicture) continue;
+    const auto [x, y] = root.contentToLocal(ctx.layout.center_x, ctx.layout.center_y);
+    image->x = x;
+    image->y = y;
+    image->setWidth(ctx.layout.width);
+  }
+}
+
 std::shared_ptr<engine::Rect> addTouchShield(engine::Group* parent, double width, double height) {
   auto shield = tinkerloom::newRect(parent, 0, 0, width, height);
   shield->isVisible = false;

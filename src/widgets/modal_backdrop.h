@@ -24,6 +24,10 @@ std::shared_ptr<engine::Image> addOverlay(const app::AppContext& ctx, engine::Gr
                                           const std::string& name = "overlay",
                                           Swallow what = Swallow::TouchesAndTaps);
 
+// After the screen took another width: every overlay below `root` covers the
+// whole screen again.
+void refitOverlays(const app::AppContext& ctx, engine::Group& root);
+
 // An invisible rectangle at (0, 0) that takes every touch that reaches it.
 std::shared_ptr<engine::Rect> addTouchShield(engine::Group* parent, double width, double height);
 

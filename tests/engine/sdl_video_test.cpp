@@ -742,7 +742,8 @@ TEST(VideoWindow, EventsReachTheEngine) {
   EXPECT_FALSE(engine.isSuspended());
 
   // The window's frame can be captured after it was shown.
-  auto red = newRect(&engine.stage(), 683, 384, 100, 100);
+  // Full screen took the display's proportions, and the content with it.
+  auto red = newRect(&engine.stage(), engine.content().width / 2, 384, 100, 100);
   red->fill = {1, 0, 0, 1};
   video->render(engine.stage());
   CapturedImage shot = video->capture();

@@ -18,6 +18,9 @@ namespace engine {
 
 namespace {
 
+// The largest frame a resize may ask for, as for --window.
+constexpr double kLargestFrame = 16384;
+
 // A single command may not run the clock for more than an hour of game time.
 constexpr double kMaxAdvanceMs = 3600.0 * 1000.0;
 
@@ -266,6 +269,20 @@ nlohmann::json Driver::runCommand(std::string_view command, std::string_view res
       engine_.suspend();
     } else {
       engine_.resume();
+    }
+    engine_.runFrame();
+    return handled();
+  }
+  if (command == "resize") {
+    auto args = arguments(command, rest, 2, 2, "resize W H");
+    const double w = number(command, args[0]), h = number(command, args[1]);
+    if (w < 1 || h < 1 || w > kLargestFrame || h > kLargestFrame) {
+      throw CommandError("resize: W and H must lie in 1.." + std::to_string(kLargestFrame));
+    }
+    if (resize_) {
+      resize_(static_cast<int>(w), static_cast<int>(h));
+    } else {
+      engine_.resizeWindow(static_cast<int>(w), static_cast<int>(h));
     }
     engine_.runFrame();
     return handled();

@@ -13,6 +13,8 @@
 //   dump PATH             the same JSON into a file      {"ok": true, "path": PATH, "time": T}
 //   shot PATH             the current frame drawn and saved as PNG (".jpg": JPEG)
 //                                                        {"ok": true, "path": PATH, "time": T}
+//   resize W H            the frame takes W x H pixels, as a resized window
+//                         (the screen is laid out again)            {"ok": true, "time": T}
 //   quit [CODE]           ends the session                          {"ok": true, "time": T}
 //
 // Input commands run one frame after injecting, so they are handled once the
@@ -50,6 +52,9 @@ class Driver {
   // after its answer (raise) leaves it for runFrameAfterAnswer.
   nlohmann::json execute(std::string_view line);
   void runFrameAfterAnswer();
+  // What `resize W H` does to the frame; without it the content area alone
+  // takes the new proportions.
+  void onResize(std::function<void(int width, int height)> resize) { resize_ = std::move(resize); }
   // Reads commands until "quit", the game's own quit or the end of the input,
   // writing one flushed answer line for each (blank lines are skipped).
   // Returns the engine's exit code. `interrupted`, when given, is asked
@@ -67,6 +72,7 @@ class Driver {
   Engine& engine_;
   std::string resourceDir_;
   std::function<nlohmann::json()> appState_;
+  std::function<void(int, int)> resize_;
   bool finished_ = false;
   bool frameAfterAnswer_ = false;  // the command's frame runs once its answer is written
 };

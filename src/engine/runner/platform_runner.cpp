@@ -248,6 +248,7 @@ bool PlatformRunner::runsAfterReturn() const {
 int PlatformRunner::runDriver(std::istream& in, std::ostream& out,
                               std::function<nlohmann::json()> appState) {
   Driver driver(*engine_, options_.resourceDir, std::move(appState));
+  if (video_) driver.onResize([video = video_.get()](int w, int h) { video->resizeFrame(w, h); });
   driver.run(in, out, [] { return gStopSignal != 0; });
   // The end of the commands or a signal is a way out like any other.
   takeStopSignal();

@@ -191,8 +191,18 @@ void Video::Impl::syncWindowSize() {
   if (presenter.presentsBySurface() && !presenter.openWindowSurface()) return;
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(canvas.renderer, &w, &h) == 0 && w > 0 && h > 0) {
-    engine.setWindowPixelSize(w, h);
+    engine.resizeWindow(w, h);
   }
+}
+
+void Video::resizeFrame(int width, int height) {
+  if (!impl_->config.headless || width < 1 || height < 1) return;
+  impl_->dropTextures();
+  if (impl_->canvas.renderer) SDL_DestroyRenderer(impl_->canvas.renderer);
+  impl_->canvas.renderer = nullptr;
+  if (!impl_->openHeadless(width, height)) return;
+  impl_->engine.resizeWindow(width, height);
+  impl_->damage.invalidate();
 }
 
 WindowHooks Video::Impl::windowHooks() {

@@ -47,6 +47,9 @@ class Video : public Renderer {
   bool pumpEvents();
 
   void render(const Group& stage) override;
+  // Headless: a new off-screen frame of this size, as a resized window would
+  // be (the content takes its proportions); a window resizes itself.
+  void resizeFrame(int width, int height);
   CapturedImage capture() override;
   bool saveCapture(const std::string& path, double quality = 0.9) override;
   bool preload(const std::string& file) override;
