@@ -161,11 +161,22 @@ void SdlWindow::handle(const SDL_WindowEvent& event) {
     if (width != normal_.width || height != normal_.height) awaitingFrame_ = Placing::Done;
     placeWithFrame();
   }
+  if (event.event == SDL_WINDOWEVENT_SIZE_CHANGED) keepMinimumSize();
   if (event.event == SDL_WINDOWEVENT_MOVED || event.event == SDL_WINDOWEVENT_SIZE_CHANGED)
     noteNormalBounds();
   // A minimised window forgets whether it was maximised; the last seen state stands.
   const Uint32 flags = SDL_GetWindowFlags(window_);
   if (!(flags & SDL_WINDOW_MINIMIZED)) maximized_ = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+}
+
+// Without a window manager (or with one that ignores the hint) nothing keeps
+// the window from being made smaller than its minimum: it grows back.
+void SdlWindow::keepMinimumSize() {
+  if (SDL_GetWindowFlags(window_) & kPlacedStates) return;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  const auto [w, h] = atLeastMinimum(width, height);
+  if (w != width || h != height) SDL_SetWindowSize(window_, w, h);
 }
 
 void SdlWindow::noteNormalBounds() {

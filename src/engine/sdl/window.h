@@ -59,6 +59,7 @@ class SdlWindow {
   SdlWindow(SDL_Window* window, WindowOptions options, WindowState opened, Placing placing);
   void placeWithFrame();
   void noteNormalBounds();
+  void keepMinimumSize();
   void saveState() const;
 
   SDL_Window* window_;
