@@ -171,12 +171,15 @@ void SdlWindow::handle(const SDL_WindowEvent& event) {
 
 // Without a window manager (or with one that ignores the hint) nothing keeps
 // the window from being made smaller than its minimum: it grows back.
+// A page's canvas keeps the page's size: it has no minimum.
 void SdlWindow::keepMinimumSize() {
+#if !defined(__EMSCRIPTEN__)
   if (SDL_GetWindowFlags(window_) & kPlacedStates) return;
   int width = 0, height = 0;
   SDL_GetWindowSize(window_, &width, &height);
   const auto [w, h] = atLeastMinimum(width, height);
   if (w != width || h != height) SDL_SetWindowSize(window_, w, h);
+#endif
 }
 
 void SdlWindow::noteNormalBounds() {
