@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/command_line.h"
 
 #include <charconv>
@@ -167,6 +168,7 @@ std::string usage(std::string_view program) {
          " [--headless] [--driver] [--check-redraw] [--data-dir DIR] [--resources DIR]\n"
          "       [--platform NAME] [--language CODE] [--country CODE] [--seed N]\n"
          "       [--epoch SECONDS] [--window WxH] [--style N] [--scene NAME [--params JSON]]\n"
+         "       [--help]\n"
          "  --headless       no window: manual clock, off-screen drawing, no sound\n"
          "  --driver         automation commands on standard input (implies --headless)\n"
          "  --check-redraw   headless: draw every frame where it changed and compare it\n"
@@ -182,7 +184,8 @@ std::string usage(std::string_view program) {
          "                   or the largest 16:9 one the screen has room for)\n"
          "  --style N        store background style N (1-15) as the settings window does\n"
          "  --scene NAME     go to NAME instead of the menu after the intro\n"
-         "  --params JSON    the parameter record for --scene\n";
+         "  --params JSON    the parameter record for --scene\n"
+         "  --help           print these options and exit\n";
 }
 
 }  // namespace app
