@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check_install.sh BUILD SCRATCH APP_ID: `cmake --install` of BUILD into a
 # scratch prefix lays out everything a desktop looks for, the desktop entry and
 # the AppStream metainfo pass their validators, the manual page formats, and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the packaging tests. starts_to_menu BINARY SCRATCH: runs an
 # installed binary headless through the automation driver, from a folder that
 # holds no resources and with no --resources, and fails unless the intro hands
