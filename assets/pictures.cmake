@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every picture the game loads, rendered from the SVG sources in images/ as the
 # list images/pictures.tsv says: plain files at their size in content units,
 # "@2x" files at twice that, backgrounds and the thumbnail grid as JPEG.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every sound of the game, made from its description in sounds/: the
 # synthesiser renders a WAV (kept in the build tree, where the sound tests read
 # it) and lame encodes the MP3 the game loads from "sounds/".

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # words.db is built from the readable sources in assets/words/ by the wordsdb
 # tool, measured with the tile face; a bad line or a failed check stops the build.
 file(GLOB word_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/words/*.txt)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # brind_library(NAME DIR LIBS...)
 # A static library made of every .cpp in DIR; headers are included as
 # "engine/display.h", "app/settings_store.h" and so on, relative to src/.

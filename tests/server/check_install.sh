@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check_install.sh BUILD SCRATCH: `cmake --install` of BUILD into a scratch
 # prefix puts brindlewick-server beside the game with its system unit; the unit
 # passes systemd's own check; the installed server, started from elsewhere,

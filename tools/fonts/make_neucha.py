@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Builds assets/fonts/Neucha-Regular.ttf from the npm package @fontsource/neucha.
 
 The package ships the face split into a Latin and a Cyrillic web font; the game

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Lays down the SVG source of every picture the game loads, and the build list.
 
 The SVG files under assets/images/ are the sources an artist opens and edits;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders one SVG picture at a given pixel size.
 #   render_picture.sh SOURCE.svg OUTPUT WIDTH HEIGHT FORMAT [KEEP_PNG]
 # FORMAT: png (RGBA), jpg (flattened, quality 90; KEEP_PNG keeps the rendered

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Small helpers for writing the game's SVG pictures by hand-like strokes.
 
 Every shape that should look drawn rather than ruled goes through `wobbly`,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Composes the settings window's background grid from the rendered backgrounds.
 #   thumbnail_grid.sh OUTPUT.jpg SCALE BG1.png ... BG15.png
 # 3 rows of 5 thumbnails, 120 units apart with the middle one on the grid's
