@@ -106,6 +106,7 @@ SAMPLES = [
     ("suspend", "suspend"),
     ("advance", "advance 1000"),
     ("resume", "resume"),
+    ("resize", "resize 1024 768"),
     ("dump", "dump"),
     ("dump PATH", "dump {tmp}/tree.json"),
     ("shot", "shot {tmp}/frame.png"),
