@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real campaign board and the real main menu, built by the game's own
 // start-up and screens (level 1 at 1366 × 768, double-resolution pictures, the
 // real background and falling flowers), drawn headless:

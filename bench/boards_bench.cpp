@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Board drawing on the shipped word list and on one ten times larger (the
 // shipped list copied ten times under fresh ids), alternating the two stores
 // repetition by repetition in the same run; at the end the median ratio. Without a built words.db a

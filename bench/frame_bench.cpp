@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A full board frame drawn headless at 1366 × 768: once through the engine's
 // display tree and renderer, once as the same primitives in plain SDL calls.
 // FrameRatio times both alternately in one loop and reports engine / raw.

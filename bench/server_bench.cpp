@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The maker's server under load on loopback: a bounded burst of signed
 // requests from a pool of client threads, for checkUser and checkCode on
 // SQLite and on a throw-away PostgreSQL cluster, against a bare handler of the

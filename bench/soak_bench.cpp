@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A long run of the real game, headless on the manual clock: a bot plays relax
 // boards through the real screens (pair pop-ups, loading window, interstitial,
 // scene changes, silent sound) by tapping each drawn pair, and reads the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser build measured in headless Chromium on loopback (run through
 // tests/web/run bench/web_page.mjs; a script, not a test):
 //   - the page's weight as sent (compressed) until the menu shows, and what

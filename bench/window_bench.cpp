@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening the game's window with its renderer, against a plain window that
 // learns of its renderer's needs only afterwards (SDL then destroys and
 // re-creates it for a GL renderer). Needs a display: run under xvfb-run on a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The browser build (Emscripten): the libraries come from the folder
 # scripts/web-deps filled (BRIND_WEB_PREFIX), each a static .a linked by its
 # path, so that none of Emscripten's downloading ports is ever asked for. The

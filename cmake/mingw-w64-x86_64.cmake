@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-compiling for 64-bit Windows with Debian's mingw-w64. The -posix
 # compilers: the default ones use the win32 thread model, which has no
 # std::thread.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The results of the configure checks of scripts/web-deps's libraries, for
 # the emcc below (written by BRIND_WEB_RECORD_CHECKS=1 scripts/web-deps ...).
 # emcc: emcc (Emscripten gcc/clang-like replacement + linker emulating GNU ld) 3.1.6 ()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Serves a built page folder on 127.0.0.1 for playing and testing:
 //   node scripts/web-serve.mjs FOLDER [PORT]
 // with the headers a WebAssembly page needs (application/wasm, so the browser

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The maker's commands on the same binary: promotional codes, the
 // advertisement sequence, error reporting, recent reports and the players as

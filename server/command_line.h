@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The options of brindlewick-server:
 //   brindlewick-server [serve] [--listen ADDRESS] [--port N] [--data DIR]

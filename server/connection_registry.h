@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which connections the server keeps open. Every connection counts against a
 // cap in total and one per client address; a new connection past either cap

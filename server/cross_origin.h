@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pages served from another origin (the game built for a browser) may call
 // the endpoints when the server was started with their origin: a browser

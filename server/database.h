@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one small interface the server stores everything through: a connection
 // that runs SQL with bound values and groups statements into transactions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Form bodies as the game posts them: name=value pairs joined with "&", each
 // part percent-escaped ("+" also stands for a space).

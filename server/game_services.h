@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The HTTP side of the server: the endpoints the game posts to, exactly as it
 // sends them, each answered with the text the game's reader expects.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The server's HTTP/1.1 layer: one event loop holds every connection, so an
 // idle or slow connection costs a socket and a few kilobytes, never a thread;

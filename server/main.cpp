@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // brindlewick-server: the maker's side of every online service of the game,
 // and the admin commands, on one binary.
 #include <signal.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Versioned schema changes, run in order at start. Each is applied once and
 // recorded in schema_migrations, all pending ones in one transaction; copies

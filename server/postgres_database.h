@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The PostgreSQL back end, through libpqxx, for a studio whose players
 // outgrow one machine: any number of copies of the server share one database.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A per-address request-rate limit: a token bucket for each client address,
 // refilled at `perSecond` up to `burst`. It is the one thing a server keeps in

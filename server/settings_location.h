@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the server finds the service settings (the signing strings it shares
 // with the game): the file given with --config, else the game's own beside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The SQLite back end: one database file in write-ahead-log mode, so readers
 // never wait for the writer, with a busy timeout so that copies of the server

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Everything the server remembers, as operations on the database: players,
 // push tokens, notification schedules, error reports, the advertisement

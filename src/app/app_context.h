@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every screen reads, in three parts: the layout (screen values fixed at
 // start-up), the services (engine, stores, texts, identities, directories,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The options of the game binary:
 //   brindlewick [--headless] [--driver] [--check-redraw] [--data-dir DIR] [--resources DIR]

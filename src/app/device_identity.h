@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The platform the game runs on, and the two device identities derived from
 // the platform's identifiers: `device_id` (enters the integrity hash and error

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The keyboard's focus: a ring drawn around one of a screen's buttons (or
 // stones) that the arrows move to the nearest one in their direction and Tab

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The game's short sounds, opened once per audio service as streams and owned
 // by the application (the context's `services.sounds`). Each plays only when

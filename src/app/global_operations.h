@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small operations many screens call: the interstitial rule, a coordinate that
 // follows the screen width, a one-level copy and the usage-statistics hook.

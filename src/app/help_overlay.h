@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The help overlay (F1): every key binding in the player's language on a dark
 // panel over whatever is shown. It takes every touch; a tap anywhere, F1 or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Integrity hashes of stored values: a background style is stored with a hash
 // that involves the device identity (a settings file copied to another device

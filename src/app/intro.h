@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The maker's logo intro: the logo fades in, three masked copies sweep a
 // stripe of light across it, the logo fades out while the screen goes black,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every key the game answers to, in one table: which keys give which action,
 // and how the help overlay (F1) writes them. Screens never look at key names;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keys reach the game through one router: it turns each pressed key into an
 // action of the binding table and hands it to the topmost screen or window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The game speaks Russian or English. The language is decided once per
 // application from the interface language the platform reports, unless the

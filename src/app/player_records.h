@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The player's own records: the best a player has done in each mode, kept in
 // the settings store beside the campaign progress. Each value is stored with

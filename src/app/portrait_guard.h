@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every screen of the game is laid out sideways. Held upright, a phone would
 // show it letterboxed to a strip a quarter of its width tall, the words far

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The board a player quit in the middle of, kept in the settings store so
 // that the next start offers to continue it: the scene and the parameter

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one place that turns one screen into the next. A scene is a module
 // registered by name; its `newScene` (the scene's `new`) builds the whole

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings store: the table `settings`(id, var, text, int, hash) of
 // savedata.db in the documents directory. One row per key is a convention the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/sqlite_util.h"
 
 namespace app::sqlite {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small RAII wrappers over the SQLite C interface: an owned connection, a
 // prepared statement that is finalised on scope exit, and errors as exceptions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application's entry: fixes the screen values, opens the settings store
 // and the word store, inserts the default settings, derives the device

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The word store: an in-memory SQLite copy of the shipped words.db, so that
 // board generation's many random-order queries never touch the file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A look at the write-ahead log SQLite keeps beside a database, by the log's
 // own header and frame checksums, before SQLite opens it. SQLite drops every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "boards/backgrounds.h"
 
 #include "tinkerloom/display_extensions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The full-screen background picture of each background style, and which
 // picture (if any) drifts down over it.

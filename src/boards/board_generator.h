@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Drawing a board: 14 pairs of words from 14 different categories, none of
 // them used on either of the two previous boards, 28 words in a random order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The history of the last two boards in the settings store, which keeps
 // consecutive boards from repeating a category across launches and modes:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small pictures (flowers, leaves, snowflakes) that drift down over the
 // background in legs of a few seconds, behind everything else on the screen:

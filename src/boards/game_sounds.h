@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The game's short sounds as the screens play them: through the sounds the
 // application keeps in the context (app/game_sounds.h); a context without

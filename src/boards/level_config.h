@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The campaign: a fixed, ordered list of levels. Each level is a chain of
 // boards to clear one after another under one clock for the whole chain and an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The loading window through which a board screen leaves for its next scene:
 // a dimmed, touch-proof screen with "Loading. Please wait..." and, after a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whether two tiles make a pair, the pop-up naming the category that joins
 // them, and whether any pair is left on a board.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "boards/popup_layer.h"
 
 #include <vector>

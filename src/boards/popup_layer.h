@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the category pop-up and the loading window share: a framed line of
 // text, and a clean-up that acts on everything in a layer at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How to play: one window that tells a new player the rules in the game's own
 // words, with a small picture of a pair being made. Left, making pairs (tap

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the game's sheet pictures are cut into frames. Frame rectangles are in
 // the units of the plain picture; the "@2x" picture has the same layout at

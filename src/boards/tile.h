@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One word tile of a board as the board screens hold it: the stone sprite, the
 // word drawn on it, and what the pair rules read (whether it is still on the

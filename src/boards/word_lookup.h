@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The questions board drawing asks the word store, many times per board. The
 // store's tables have no index, so words by id and links by word would be

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What changed on screen since the last frame. The renderer describes each
 // frame as it walks the display tree: every drawn object with a digest of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the game knows about the device it runs on. Every value can be
 // overridden, so that the per-platform branches can be exercised on a desktop.

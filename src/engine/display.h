@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The display tree: groups with a drawing order and the drawable kinds the game
 // builds its screens from. Coordinates are content units (768 on the short side);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text measurer and image sizer of each engine, and which one is current.
 #include "engine/display.h"
 

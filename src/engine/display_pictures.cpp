@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of the display tree: plain images, and sprites playing the frames
 // of a sheet as named sequences.
 #include <algorithm>

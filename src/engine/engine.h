@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The event loop: one thread, one clock. A frame runs
 //   input events (and work posted from other threads) → due timers → tweens →

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The folders the game reads and writes: the shipped resources, the player's
 // documents (settings and progress), caches and a temporary folder of its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A frame described as plain data before anything is drawn: every object that
 // draws, in drawing order, with where it lands in the window, how opaque it

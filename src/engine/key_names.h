@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The names keys arrive under, from the window's keyboard, the driver or a test:
 // what the SDL backend calls a key (its name in lower case without spaces, with

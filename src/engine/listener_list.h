@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Listeners registered under an id and called in the order they were added.
 // A listener may add or remove listeners, itself among them, while it runs:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The game's diagnostics: one channel (standard error), one line per message,
 // written exactly as given, so that what scripts and tests read there stays

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A decimal number read from the whole of a text, the same way everywhere:
 // std::from_chars where the standard library has it for floating point, and

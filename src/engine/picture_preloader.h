@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pictures loaded ahead of the screen that will draw them, so that the frame
 // that builds the screen finds them ready instead of decoding them all at

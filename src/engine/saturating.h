@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whole-number sums that stop at the ends of their type instead of wrapping
 // round: scores, clocks and counters come from records and files a player

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A horizontally scrolling view: a clipping container of a fixed size holding
 // a content group that the finger drags sideways. Objects inside that want

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The platform services the engine offers besides the display tree, as
 // interfaces: a real implementation on SDL2 and a headless one beside each.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the system hands over as text, as the game holds it: UTF-8. File
 // names, the environment and the command line. A path made from UTF-8 and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One-shot and repeating timers on the engine clock. Timers due in the same
 // frame fire in the order of their due times (ties: the order they were made).

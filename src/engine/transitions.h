@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tweens: any numeric property of a display object from its current value to a
 // target over a time, after a delay, along a named easing curve.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Walking UTF-8 text by characters. The game's texts are Russian and English,
 // so every count, cut and case change goes by characters, never by bytes.

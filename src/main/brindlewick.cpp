@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game binary: parses the options, puts the engine together, runs
 // start-up and then the window loop, the automation driver or a headless run.
 #include <filesystem>

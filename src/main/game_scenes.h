@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every scene of the game in one registry: the board screens and the menu with
 // its windows. The game binary and the soak benchmark build the same game.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The About window over the main menu: who made the game, the maker's logo,
 // web address and a copyright line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "menu/game_type_choice.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The game-type choice (the campaign alone at the top, relax above zen on the
 // left, the two duels on the right, each with a line under it that says what

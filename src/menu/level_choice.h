@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The level choice: every campaign level on pages of 5 × 3 tiles in a
 // horizontally dragged view, one page per drag, with a bullet per page that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The arithmetic of the level choice: how campaign levels fall onto pages of
 // 5 × 3 tiles, which page opens, what state a tile shows and which page a

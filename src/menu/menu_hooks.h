@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the menu opens but does not draw itself. A hook left empty makes the
 // menu's button for it do nothing (the promotional-code button is simply

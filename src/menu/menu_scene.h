@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main menu: a fixed background with falling flowers, the menu music and
 // one of three views (the main view, the game-type choice, the level choice)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The question whether the game may send push notifications, asked on iOS
 // from the main menu once a game has been played. Either answer (SURE or the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The promotional-code window: a button for the menu's top right corner that
 // opens a coupon with an entry line for a code of up to five characters and a

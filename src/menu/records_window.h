@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The records window over the main menu, behind the leaderboard button: the
 // player's own best results, one line a record, drawn like the About window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings window over the main menu: game sounds and the menu music
 // switched on and off, the game's language, and one of the 15 background styles of the board

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The advertising network's kit as the rotation sees it: start with an
 // application key, say whether an advertisement of a type is ready, show one,

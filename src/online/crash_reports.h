@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The crash-report service, started on Android beside the analytics: it
 // records an error with a message, a code and stack frames.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Error reporting: when an error escapes every handler, one report of it goes
 // to the maker's server, with the call stack, a description of the device

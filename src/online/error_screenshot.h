@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The screenshot that goes with an error report: the screen as it was when the
 // error escaped, no wider than 1024 content units, saved as a JPEG in the

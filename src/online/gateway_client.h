@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The gateway client: gives the installation an anonymous player id, tells the
 // server the player's country and platform, uploads the push token and asks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The interstitial advertisement rotation: decides when a full-screen
 // advertisement may be shown and which network is asked for it. It keeps its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "online/marquell_settings.h"
 
 namespace online::marquell_settings {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rotation's fixed values: what each advertising network issued to the
 // game, and the sequence used until the configuration server sends another.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Numbers read from server replies and identifiers: an optional sign, digits
 // with at most one decimal point, and an optional exponent. Hexadecimal,

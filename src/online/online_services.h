@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The online services of one launch: error reporting, the push-notification
 // service, the crash-report service and the gateway client, put into the

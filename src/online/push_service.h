@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The push-notification service as the game sees it: the device's token, the
 // registration for remote notifications and the stream of notification events.

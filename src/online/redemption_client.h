@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The request side of promotional codes: a code goes to the maker's server in
 // a signed form post, and the reply says whether the server took it. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Message digests as lowercase hexadecimal text, on nettle.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The paths on the maker's server that the game posts to, each after the
 // server's scheme and host. The server answers on exactly these.

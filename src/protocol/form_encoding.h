@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Form bodies for HTTP posts: every key and every value percent-escaped, pairs
 // joined with "&" in the order given.

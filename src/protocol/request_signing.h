@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The signature the gateway checks on every request that changes a player's
 // records (`enhashdid`): HMAC-MD5 in hexadecimal text of

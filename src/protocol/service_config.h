@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Service settings: the fixed strings that key the integrity hashes, the
 // device identities and request signing, and the servers' addresses. They are

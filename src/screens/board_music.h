@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The music of a board screen: four tracks opened when the screen is built,
 // a random one 100 ms later, then the cycle 1, 2, 3, 4, 1 with a 100 ms pause

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A board in play written down so that it can be built again exactly as it
 // was: its 28 words in their places, which stones are gone, the wrong pairs

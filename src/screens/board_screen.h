@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The board screen every game mode plays on: the layers, the 4 x 7 grid of
 // word stones, the tile looks, taps and their 400 ms / 500 ms follow-ups, the

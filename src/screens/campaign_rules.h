@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The campaign, the scene "game": a level is a chain of boards under one
 // clock for the whole chain and an allowance of wrong pairs that every board

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two duels for two players sharing one device. One scene serves three
 // screens, chosen by the record's `status`: the hand-over screen, a board and

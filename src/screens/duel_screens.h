@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The windows of the duels: the hand-over screen's panel, the window at the
 // end of a turn and the duel result.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A new player's first campaign board points at two words of one category: a
 // soft frame around both stones, a hand on the one to tap next and a line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading a board screen's parameter record. A record comes from the screen
 // before, and also from --params and the automation driver, so it may hold

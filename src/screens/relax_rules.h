@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The relax game, the scene "relax": boards without a clock and without
 // lives, one after another, until a board runs out of pairs. Every pair

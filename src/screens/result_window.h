@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The windows that end a board: the small panel with one or two lines of
 // text, and one or two buttons drawn from the button sheet, over the overlay

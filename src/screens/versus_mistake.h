@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The duel until the first mistake, the scene "versusmistake": each turn goes
 // on board after board until its first wrong pair (or a board without pairs)

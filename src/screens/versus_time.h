@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The duel against the clock, the scene "versustime": each turn has 180
 // seconds of board time, carried from board to board, and wrong pairs cost

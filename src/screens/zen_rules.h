@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The zen game, the scene "zen": the relax game against a short clock. A new
 // game starts with 30 seconds, every pair winds the clock up by 5 and scores

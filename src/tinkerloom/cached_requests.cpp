@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tinkerloom/cached_requests.h"
 
 #include "engine/log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A cache in front of HTTP requests: an answer received within the last `ttl`
 // seconds is handed out again from a local table instead of asking the server.

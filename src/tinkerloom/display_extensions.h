@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The game's own operations on display objects: colours in 0-255 channels or
 // six hexadecimal digits, a uniform scale, named reference points, a drop

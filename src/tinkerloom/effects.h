@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Short self-running effects on top of the engine's tweens. The press effect
 // `push` is what every pop-up button runs: it locks the pressed object, shrinks

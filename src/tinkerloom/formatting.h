@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small value helpers: clock texts, numbers with grouped digits, rounding,
 // bits of a number, a random pick from a list and a deep copy of a record.

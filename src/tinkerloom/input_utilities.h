@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Swipe gestures recognised anywhere on the screen, a scene shown inside a
 // clipped window, and handlers that do nothing for callers that must pass one.

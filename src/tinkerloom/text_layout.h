@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Word-by-word layout of the captions in the pop-up windows: every word is a
 // text object of its own, so that words can be coloured one by one, carry a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a clock reads: the board screens' clock and the best times of the records.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What keeps the screen beneath a window, a question or a veil from being
 // touched while it is up: an object that takes every touch that reaches it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The shadows that make a title read on what lies behind it.
 #include "tinkerloom/display_extensions.h"

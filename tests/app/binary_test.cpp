@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game binary: its options, and the real program run headless through the
 // automation driver.
 #include <sys/wait.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys from the engine to the game: the binding table, the topmost screen or
 // window that gets each action, the keys that work everywhere, and the focus
 // ring's moves.

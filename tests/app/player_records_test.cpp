@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player's records: written only when a result beats them, each value
 // with a hash over its key and value, and a record that does not verify read
 // as none.

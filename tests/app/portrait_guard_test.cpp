@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Held upright, the game asks to be turned and stands still under the
 // message; turned back, it carries on where it was.
 #include "app/portrait_guard.h"

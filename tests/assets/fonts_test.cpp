@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The face names the game asks for resolve, through each folder's faces.txt,
 // to font files that open and carry every letter the game writes with them.
 #include <gtest/gtest.h>

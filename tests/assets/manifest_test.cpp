@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every picture file the game loads must be in the built resource folder, in
 // its format, at its pixel size: the plain file at its size in content units
 // (fractions rounded), the "@2x" file at twice that.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the screens rely on inside the pictures: sprite sheets drawn where
 // their frame tables cut them, stones dark enough under light words, masks
 // that hide what they should, and language pictures that differ.

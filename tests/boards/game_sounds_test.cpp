@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "boards/game_sounds.h"
 
 #include "app/game_sounds.h"

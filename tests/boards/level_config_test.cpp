@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "boards/level_config.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing only where the frame changed: the pictures must match a whole
 // redraw after every kind of change, a frame without change presents
 // nothing, and a small change redraws a small area.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading pictures ahead of the screen that draws them: a few files decode at
 // a time in their order, a frame never waits for a decoding still running, at
 // most one finished file is taken in per frame, and the files stay loaded

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text from the system as UTF-8: a player named "Пётр" has his data folder
 // under a Cyrillic name, and the standard library, SQLite and SDL must all
 // find the same files under it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turned and scaled pictures drawn straight onto a surface: drawn in clipped
 // pieces they match one drawing whole, they stay inside their outline, and
 // they keep their colours.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's window on a real X server. These tests run under xvfb-run
 // (the X11Window.under_xvfb test) and skip anywhere else.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stored text of a recent board (`last_words`, `prev_words`), which a
 // damaged save can hold anything in: the categories it excludes and its entries,
 // which must survive being written back and read again.

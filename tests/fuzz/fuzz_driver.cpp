@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The automation driver's command lines, one per input line, against a small
 // scene: a button that adds a text when tapped, a stage-wide touch that moves
 // it, and a key that clears the scene. Commands that write files (dump PATH,

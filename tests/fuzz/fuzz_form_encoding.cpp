@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Form encoding of whatever a field may hold. Input: keys and values separated
 // by NUL bytes. The body must carry only unreserved characters, escapes, "="
 // and "&", one "=" per field, and decode back to the fields.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Numbers in server replies: the gateway's bare numbers, and the texts numbers
 // are written back as, which must read back as numbers.
 #include <cstddef>

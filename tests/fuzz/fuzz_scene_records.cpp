@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parameter records a board screen starts from. They arrive from the
 // previous screen, and from --params and the automation driver, so any JSON
 // may come: each mode reads what it can and starts from defaults otherwise.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JSON answers of the servers: the error-reporting status and the
 // advertisement sequence, with the period read from its first entry.
 #include <cstddef>

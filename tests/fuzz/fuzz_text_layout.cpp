@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Word-by-word layout of arbitrary UTF-8 (valid or not) measured with the
 // game's own fonts, and the UTF-8 helpers beside it. The first byte picks the
 // block width and alignment; the rest is the text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editable word sources the word-list builder reads. Input: the category
 // register, then word files, each after a line "@@file NAME". Every line is
 // either understood or reported, and the list read is then checked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main menu offers CONTINUE while a board the player quit in the middle
 // is kept, and it leads back to that board's scene with its record.
 #include <gtest/gtest.h>

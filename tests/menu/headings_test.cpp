@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Headings on the sky and window titles carry shadows beneath them, so that
 // they read on a cloud or a stained parchment.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu from the keyboard: Escape closes the topmost window or steps back
 // to the main view, Tab and the arrows move over the buttons and Enter presses
 // them as a touch does, and the level pages turn with keys, the wheel and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu loads ahead the pictures of the views and windows a tap opens:
 // whatever one of them draws once it is open was loaded before the tap, so
 // its first frames decode nothing.

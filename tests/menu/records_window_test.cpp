@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The records window behind the leaderboard button: one line a record, the
 // campaign's five highest cleared levels, the texts of both languages, and
 // long labels that still fit beside their values.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The campaign screen in the real game binary, played through the automation
 // driver: the tiles are found in the dump by their fields and tapped.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A board played from the keyboard: the focus ring over the stones, Enter,
 // H and R, the pause screen and its keys, the pause a lost window focus opens
 // on a timed board, and the feedback that does not rest on colour alone.

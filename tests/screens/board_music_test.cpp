@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The board music: a random first track, then the cycle, and silence once
 // the screen is left.
 #include "screens/board_music.h"

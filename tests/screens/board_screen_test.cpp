@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The board mechanics every mode shares, played on campaign boards: the grid,
 // the looks, taps and their follow-ups, the hint, ending once and leaving.
 #include "screens/board_screen.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The campaign: levels of several boards, the clock across them, the
 // allowance of wrong pairs, the result windows and the stored progress.
 #include "screens/campaign_rules.h"

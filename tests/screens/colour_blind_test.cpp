@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The looks of a stone as a red-green colour-blind player sees them. The real
 // game is photographed through the automation driver in each look (normal,
 // hinted, selected, one of a wrong pair), every picture is passed through the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A board quit in the middle, through the real game binary: a few pairs and
 // a wrong pair, the driver's quit, a new start, CONTINUE in the menu, and the
 // board is back as it was left.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A board quit in the middle is kept and comes back exactly: the words in
 // their places, the stones gone, the clock, the score, the lives and the
 // level chain; it is kept at each move and at the quit, forgotten once it

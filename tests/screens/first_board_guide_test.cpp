@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first campaign board shows a new player one pair, once.
 #include "screens/first_board_guide.h"
 

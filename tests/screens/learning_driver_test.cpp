@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a new player is shown, through the real game binary and its driver:
 // the first board's guide in the dump until a pair is made, and the intro
 // that a second start may skip.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A game in play is never left by accident: Menu and Restart ask first on a
 // board with progress (Enter says yes, Escape no, the board held meanwhile),
 // and a relax or zen game left half-way still counts for the records.

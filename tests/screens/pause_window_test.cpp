@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pause window's own controls: the sound and music switches, stored as
 // the settings window stores them, and How to play over the pause window.
 #include <gtest/gtest.h>

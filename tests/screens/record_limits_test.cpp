@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scores, clocks and board counts at the ends of what a record or the wall
 // clock can hold: one more pair, one more wrong pair or one more board holds
 // them at that end instead of turning them over.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The records in the real game binary, through the automation driver: a zen
 // game that runs out of time sets the longest-game record and marks it, and
 // the menu's leaderboard button then shows it, in both languages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player's records as the board screens write them: at the moment the
 // result window opens, only when beaten, and marked in that window with the
 // records it beat ("New record: longest game!") without moving its other lines.

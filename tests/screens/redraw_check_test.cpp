@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real game played through the automation driver with --check-redraw:
 // every frame is drawn only where it changed, as in a window, and six times a
 // second it is compared with the same frame drawn whole. A scripted session

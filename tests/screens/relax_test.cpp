@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The relax game: points by speed, a point lost per wrong pair, the score
 // carried from board to board, and the points in the game-over window.
 #include "screens/relax_rules.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A resized window lays the screen shown out again at once, through the real
 // binary: the driver's `resize` gives the frame another size, and the menu,
 // a board and a question over it stand where a fresh build for that width

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The duel until the first mistake: the three screens of the scene, the turn
 // that ends 500 ms after its first wrong pair, player 1's boards replayed for
 // player 2 in other places, and the records that link the screens.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The duel against the clock: 180 seconds of board time per turn, carried
 // from board to board, wrong pairs that cost nothing, and screens between
 // boards that never run a clock.

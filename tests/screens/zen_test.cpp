@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The zen game: a 30-second clock that every pair winds up by 5, carried from
 // board to board and standing still between them, and the points at the end.
 #include "screens/zen_rules.h"

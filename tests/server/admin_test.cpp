@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The maker's commands on the server binary's store.
 #include <gtest/gtest.h>
 

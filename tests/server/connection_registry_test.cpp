@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which connection makes room for a new one when the caps are reached: the
 // longest idle, of the same address for the per-address cap; never a busy one.
 #include "server/connection_registry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copies of the server on one PostgreSQL database, as behind a load balancer:
 // they start together without migrating twice, and what one copy is told
 // another knows at once, because no copy keeps anything between requests,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real server and the real game, as a player and the maker meet them: the
 // server binary on a loopback port (SQLite, and PostgreSQL where installed),
 // the game binary headless under the automation driver, pointed at it by the

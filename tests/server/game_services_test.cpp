@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The endpoints as the game meets them: the fields it sends, the replies it
 // reads, and what a wrong signature, an oversized body or a flood gets.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What one client can make a connection cost: headers past their caps, bodies
 // past the limit (declared or chunked), requests trickled a byte at a time,
 // idle connections, and many of them at once, each against the real endpoints

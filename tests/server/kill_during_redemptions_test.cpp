@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server killed with SIGKILL in the middle of a burst of redemptions:
 // after a restart every redemption a player was told about is there, none is
 // counted twice, and the ones cut off can be tried again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server as it is deployed: nginx in front with TLS (a certificate signed
 // by an authority made here), the server behind it with --behind-proxy, and
 // the real game talking HTTPS to nginx, trusting that authority through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the server looks for its service settings, in the build and installed,
 // and what it says, before it touches anything, when they are not there.
 #include "server/settings_location.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server's records on both back ends: the same cases on SQLite and on a
 // throw-away PostgreSQL cluster.
 #include <gtest/gtest.h>

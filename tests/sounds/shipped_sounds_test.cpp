@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks of the sound files the build makes for the game: the MP3s under
 // resources/sounds/ and the WAVs they were encoded from.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finding objects in a display tree by the names the screens give them.
 #include <string>

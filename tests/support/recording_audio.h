@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An audio service that records what it is asked to open, play, stop and
 // rewind. Nothing ends by itself: a test says when a sound finishes.

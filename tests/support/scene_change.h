@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A scene change a screen asked for, as the tests' navigator records it.
 #include <string>

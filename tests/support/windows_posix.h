@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The few POSIX calls the suites make, for the suites built for Windows:
 // setenv and unsetenv through _putenv_s, in the process's own environment;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page and the maker's server on loopback, on two origins: the first
 // start registers the player, and a code made with create-code is redeemed
 // from the page, which only works when the server allows the page's origin.

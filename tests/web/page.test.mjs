@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A desktop page: it loads without an error, the intro runs and hands over
 // to the menu, as the desktop driver sees it.
 import assert from 'node:assert/strict';

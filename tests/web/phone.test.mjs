@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A phone, touch only: sideways it plays the first campaign level by taps
 // where the dump places the stones; upright it asks to be turned; hidden it
 // pauses; the cleared level is still cleared after a reload.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures of the browser build in docs/screens/: the menu and a board
 // on a desktop page and on a phone held sideways, and the phone upright.
 // Run through tests/web/run tests/web/screens.mjs; look at them before

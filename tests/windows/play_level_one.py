@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Plays the real game through the automation driver, as a player would:
 from the intro through the menu to level 1, clears its board pair by pair,
 then starts the game again on the same data folder and checks that the

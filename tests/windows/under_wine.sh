@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows build under Wine; the game as a player named Пётр (the Wine user's
 # name, so his profile folder C:\users\Пётр holds his data):
 #   under_wine.sh BUILD INSTALLER

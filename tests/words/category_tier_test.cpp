@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A category's tier from the register to the board drawing: the word list
 // stores it in words.db, the game's word store copies it, the drawing reads it.
 #include <gtest/gtest.h>

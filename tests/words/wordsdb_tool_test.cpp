@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tool as the build runs it: exit codes, messages and what it leaves on disk.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Rendered sound: interleaved samples in full scale -1 .. 1.
 #include <cstddef>

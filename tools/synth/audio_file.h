@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Sound files through libsndfile: 16-bit WAV out; WAV, MP3 and the other
 // formats libsndfile knows in.

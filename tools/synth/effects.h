@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The effects all instruments share through their sends: a room reverb and a
 // soft echo. Both take a mono send and give back stereo.

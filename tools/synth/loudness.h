@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How loud a sound is, and bringing every sound to the same loudness without
 // letting any sample near full scale.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // synth: renders a sound description to a WAV file at the game's common
 // loudness, and reports the levels.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Plays a score into stereo samples: every note, then the shared effects, then
 // the fades at both edges. The level is left as it comes; see loudness.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a sound description says, once read: instruments, the notes they play
 // and the shared effects. Times are in seconds from the start of the sound.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads a sound description (the text format told in assets/sounds/README.md)
 // into a Score. Any mistake in the text stops the reading with the line number.

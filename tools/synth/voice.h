@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One note of one instrument: oscillators, pitch movement, filter and
 // envelope, added into the mix buses.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How fair the list is to a player who pairs by kind: among the words of one
 // kind of thing (every animal that is not a bird, everything worn, every

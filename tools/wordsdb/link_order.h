@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The order of a word's links in words.db is the order of its categories on a
 // tile, and the pair pop-up names the first category the two words share. So a

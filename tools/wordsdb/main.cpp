@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // wordsdb: builds the game's words.db from the word sources and checks a word list.
 //
 //   wordsdb build [--font FILE] <source folder> <words.db>

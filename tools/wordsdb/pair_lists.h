@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tests of the word list: pairs a player makes, which must share a
 // category ("барабанщик / барабан"), and pairs no player would make, which

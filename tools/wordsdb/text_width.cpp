@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "wordsdb/text_width.h"
 
 #include <SDL_ttf.h>

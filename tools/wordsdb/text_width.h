@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How wide a text is drawn in the game's tile face, in content units.
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "wordsdb/utf8_text.h"
 
 #include "engine/utf8.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The few UTF-8 operations the word list needs; the texts are Russian and English.
 #include <string>

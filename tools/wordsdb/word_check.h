@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The content check of a word list: what a board needs from it in each language,
 // and what would look wrong or break on the screen.

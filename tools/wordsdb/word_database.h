@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // words.db on disk: the three tables the game copies into its word store.
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The word list as the game's words.db holds it: categories, words and the links
 // that put a word into a category. A text or name that is absent in a language is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a player would find unfair but the list itself cannot prove wrong: the
 // check prints these as warnings for the editor to review, and they never stop

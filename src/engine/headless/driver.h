@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The automation driver: a headless game on the manual clock, steered by one
 // command per line and answering each with exactly one line of JSON. Tests and

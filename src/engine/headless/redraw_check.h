@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A renderer for checking that drawing only what changed gives the picture a
 // whole redraw gives: every frame goes to the changed-areas renderer, and

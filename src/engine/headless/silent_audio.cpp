@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/headless/silent_audio.h"
 
 #include <SDL.h>

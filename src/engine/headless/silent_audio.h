@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Sound for headless runs: nothing is heard, but every sound still lasts as
 // long as its file, counted on the engine clock, and reports its end the way

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Asynchronous HTTP requests. Transfers run on one worker thread of the client;
 // every reply is handed to the event loop through the poster given at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The runner in a browser page: each of the browser's animation frames runs
 // one frame of the game, and the page's script reaches the automation driver
 // through functions of the module. Only the browser build has any of this.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The runner that puts the engine together: the event loop and its clock, the
 // drawing, the sound and the native widgets, for a window or for a headless

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every part of the SDL backend draws with: the renderer, the software
 // frame when there is one, the picture and text makers, the frame count that

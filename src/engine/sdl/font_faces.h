@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Font faces by name: fonts/faces.txt maps the names the game asks for
 // ("Neucha", "PTSansCaptionBold", ...) to font files, and open fonts are

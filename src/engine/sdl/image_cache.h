@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pictures by file name, loaded once and kept as textures of one renderer.
 // Names are relative to the resource directory unless they are absolute (a

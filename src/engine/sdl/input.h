@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SDL's events as the engine's: the left mouse button and the first finger
 // down as touches in content units (a finger's own mouse event is dropped), pointer moves, wheel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Upright copies with a tint or opacity, a row at a time (see
 // blendModulatedCopy in transformed_blit.h).
 #include <SDL.h>

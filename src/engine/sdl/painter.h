@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Paints a described frame with SDL's renderer: one damaged rectangle at a
 // time, every item that touches it under its clip, the area cleared to black

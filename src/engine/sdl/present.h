@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Handing frames to the screen. The frame is kept between presents: in a
 // target texture in a window (the back buffer is lost at each present), in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The loops over whole rows are built twice on x86-64, for the baseline and
 // for AVX2 (eight channels of 32 bits to an instruction), and the machine's

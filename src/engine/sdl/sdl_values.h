@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine's values as SDL takes them: rectangles, blend modes, colours as
 // bytes, and the filters an object asks for.

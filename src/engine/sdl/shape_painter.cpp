@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rectangles, rounded rectangles, circles and lines: outlines turned into
 // triangles for SDL, or upright rectangles blended straight into the
 // software frame.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pixel work done on surfaces before they become textures: premultiplying for
 // multiply blending, hue rotation, Gaussian blur and image masks. Every

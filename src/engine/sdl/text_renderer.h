@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Texts set in TTF fonts: line breaking, measuring in content units, and
 // rendering white (the fill colour tints it when drawn) at a pixel size.

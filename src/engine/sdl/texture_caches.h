@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The textures the SDL backend makes beside the pictures' own: texts per
 // string, font, size, wrap and alignment; masked, hue-rotated or blurred looks

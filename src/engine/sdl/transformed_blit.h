@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Drawing a picture turned, scaled or mirrored straight onto a 32-bit
 // surface, blending normally. Each target pixel is worked out from its own

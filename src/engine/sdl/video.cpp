@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SDL backend put together: opening the window (or the off-screen
 // surface), each frame described, painted where it changed and presented,
 // captures, and the picture cache's preloading.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Drawing the display tree with SDL2's renderer: in a resizable window, or
 // headless on an off-screen surface (software renderer, no display needed).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The game's window on SDL: opened once, hidden, with the flags of the renderer
 // that will draw into it (a GL renderer on a window without SDL_WINDOW_OPENGL

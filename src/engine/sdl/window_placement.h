@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the game's window opens and what it remembers of itself between runs,
 // as plain geometry: no display is needed to work it out.

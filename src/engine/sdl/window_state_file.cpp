@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/sdl/window_state_file.h"
 #include "engine/log.h"
 #include "engine/system_text.h"

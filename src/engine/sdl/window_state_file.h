@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The small file in which the window remembers its size, position, maximised
 // and full-screen state between runs. It is not the player's save: losing it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // engine::HttpClient in a browser page: each request goes out through the
 // page's Fetch API and its reply comes back on the event loop, as on the
 // desktop. The reply cap holds while the body streams in (the transfer is

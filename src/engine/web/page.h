@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The page a browser build runs in: its animation frames drive the game, its
 // storage keeps the data folder, and it shows what a closed game leaves.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page's side of the browser build, run before the game starts (a
 // --pre-js of the link). It gives the game:
 //  - its data folder (/persist) kept in the browser's IndexedDB: loaded before

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/support/game_fixture.h"
 
 #include "app/support/stand_in_menu.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A complete install in a temporary folder for start-up, intro and binary
 // tests: resources/ with the shipped service settings and a small words.db,

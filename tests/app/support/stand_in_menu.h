@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A stand-in "menu" scene for the tests that start the whole application
 // without the menu area: the first background style and the game's title,

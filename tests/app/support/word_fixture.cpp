@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/support/word_fixture.h"
 
 #include "app/sqlite_util.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Builds a small words.db (the shipped word list's schema) from a table of
 // categories, words and links, for tests of anything that reads words.

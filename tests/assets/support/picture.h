@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A decoded picture file as 8-bit RGBA, for checking what the build made.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A hand-built application context for the board tests: a manual-clock
 // engine, a settings store in a fresh folder, an in-memory word store filled

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A disk that fills up or breaks on demand, for the tests of what the game
 // does when a write fails: an SQLite file layer that hands everything to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The menu scene on a hand-built context: a manual-clock engine, a temporary
 // settings store, recorded scene changes, advertisement requests, opened

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The maker's servers as the online tests see them: an HTTP server on the
 // loopback interface that records every request and answers each form post

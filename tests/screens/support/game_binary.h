@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real game binary driven headless through the automation driver, on a
 // resource folder of the built pictures, sounds and fonts with a word list of

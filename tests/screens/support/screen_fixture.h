@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A board screen on a hand-built context: a manual-clock engine, a temporary
 // settings store, a word store whose every board holds the same 28 words, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A program started by a test, with its standard input and output on pipes
 // (one line at a time) and its standard error in a file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real game binary, headless under the automation driver, pointed at a
 // server by the same environment lines scripts/serve prints. Replies from the

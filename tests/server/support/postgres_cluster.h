@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A throw-away PostgreSQL cluster for the tests: made with initdb in a
 // temporary folder, listening only on a Unix socket inside it, stopped and

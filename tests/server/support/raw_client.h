@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A client socket on loopback that sends exactly the bytes a test gives it,
 // as slowly or as badly as an attacker would, and reads what comes back.

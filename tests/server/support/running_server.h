@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real brindlewick-server binary, started on a free loopback port with a
 // data folder of the test's, and the admin commands of the same binary.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The server's endpoints on a loopback port of this test program, over a
 // fresh SQLite database, with the game's shipped service settings, and a

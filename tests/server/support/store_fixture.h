@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A store on a fresh database of either back end, for tests that run the same
 // cases on SQLite and on PostgreSQL.

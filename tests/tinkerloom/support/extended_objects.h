@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finds display objects that were made without the game's own constructors:
 // a group, rectangle, circle or picture without its press lock, or a text that

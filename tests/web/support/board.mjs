@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a board from the dump: its stones with their words and categories,
 // the pairs a player makes, and the names the pop-up shows.
 import { readFileSync } from 'node:fs';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser build in headless Chromium, driven as the desktop tests drive
 // the game: the page's driver answers the same JSON as the desktop driver,
 // and taps are real touch events at the page positions the dump gives.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The maker's server on a loopback port, on SQLite in a folder of the test's,
 // started as the server's own end-to-end tests start it, and its admin
 // commands on the same data.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Boards played by made-up players: the board drawing and the pair rules are
 // the game's own, only the player is made up. A player ends on "No more

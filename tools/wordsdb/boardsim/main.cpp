@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // boardsim: the share of boards that end on "No more pairs!" for three
 // players (random valid pairs; every link known, most constrained tile first;
 // each link known with chance 0.9), in each language and for the category
