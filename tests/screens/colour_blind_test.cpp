@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/display.h"
+#include "engine/system_text.h"
 #include "screens/board_screen.h"
 #include "screens/support/game_binary.h"
 
@@ -56,7 +57,7 @@ struct Picture {
 
 Picture load(const fs::path& file) {
   Picture picture;
-  SDL_Surface* raw = IMG_Load(file.c_str());
+  SDL_Surface* raw = IMG_Load(engine::utf8FromPath(file).c_str());
   if (!raw) {
     ADD_FAILURE() << "cannot read " << file << ": " << IMG_GetError();
     return picture;
