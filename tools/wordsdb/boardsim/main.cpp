@@ -127,7 +127,8 @@ void printStrandings(const StrandingCounts& counts, const WordList& list, Lang l
   for (const auto& [category, n] : counts.crossed) involved[category] += n;
   std::cout << "    categories (boards with a tile of it left / a cross pair through it that "
                "stranded a drawn partner):\n";
-  for (const auto& [category, n] : top(involved)) {
+  for (const auto& entry : top(involved)) {
+    const int64_t category = entry.first;
     const auto count = [&](const std::map<int64_t, int>& m) {
       const auto found = m.find(category);
       return found == m.end() ? 0 : found->second;
