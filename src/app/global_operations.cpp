@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/global_operations.h"
 
+#include "engine/engine.h"
+
 namespace app {
 
 namespace {
@@ -33,6 +35,12 @@ void chooseLanguage(AppContext& ctx, std::string_view lang) {
   ctx.services.translation = &localization->init();
   ctx.services.lang = localization->lang();
   if (ctx.services.settings) ctx.services.settings->setSetting(kLanguageSetting, ctx.services.lang);
+  showGameNameInTitle(ctx);
+}
+
+void showGameNameInTitle(AppContext& ctx) {
+  engine::Engine* engine = ctx.services.engine;
+  if (engine && engine->ui) engine->ui->setWindowTitle(ctx.services.text("game_name"));
 }
 
 void sendStatistics(std::string_view /*provider*/, std::string_view /*eventType*/, bool /*isClick*/,

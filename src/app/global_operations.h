@@ -28,6 +28,9 @@ inline constexpr const char* kLanguageSetting = "language";
 // next start speaks it too. The screen shown draws its texts again itself.
 void chooseLanguage(AppContext& ctx, std::string_view lang);
 
+// Names the game in the window's title bar in the language it speaks.
+void showGameNameInTitle(AppContext& ctx);
+
 // A hook for usage statistics; it has no effect.
 void sendStatistics(std::string_view provider, std::string_view eventType, bool isClick = false,
                     std::string_view destination = {});

@@ -106,6 +106,8 @@ void Application::start() {
   ctx_.services.localization = &localization_;
   ctx_.services.translation = &localization_.init();
   ctx_.services.lang = localization_.lang();
+  // The window opened with the device's language; a stored choice may differ.
+  showGameNameInTitle(ctx_);
   tellOfADamagedLog();
 
   mainGroup_ = tinkerloom::newGroup(&engine_.stage());

@@ -124,6 +124,8 @@ class NativeUi {
   virtual bool openUrl(const std::string& url) = 0;
   virtual std::shared_ptr<TextField> newTextField(double x, double y, double w, double h) = 0;
   virtual void setStatusBarHidden(bool /*hidden*/) {}
+  // The name in the window's title bar (the page's title in a browser).
+  virtual void setWindowTitle(const std::string& /*title*/) {}
 };
 
 }  // namespace engine

@@ -131,7 +131,11 @@ TEST_F(StartupTest, ALanguageChosenInTheSettingsWinsOverTheDeviceButNotOverTheCo
     game.game->start();
     EXPECT_EQ(game.ctx().services.lang, c.expected);
     EXPECT_EQ(game.ctx().services.text("menu"), std::string(c.expected) == "ru" ? "Меню" : "Menu");
-    if (c.stored) EXPECT_EQ(game.game->settings().getSetting(app::kLanguageSetting), c.stored);
+    EXPECT_EQ(game.ui.windowTitle(),
+              std::string(c.expected) == "ru" ? "Бриндлвик HD" : "Brindlewick HD");
+    if (c.stored) {
+      EXPECT_EQ(game.game->settings().getSetting(app::kLanguageSetting), c.stored);
+    }
   }
 }
 
@@ -145,6 +149,7 @@ TEST_F(StartupTest, ChoosingALanguageChangesTheSharedTextsAtOnceAndIsStored) {
   EXPECT_EQ(table->at("lang"), "en");
   EXPECT_EQ(table->at("country_lang"), "RU") << "the country stays the device's";
   EXPECT_EQ(game->game->settings().getSetting(app::kLanguageSetting), "en");
+  EXPECT_EQ(game->ui.windowTitle(), "Brindlewick HD") << "the title bar follows";
   game.reset();
   EXPECT_EQ(launch()->ctx().services.lang, "en") << "the next start speaks it too";
 }

@@ -41,6 +41,11 @@ class DeviceInfoTest : public testing::Test {
     sources.hostName = [this] { return hostName; };
   }
 
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+
   void write(const std::string& name, const std::string& content) {
     std::ofstream(dir / name) << content;
   }

@@ -329,6 +329,10 @@ std::shared_ptr<TextField> SdlNativeUi::newTextField(double x, double y, double 
   return fields_->create(fields_, x, y, w, h);
 }
 
+void SdlNativeUi::setWindowTitle(const std::string& title) {
+  if (window_) SDL_SetWindowTitle(window_, title.c_str());
+}
+
 // ---- Without a window
 
 HeadlessNativeUi::HeadlessNativeUi(Engine& engine)

@@ -40,6 +40,7 @@ class SdlNativeUi : public NativeUi {
                  std::function<void(int choice)> onChoice) override;
   bool openUrl(const std::string& url) override;
   std::shared_ptr<TextField> newTextField(double x, double y, double w, double h) override;
+  void setWindowTitle(const std::string& title) override;
 
  private:
   Engine& engine_;
@@ -64,15 +65,18 @@ class HeadlessNativeUi : public NativeUi {
   // Records the address and reports it as opened.
   bool openUrl(const std::string& url) override;
   std::shared_ptr<TextField> newTextField(double x, double y, double w, double h) override;
+  void setWindowTitle(const std::string& title) override { title_ = title; }
 
   const std::vector<Alert>& alerts() const { return alerts_; }
   const std::vector<std::string>& openedUrls() const { return urls_; }
+  const std::string& windowTitle() const { return title_; }
 
  private:
   Engine& engine_;
   std::shared_ptr<TextFieldHost> fields_;
   std::vector<Alert> alerts_;
   std::vector<std::string> urls_;
+  std::string title_;
 };
 
 }  // namespace engine
