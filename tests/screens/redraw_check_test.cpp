@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -147,61 +148,86 @@ class Play {
   DriverSession& s_;
 };
 
-TEST(RedrawCheck, AScriptedSessionDrawsTheSamePixelsAsWholeRedraws) {
-  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  const fs::path dir = fs::temp_directory_path() /
-                       ("redraw-" + std::string(test->name()) + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const fs::path errors = dir / "stderr.txt";
-  {
-    DriverSession session({std::string(BRIND_BINARY_DIR) + "/src/main/brindlewick", "--driver",
-                           "--check-redraw", "--resources", BRIND_RESOURCE_DIR, "--data-dir",
-                           (dir / "data").string(), "--seed", "5", "--epoch", "1700000000"},
-                          errors);
-    Play play(session);
-    play.advance(9000);  // the intro, then the menu with its falling flowers
-    ASSERT_EQ(play.scene(), "menu");
-
-    // The settings window: a sound switch, another background, closed again.
-    EXPECT_TRUE(play.tap("settings"));
-    EXPECT_TRUE(play.tap("sound-switch", 600));
-    EXPECT_TRUE(play.tap("bg-area-7", 600));
-    EXPECT_TRUE(play.tap("close-area"));
-    // The About window and the promotional-code window.
-    EXPECT_TRUE(play.tap("info"));
-    EXPECT_TRUE(play.tap("close-area"));
-    EXPECT_TRUE(play.tap("promo-code"));
-    EXPECT_TRUE(play.tap("promo-close"));
-
-    // Game type, level choice, the loading window, the first board.
-    EXPECT_TRUE(play.tap("start-game"));
-    EXPECT_TRUE(play.tap("game"));
-    EXPECT_TRUE(play.tap("level-1", 4000));
-    ASSERT_EQ(play.scene(), "game");
-
-    EXPECT_TRUE(play.tapTiles(true)) << "a wrong pair";
-    play.advance(800);
-    int pairs = 0;
-    while (play.scene() == "game" && pairs < 40 && play.tapTiles(false)) ++pairs;
-    // A careless pair may strand the last words ("No more pairs!"): either
-    // way the board ends with its window.
-    EXPECT_GE(pairs, 10);
-    play.advance(4000);  // what follows the board: its result or the next board
-    EXPECT_EQ(session.finish(), 0);
+// Each test plays its part of the game from a fresh start to the menu; the
+// game's own summary on stderr tells how many frames were compared and how
+// many differed.
+class RedrawCheck : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           ("redraw-" + std::string(test->name()) + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    session_ = std::make_unique<DriverSession>(
+        std::vector<std::string>{std::string(BRIND_BINARY_DIR) + "/src/main/brindlewick",
+                                 "--driver", "--check-redraw", "--resources", BRIND_RESOURCE_DIR,
+                                 "--data-dir", (dir_ / "data").string(), "--seed", "5", "--epoch",
+                                 "1700000000"},
+        errors());
+    play_ = std::make_unique<Play>(*session_);
+    play_->advance(9000);  // the intro, then the menu with its falling flowers
   }
-  std::ifstream in(errors);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t summary = text.find("redraw check: ");
-  ASSERT_NE(summary, std::string::npos) << text;
-  unsigned long long compared = 0, differed = 0;
-  ASSERT_EQ(std::sscanf(text.c_str() + text.rfind("redraw check: "),
-                        "redraw check: %llu frames compared, %llu differed", &compared, &differed),
-            2)
-      << text;
-  EXPECT_GT(compared, 300u);
-  EXPECT_EQ(differed, 0u) << text;
-  fs::remove_all(dir);
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path errors() const { return dir_ / "stderr.txt"; }
+  Play& play() { return *play_; }
+
+  // Ends the session and checks its summary: at least `frames` compared, none differed.
+  void expectNoFrameDiffered(unsigned long long frames) {
+    EXPECT_EQ(session_->finish(), 0);
+    std::ifstream in(errors());
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t summary = text.rfind("redraw check: ");
+    ASSERT_NE(summary, std::string::npos) << text;
+    unsigned long long compared = 0, differed = 0;
+    ASSERT_EQ(
+        std::sscanf(text.c_str() + summary, "redraw check: %llu frames compared, %llu differed",
+                    &compared, &differed),
+        2)
+        << text;
+    EXPECT_GT(compared, frames);
+    EXPECT_EQ(differed, 0u) << text;
+  }
+
+ private:
+  fs::path dir_;
+  std::unique_ptr<DriverSession> session_;
+  std::unique_ptr<Play> play_;
+};
+
+TEST_F(RedrawCheck, TheMenuAndItsWindowsDrawTheSamePixelsAsWholeRedraws) {
+  ASSERT_EQ(play().scene(), "menu");
+  // The settings window: a sound switch, another background, closed again.
+  EXPECT_TRUE(play().tap("settings"));
+  EXPECT_TRUE(play().tap("sound-switch", 600));
+  EXPECT_TRUE(play().tap("bg-area-7", 600));
+  EXPECT_TRUE(play().tap("close-area"));
+  // The About window and the promotional-code window.
+  EXPECT_TRUE(play().tap("info"));
+  EXPECT_TRUE(play().tap("close-area"));
+  EXPECT_TRUE(play().tap("promo-code"));
+  EXPECT_TRUE(play().tap("promo-close"));
+  expectNoFrameDiffered(100);
+}
+
+TEST_F(RedrawCheck, ALevelChoiceAndAPlayedBoardDrawTheSamePixelsAsWholeRedraws) {
+  ASSERT_EQ(play().scene(), "menu");
+  // Game type, level choice, the loading window, the first board.
+  EXPECT_TRUE(play().tap("start-game"));
+  EXPECT_TRUE(play().tap("game"));
+  EXPECT_TRUE(play().tap("level-1", 4000));
+  ASSERT_EQ(play().scene(), "game");
+
+  EXPECT_TRUE(play().tapTiles(true)) << "a wrong pair";
+  play().advance(800);
+  int pairs = 0;
+  while (play().scene() == "game" && pairs < 40 && play().tapTiles(false)) ++pairs;
+  // A careless pair may strand the last words ("No more pairs!"): either
+  // way the board ends with its window.
+  EXPECT_GE(pairs, 10);
+  play().advance(4000);  // what follows the board: its result or the next board
+  expectNoFrameDiffered(200);
 }
 
 }  // namespace
