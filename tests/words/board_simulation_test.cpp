@@ -175,14 +175,22 @@ TEST(Stranding, TheMostConstrainedPlayerStrandedByAnUnseenLinkCrossedFromTileOne
   EXPECT_GT(stranded, 0);
 }
 
-TEST(CrossLinks, CountsOnlyLinksAcrossDrawnPairs) {
+TEST(CrossLinks, CountsLinksAcrossDrawnPairsAndTheRiskyOnesAmongThem) {
+  // A cross is risky when the two tiles it leaves behind cannot pair: with
+  // tiles 1 and 2 both in category 2, any cross leaves a pair of category 2.
   struct Case {
     std::vector<std::pair<int, int64_t>> extra;
     int links;
+    int risky;
   };
-  for (const auto& c : {Case{{}, 0}, Case{{{1, 2}}, 2}, Case{{{1, 2}, {2, 2}}, 4},
-                        Case{{{1, 1}}, 0}, Case{{{1, 7}, {3, 7}}, 5}}) {
-    EXPECT_EQ(crossLinks(board(c.extra)), c.links) << c.extra.size() << " extra links";
+  for (const auto& c :
+       {Case{{}, 0, 0}, Case{{{1, 2}}, 2, 2}, Case{{{1, 2}, {2, 2}}, 4, 0}, Case{{{1, 1}}, 0, 0},
+        Case{{{1, 7}, {3, 7}}, 5, 5}, Case{{{1, 2}, {4, 1}}, 3, 1}}) {
+    const auto tiles = board(c.extra);
+    EXPECT_EQ(crossLinks(tiles), c.links) << c.extra.size() << " extra links";
+    EXPECT_EQ(countCrosses(tiles, CrossMeasure::links), c.links);
+    EXPECT_EQ(riskyCrosses(tiles), c.risky) << c.extra.size() << " extra links";
+    EXPECT_EQ(countCrosses(tiles, CrossMeasure::riskyCrosses), c.risky);
   }
 }
 

@@ -202,16 +202,43 @@ void countStranding(const Stranding& stranding, const boards::BoardTiles& start,
   for (const auto& link : links) ++counts.crossLinks[link];
 }
 
-int crossLinks(const boards::BoardTiles& tiles) {
-  int links = 0;
+namespace {
+
+// Calls `visit(i, j)` for each link between tiles i < j drawn for different categories.
+template <typename Visit>
+void forEachCrossLink(const boards::BoardTiles& tiles, Visit visit) {
   for (int i = 1; i <= boards::kBoardTiles; ++i) {
     for (int j = i + 1; j <= boards::kBoardTiles; ++j) {
       const auto& first = boards::tileAt(tiles, i);
       const auto& second = boards::tileAt(tiles, j);
-      if (first.correct_cat != second.correct_cat && boards::sharedCategory(first, second)) ++links;
+      if (first.correct_cat != second.correct_cat && boards::sharedCategory(first, second))
+        visit(i, j);
     }
   }
+}
+
+}  // namespace
+
+int crossLinks(const boards::BoardTiles& tiles) {
+  int links = 0;
+  forEachCrossLink(tiles, [&](int, int) { ++links; });
   return links;
+}
+
+int riskyCrosses(const boards::BoardTiles& tiles) {
+  int risky = 0;
+  forEachCrossLink(tiles, [&](int i, int j) {
+    const int first = drawnPartner(tiles, i);
+    const int second = drawnPartner(tiles, j);
+    if (first == 0 || second == 0 ||
+        !boards::sharedCategory(boards::tileAt(tiles, first), boards::tileAt(tiles, second)))
+      ++risky;
+  });
+  return risky;
+}
+
+int countCrosses(const boards::BoardTiles& tiles, CrossMeasure measure) {
+  return measure == CrossMeasure::links ? crossLinks(tiles) : riskyCrosses(tiles);
 }
 
 namespace {
@@ -238,25 +265,28 @@ std::set<int64_t> drawnCategories(const std::vector<boards::BoardEntry>& board) 
 
 SimulationResult simulateBoards(sqlite3* words, const std::string& lang, int boards,
                                 engine::Random& random, int highestTier,
-                                StrandingCounts* strandings, int maxCrossLinks) {
+                                StrandingCounts* strandings, CrossLimit limit) {
   boards::WordLookup lookup(words);
   SimulationResult result;
   std::set<int64_t> older;
   std::set<int64_t> last;
   for (int n = 0; n < boards; ++n) {
     auto board = boards::drawBoard(lookup, older, last, lang, random, highestTier);
+    ++result.draws;
     auto tiles = tilesOf(board);
-    int links = maxCrossLinks == kAnyCrossLinks ? 0 : crossLinks(tiles);
-    for (int redraw = 0; links > maxCrossLinks && redraw < kCrossLinkRedraws; ++redraw) {
+    int links = limit.limits() ? countCrosses(tiles, limit.measure) : 0;
+    for (int redraw = 0; limit.limits() && links > limit.most && redraw < kCrossLinkRedraws;
+         ++redraw) {
       auto again = boards::drawBoard(lookup, older, last, lang, random, highestTier);
+      ++result.draws;
       auto againTiles = tilesOf(again);
-      const int againLinks = crossLinks(againTiles);
+      const int againLinks = countCrosses(againTiles, limit.measure);
       if (againLinks >= links) continue;
       board = std::move(again);
       tiles = std::move(againTiles);
       links = againLinks;
     }
-    if (links > maxCrossLinks) ++result.overCrossLinks;
+    if (limit.limits() && links > limit.most) ++result.overCrossLinks;
     ++result.boards;
     for (const Player player : kPlayers) {
       Stranding stranding;

@@ -101,6 +101,7 @@ void countStranding(const Stranding& stranding, const boards::BoardTiles& start,
 struct SimulationResult {
   int boards = 0;
   int overCrossLinks = 0;  // boards kept with more cross links than asked, none fewer found
+  int draws = 0;           // boards drawn, the redrawn ones included
   std::vector<int> stranded = std::vector<int>(std::size(kPlayers));  // by player
   double strandedShare(Player player) const {
     return boards ? double(stranded[static_cast<size_t>(player)]) / boards : 0;
@@ -113,18 +114,33 @@ struct SimulationResult {
 // and plays each board with every player. The strandings of the player who
 // sees most links are added to `strandings` when given.
 //
-// `maxCrossLinks` is an experiment, not the game's draw: a board with more
-// cross links than that is drawn again, up to kCrossLinkRedraws times (the
-// one with the fewest is played), to show what a draw rule limiting them
-// would give.
-inline constexpr int kAnyCrossLinks = -1;
+// `limit` is an experiment, not the game's draw: a board with more cross
+// links (or risky crosses) than it allows is drawn again, up to
+// kCrossLinkRedraws times (the one with the fewest is played), to show what a
+// draw rule limiting them would give.
+enum class CrossMeasure {
+  links,         // every link between two tiles drawn for different categories
+  riskyCrosses,  // only those whose drawn partners share no category
+};
+struct CrossLimit {
+  CrossMeasure measure = CrossMeasure::links;
+  int most = -1;  // below 0: no limit, the game's draw
+  bool limits() const { return most >= 0; }
+};
 inline constexpr int kCrossLinkRedraws = 200;
 SimulationResult simulateBoards(sqlite3* words, const std::string& lang, int boards,
                                 engine::Random& random, int highestTier,
-                                StrandingCounts* strandings = nullptr,
-                                int maxCrossLinks = kAnyCrossLinks);
+                                StrandingCounts* strandings = nullptr, CrossLimit limit = {});
 
 // The links between two tiles drawn for different categories that share one.
 int crossLinks(const boards::BoardTiles& tiles);
+
+// The cross links whose two drawn partners share no category: pairing across
+// one leaves two tiles that cannot take each other, where any other cross
+// leaves two that still pair.
+int riskyCrosses(const boards::BoardTiles& tiles);
+
+// crossLinks or riskyCrosses, as `measure` says.
+int countCrosses(const boards::BoardTiles& tiles, CrossMeasure measure);
 
 }  // namespace wordsdb

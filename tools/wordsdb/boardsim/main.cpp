@@ -4,8 +4,8 @@
 // each link known with chance 0.9), in each language and for the category
 // tiers the campaign's stages draw from.
 //
-//   boardsim [--boards N] [--seed S] [--strandings] [--max-cross-links K]
-//            <source folder | words.db>
+//   boardsim [--boards N] [--seed S] [--strandings]
+//            [--max-cross-links K | --max-risky-crosses K] <source folder | words.db>
 //
 // --strandings adds, for each language over all its stages, the categories
 // and cross links most often found on the boards the 0.9 player is left
@@ -13,6 +13,8 @@
 // across two drawn pairs (word / word, the category they share).
 // --max-cross-links K is an experiment on the draw, which the game does not
 // do: a board with more than K links across its drawn pairs is drawn again.
+// --max-risky-crosses K is the same experiment counting only the risky
+// crosses, those whose two drawn partners would not pair with each other.
 //
 // A source folder is built in memory first, links ordered as the build stores them.
 #include <sqlite3.h>
@@ -44,7 +46,7 @@ struct Options {
   int boards = 10000;
   uint64_t seed = 1;
   bool strandings = false;
-  int maxCrossLinks = kAnyCrossLinks;
+  CrossLimit limit;
   fs::path list;
 };
 
@@ -64,9 +66,12 @@ std::optional<Options> parseArguments(int argc, char** argv) {
       if (!readNumber(argv[++i], options.boards) || options.boards < 1) return std::nullopt;
     } else if (arg == "--seed" && i + 1 < argc) {
       if (!readNumber(argv[++i], options.seed)) return std::nullopt;
-    } else if (arg == "--max-cross-links" && i + 1 < argc) {
-      if (!readNumber(argv[++i], options.maxCrossLinks) || options.maxCrossLinks < 0)
+    } else if ((arg == "--max-cross-links" || arg == "--max-risky-crosses") && i + 1 < argc) {
+      if (options.limit.limits() || !readNumber(argv[++i], options.limit.most) ||
+          options.limit.most < 0)
         return std::nullopt;
+      options.limit.measure =
+          arg == "--max-cross-links" ? CrossMeasure::links : CrossMeasure::riskyCrosses;
     } else if (arg == "--strandings") {
       options.strandings = true;
     } else if (!haveList && !arg.starts_with("--")) {
@@ -153,8 +158,8 @@ struct Closer {
 int main(int argc, char** argv) {
   const auto options = parseArguments(argc, argv);
   if (!options) {
-    std::cerr << "usage: boardsim [--boards N] [--seed S] [--strandings] [--max-cross-links K] "
-                 "<source folder | words.db>\n";
+    std::cerr << "usage: boardsim [--boards N] [--seed S] [--strandings] "
+                 "[--max-cross-links K | --max-risky-crosses K] <source folder | words.db>\n";
     return 2;
   }
   try {
@@ -170,9 +175,11 @@ int main(int argc, char** argv) {
     writeWordTables(store.get(), *list);
     std::cout << "Boards ending on \"No more pairs!\", " << options->boards
               << " boards each, random seed " << options->seed;
-    if (options->maxCrossLinks != kAnyCrossLinks)
-      std::cout << ", EXPERIMENT: boards with more than " << options->maxCrossLinks
-                << " cross links drawn again";
+    if (options->limit.limits())
+      std::cout << ", EXPERIMENT: boards with more than " << options->limit.most
+                << (options->limit.measure == CrossMeasure::links ? " cross links"
+                                                                  : " risky crosses")
+                << " drawn again";
     std::cout << ":\n";
     std::vector<std::pair<Lang, StrandingCounts>> strandings;
     for (const Lang language : kLanguages) {
@@ -180,12 +187,13 @@ int main(int argc, char** argv) {
       StrandingCounts counts;
       for (const auto& [tier, stage] : kStages) {
         engine::Random random(options->seed);
-        const auto result =
-            simulateBoards(store.get(), lang, options->boards, random, tier,
-                           options->strandings ? &counts : nullptr, options->maxCrossLinks);
+        const auto result = simulateBoards(store.get(), lang, options->boards, random, tier,
+                                           options->strandings ? &counts : nullptr, options->limit);
         std::cout << "  [" << lang << "] " << stage;
-        if (options->maxCrossLinks != kAnyCrossLinks)
-          std::cout << " (" << result.overCrossLinks << " boards kept over the limit)";
+        if (options->limit.limits())
+          std::cout << " (" << std::fixed << std::setprecision(1)
+                    << double(result.draws) / result.boards << " draws a board, "
+                    << result.overCrossLinks << " boards kept over the limit)";
         std::cout << '\n';
         for (const Player player : kPlayers) {
           std::cout << "      " << std::left << std::setw(58) << describe(player) << std::right
