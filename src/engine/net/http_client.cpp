@@ -5,14 +5,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
+
+#include "engine/net/http_requests.h"
 
 namespace engine {
 namespace {
@@ -33,38 +32,6 @@ const std::string& trustedCertificates() {
     return std::string(value ? value : "");
   }();
   return file;
-}
-
-std::string upperCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
-
-bool sameHeaderName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-bool hasHeader(const HttpHeaders& headers, std::string_view name) {
-  return std::any_of(headers.begin(), headers.end(),
-                     [&](const auto& h) { return sameHeaderName(h.first, name); });
-}
-
-// A line break inside a header would let a value smuggle in headers of its own.
-bool headerIsSafe(const std::pair<std::string, std::string>& header) {
-  auto clean = [](const std::string& s) { return s.find_first_of("\r\n") == std::string::npos; };
-  return !header.first.empty() && header.first.find(':') == std::string::npos &&
-         clean(header.first) && clean(header.second);
-}
-
-bool readWholeFile(const std::filesystem::path& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
 }
 
 struct Job {
@@ -224,17 +191,17 @@ struct HttpClient::Worker {
   // Sets up the easy handle; returns why the request cannot go out, or "".
   static std::string prepare(Job& job, Transfer& t) {
     HttpRequestParams& p = job.params;
-    if (!p.bodyFile.empty() && !readWholeFile(p.bodyFile, t.body))
+    if (!p.bodyFile.empty() && !http::readWholeFile(p.bodyFile, t.body))
       return "cannot read " + p.bodyFile.string();
     if (p.bodyFile.empty()) t.body = std::move(p.body);
     for (const auto& header : p.headers) {
-      if (!headerIsSafe(header)) return "malformed header";
+      if (!http::headerIsSafe(header)) return "malformed header";
       // "Name;" is curl's way of sending a header with an empty value.
       std::string line = header.first + (header.second.empty() ? ";" : ": " + header.second);
       t.headers = curl_slist_append(t.headers, line.c_str());
     }
     // Without this curl waits for "100 Continue" before sending larger bodies.
-    if (!hasHeader(p.headers, "Expect")) t.headers = curl_slist_append(t.headers, "Expect:");
+    if (!http::hasHeader(p.headers, "Expect")) t.headers = curl_slist_append(t.headers, "Expect:");
     if (!t.headers) return "out of memory";
 
     t.easy = curl_easy_init();
@@ -263,7 +230,7 @@ struct HttpClient::Worker {
     if (!trustedCertificates().empty()) {
       curl_easy_setopt(e, CURLOPT_CAINFO, trustedCertificates().c_str());
     }
-    setMethod(e, job.method.empty() ? "GET" : upperCase(job.method), t.body, !p.bodyFile.empty());
+    setMethod(e, http::requestMethod(job.method), t.body, !p.bodyFile.empty());
     return {};
   }
 
@@ -350,25 +317,6 @@ HttpRequestId HttpClient::request(std::string url, std::string method, HttpReque
   listeners_->byId.emplace(id, std::move(listener));
   worker_->submit(Job{id, std::move(url), std::move(method), std::move(params)});
   return id;
-}
-
-HttpRequestId HttpClient::postForm(std::string url, HttpHeaders headers,
-                                   const protocol::FormFields& fields, HttpListener listener) {
-  HttpRequestParams params;
-  params.headers = std::move(headers);
-  params.body = protocol::formEncode(fields);
-  return request(std::move(url), "POST", std::move(params), std::move(listener));
-}
-
-HttpRequestId HttpClient::uploadFile(std::string url, HttpHeaders headers,
-                                     std::filesystem::path file, std::string contentType,
-                                     HttpListener listener) {
-  HttpRequestParams params;
-  if (!contentType.empty() && !hasHeader(headers, "Content-Type"))
-    headers.emplace_back("Content-Type", std::move(contentType));
-  params.headers = std::move(headers);
-  params.bodyFile = std::move(file);
-  return request(std::move(url), "POST", std::move(params), std::move(listener));
 }
 
 void HttpClient::cancel(HttpRequestId id) {

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string_view>
@@ -21,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/net/http_client.h"
+#include "engine/net/http_requests.h"
 
 namespace engine {
 namespace {
@@ -81,34 +81,6 @@ bool browserKeepsHeader(std::string_view name) {
   if (lower.starts_with("proxy-") || lower.starts_with("sec-")) return true;
   return std::any_of(std::begin(kept), std::end(kept),
                      [&](const char* header) { return lower == header; });
-}
-
-bool sameHeaderName(std::string_view a, std::string_view b) {
-  return lowerCase(a) == lowerCase(b);
-}
-
-bool hasHeader(const HttpHeaders& headers, std::string_view name) {
-  return std::any_of(headers.begin(), headers.end(),
-                     [&](const auto& h) { return sameHeaderName(h.first, name); });
-}
-
-bool headerIsSafe(const std::pair<std::string, std::string>& header) {
-  auto clean = [](const std::string& s) { return s.find_first_of("\r\n") == std::string::npos; };
-  return !header.first.empty() && header.first.find(':') == std::string::npos &&
-         clean(header.first) && clean(header.second);
-}
-
-bool readWholeFile(const std::filesystem::path& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-std::string upperCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
 }
 
 int nextTransferId() {
@@ -188,18 +160,18 @@ HttpRequestId HttpClient::request(std::string url, std::string method, HttpReque
 
   std::string body;
   if (!params.bodyFile.empty()) {
-    if (!readWholeFile(params.bodyFile, body))
+    if (!http::readWholeFile(params.bodyFile, body))
       return fail("cannot read " + params.bodyFile.string());
   } else {
     body = std::move(params.body);
   }
   nlohmann::json headers = nlohmann::json::array();
   for (const auto& header : params.headers) {
-    if (!headerIsSafe(header)) return fail("malformed header");
+    if (!http::headerIsSafe(header)) return fail("malformed header");
     if (browserKeepsHeader(header.first)) continue;
     headers.push_back({header.first, header.second});
   }
-  method = method.empty() ? "GET" : upperCase(std::move(method));
+  method = http::requestMethod(std::move(method));
   const bool sendsBody = method != "GET" && method != "HEAD";
 
   const int transfer = nextTransferId();
@@ -225,25 +197,6 @@ HttpRequestId HttpClient::request(std::string url, std::string method, HttpReque
                     static_cast<int>(timeout.count()), params.followRedirects ? 1 : 0,
                     static_cast<double>(replyLimit_));
   return id;
-}
-
-HttpRequestId HttpClient::postForm(std::string url, HttpHeaders headers,
-                                   const protocol::FormFields& fields, HttpListener listener) {
-  HttpRequestParams params;
-  params.headers = std::move(headers);
-  params.body = protocol::formEncode(fields);
-  return request(std::move(url), "POST", std::move(params), std::move(listener));
-}
-
-HttpRequestId HttpClient::uploadFile(std::string url, HttpHeaders headers,
-                                     std::filesystem::path file, std::string contentType,
-                                     HttpListener listener) {
-  HttpRequestParams params;
-  if (!contentType.empty() && !hasHeader(headers, "Content-Type"))
-    headers.emplace_back("Content-Type", std::move(contentType));
-  params.headers = std::move(headers);
-  params.bodyFile = std::move(file);
-  return request(std::move(url), "POST", std::move(params), std::move(listener));
 }
 
 void HttpClient::cancel(HttpRequestId id) {
