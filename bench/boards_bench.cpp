@@ -22,10 +22,10 @@
 #include "app/app_context.h"
 #include "app/settings_store.h"
 #include "app/sqlite_util.h"
+#include "app/word_lookup.h"
 #include "app/word_store.h"
 #include "boards/board_generator.h"
 #include "boards/board_history.h"
-#include "boards/word_lookup.h"
 #include "engine/engine.h"
 
 namespace {
@@ -148,9 +148,11 @@ struct Bench {
     ctx.services.engine = &engine;
     ctx.services.settings = &settings;
     ctx.services.db_words = words.db_words();
+    ctx.services.wordLookup = &wordLookup;
   }
   engine::Engine engine{engine::Engine::ClockMode::Manual};
   app::WordStore words;
+  app::CurrentWordLookup wordLookup{words.db_words()};
   app::SettingsStore settings;
   app::AppContext ctx;
 };
@@ -174,13 +176,13 @@ Step generateWordsStep(std::string lang) {
 
 Step drawOnlyStep(std::string lang) {
   return [lang](Bench* bench) {
-    auto& lookup = boards::wordLookupFor(bench->words.db_words());
+    auto& lookup = bench->wordLookup.get();
     benchmark::DoNotOptimize(boards::drawBoard(lookup, {}, {}, lang, bench->engine.random()));
   };
 }
 
 void lookupBuildStep(Bench* bench) {
-  boards::WordLookup lookup(bench->words.db_words());
+  app::WordLookup lookup(bench->words.db_words());
   benchmark::DoNotOptimize(lookup.linkCount());
 }
 
@@ -227,8 +229,8 @@ void historyRead(benchmark::State& state, Bench* bench) {
 
 // Carriers, the shuffle and reading the play order back.
 void carriers(benchmark::State& state, Bench* bench) {
-  const auto drawn = boards::drawBoard(boards::wordLookupFor(bench->words.db_words()), {}, {}, "ru",
-                                       bench->engine.random());
+  const auto drawn =
+      boards::drawBoard(bench->wordLookup.get(), {}, {}, "ru", bench->engine.random());
   for (auto _ : state) {
     auto group = engine::newGroup();
     boards::shuffleBoard(*group, boards::addCarriers(*group, drawn, "Neucha"),

@@ -24,6 +24,7 @@ namespace app {
 
 class KeyRouter;
 class GameSounds;
+class CurrentWordLookup;
 
 // The font families the screens write with.
 struct Fonts {
@@ -50,6 +51,8 @@ struct Services {
   engine::Engine* engine = nullptr;
   SettingsStore* settings = nullptr;  // settings->db_storage() is `db_storage`
   sqlite3* db_words = nullptr;        // the in-memory word store
+  // What board drawing asks of db_words, owned by the application.
+  CurrentWordLookup* wordLookup = nullptr;
   const IntegrityHash* hashes = nullptr;
 
   int64_t userID = 0;

@@ -194,6 +194,8 @@ void Application::openStores() {
   words_.emplace();
   ctx_.services.settings = &*settings_;
   ctx_.services.db_words = words_->db_words();
+  wordLookup_.emplace(words_->db_words());
+  ctx_.services.wordLookup = &*wordLookup_;
 }
 
 void Application::loadSceneManager() {

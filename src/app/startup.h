@@ -21,6 +21,7 @@
 #include "app/scene_manager.h"
 #include "app/settings_store.h"
 #include "app/sqlite_util.h"
+#include "app/word_lookup.h"
 #include "app/word_store.h"
 #include "engine/device_info.h"
 #include "engine/engine.h"
@@ -134,6 +135,7 @@ class Application {
   sqlite::Connection wordsDb_;  // words.db, read-only, open for the whole process
   std::optional<SettingsStore> settings_;
   std::optional<WordStore> words_;
+  std::optional<CurrentWordLookup> wordLookup_;
   std::optional<IntegrityHash> hashes_;
   std::unique_ptr<SceneManager> scenes_;
   std::unique_ptr<KeyRouter> keys_;

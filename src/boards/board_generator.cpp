@@ -2,6 +2,7 @@
 #include "boards/board_generator.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "boards/board_history.h"
 #include "tinkerloom/display_extensions.h"
@@ -50,15 +51,16 @@ std::vector<BoardEntry> boardFromJson(const nlohmann::json& board) {
   return entries;
 }
 
-std::vector<BoardEntry> drawPairs(WordLookup& lookup, std::set<int64_t> excluded,
+std::vector<BoardEntry> drawPairs(app::WordLookup& lookup, std::set<int64_t> excluded,
                                   const std::string& lang, engine::Random& random, int attempts) {
   excluded.insert(0);
   std::set<int64_t> drawnWords{0};
   std::vector<BoardEntry> entries;
   for (int attempt = 0; attempt < attempts && entries.size() < kBoardWords; ++attempt) {
     const int64_t category = lookup.randomLinkCategory(excluded, random);
-    std::vector<UsableWord> usable = lookup.usableWords(category, lang);
-    std::erase_if(usable, [&](const UsableWord& word) { return drawnWords.contains(word.id); });
+    std::vector<app::UsableWord> usable = lookup.usableWords(category, lang);
+    std::erase_if(usable,
+                  [&](const app::UsableWord& word) { return drawnWords.contains(word.id); });
     // A category short of words is passed over; it may come up again.
     if (usable.size() < 2) continue;
     const auto last = static_cast<int64_t>(usable.size()) - 1;
@@ -66,7 +68,7 @@ std::vector<BoardEntry> drawPairs(WordLookup& lookup, std::set<int64_t> excluded
     int64_t second = random.between(0, last - 1);
     if (second >= first) ++second;
     for (const int64_t pick : {first, second}) {
-      const UsableWord& word = usable[static_cast<size_t>(pick)];
+      const app::UsableWord& word = usable[static_cast<size_t>(pick)];
       entries.push_back({word.text, lookup.categoriesOf(word.id), category,
                          static_cast<int>(entries.size()) + 1});
       drawnWords.insert(word.id);
@@ -82,7 +84,7 @@ int highestTierForLevel(int level) {
   return kAllTiers;
 }
 
-std::vector<BoardEntry> drawBoard(WordLookup& lookup, const std::set<int64_t>& olderCategories,
+std::vector<BoardEntry> drawBoard(app::WordLookup& lookup, const std::set<int64_t>& olderCategories,
                                   const std::set<int64_t>& lastCategories, const std::string& lang,
                                   engine::Random& random, int highestTier) {
   const std::set<int64_t> aboveTier = lookup.categoriesAboveTier(highestTier);
@@ -147,16 +149,21 @@ std::vector<BoardEntry> generateWords(app::AppContext& ctx, engine::Group& conta
   engine::Random& random = ctx.services.engine->random();
   std::vector<BoardEntry> drawn;
   advanceBoardHistory(*ctx.services.settings, [&](const BoardHistory& history) {
-    drawn = drawBoard(wordLookupFor(ctx.services.db_words), history.older, history.last,
-                      ctx.services.lang, random, highestTier);
+    drawn = drawBoard(wordLookup(ctx), history.older, history.last, ctx.services.lang, random,
+                      highestTier);
     return boardToJson(drawn).dump();
   });
   shuffleBoard(container, addCarriers(container, drawn, ctx.layout.fonts.neucha), pickFrom(random));
   return readCarriers(container);
 }
 
+app::WordLookup& wordLookup(const app::AppContext& ctx) {
+  if (!ctx.services.wordLookup) throw std::logic_error("no word lookup in the context");
+  return ctx.services.wordLookup->get();
+}
+
 const std::map<int64_t, std::string>& categoryNames(const app::AppContext& ctx) {
-  return wordLookupFor(ctx.services.db_words).categoryNames(ctx.services.lang);
+  return wordLookup(ctx).categoryNames(ctx.services.lang);
 }
 
 }  // namespace boards

@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app_context.h"
-#include "boards/word_lookup.h"
+#include "app/word_lookup.h"
 #include "engine/display.h"
 #include "engine/engine.h"
 
@@ -52,7 +52,7 @@ std::vector<BoardEntry> boardFromJson(const nlohmann::json& board);
 
 // Up to `attempts` attempts to draw pairs while fewer than 28 words are drawn,
 // never from a category in `excluded` (category 0 never). May come back short.
-std::vector<BoardEntry> drawPairs(WordLookup& lookup, std::set<int64_t> excluded,
+std::vector<BoardEntry> drawPairs(app::WordLookup& lookup, std::set<int64_t> excluded,
                                   const std::string& lang, engine::Random& random,
                                   int attempts = kDrawAttempts);
 
@@ -61,7 +61,7 @@ std::vector<BoardEntry> drawPairs(WordLookup& lookup, std::set<int64_t> excluded
 // with the history relaxed: first the older board's categories are allowed
 // again, then the last board's as well, and only then the higher tiers.
 // Throws BoardGenerationError when even that gives fewer than 28 words.
-std::vector<BoardEntry> drawBoard(WordLookup& lookup, const std::set<int64_t>& olderCategories,
+std::vector<BoardEntry> drawBoard(app::WordLookup& lookup, const std::set<int64_t>& olderCategories,
                                   const std::set<int64_t>& lastCategories, const std::string& lang,
                                   engine::Random& random, int highestTier = kAllTiers);
 
@@ -94,6 +94,9 @@ std::vector<BoardEntry> generateWords(app::AppContext& ctx, engine::Group& conta
 
 // Category id -> name in the player's language (categories whose name there is
 // not NULL), read once.
+// The application's lookup of its word store, as the store is now.
+app::WordLookup& wordLookup(const app::AppContext& ctx);
+
 const std::map<int64_t, std::string>& categoryNames(const app::AppContext& ctx);
 
 }  // namespace boards

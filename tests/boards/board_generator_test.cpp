@@ -201,7 +201,7 @@ TEST(BoardWords, AWordOfSeveralCategoriesCarriesThemAllAndStandsOnceOnly) {
 
   for (uint64_t seed = 1; seed <= 30; ++seed) {
     board.engine.random().seed(seed);
-    auto& lookup = boards::wordLookupFor(board.words());
+    auto& lookup = boards::wordLookup(board.ctx);
     const auto entries = boards::drawPairs(lookup, {}, "en", board.engine.random());
     expectWellFormed(entries);
     const auto shared = std::ranges::find(entries, std::string("shared"), &BoardEntry::word);
@@ -265,7 +265,7 @@ TEST(BoardCategoryChoice, ACategorysChanceFollowsItsLinksAmongTheQualifyingOnes)
   constexpr int kDraws = 6000;
   for (const auto& c : cases) {
     BoardContext board(weightedLinks(c.heavy));
-    auto& lookup = boards::wordLookupFor(board.words());
+    auto& lookup = boards::wordLookup(board.ctx);
     std::map<int64_t, int> counts;
     for (int i = 0; i < kDraws; ++i) {
       ++counts[lookup.randomLinkCategory(c.excluded, board.engine.random())];
@@ -304,8 +304,8 @@ TEST_P(BoardLanguage, OnlyWordsWithATextInThePlayersLanguageAreDrawn) {
   bool shortCategoryShown = false;
   for (uint64_t seed = 1; seed <= 8; ++seed) {
     board.engine.random().seed(seed);
-    const auto entries = boards::drawPairs(boards::wordLookupFor(board.words()), {},
-                                           GetParam().lang, board.engine.random());
+    const auto entries = boards::drawPairs(boards::wordLookup(board.ctx), {}, GetParam().lang,
+                                           board.engine.random());
     expectWellFormed(entries);
     // Russian words here start with a Cyrillic letter, English ones with ASCII.
     const bool russian = std::string(GetParam().lang) == "ru";
@@ -465,7 +465,7 @@ TEST(BoardWordLookup, UntidyRowsGiveEachWordOnceWithItsLeastText) {
   rows.words = {{10, "б", "b"}, {10, "а", std::nullopt}, {10, "", "a"}, {11, std::nullopt, "c"}};
   rows.links = {{11, 1}, {10, 1}, {10, 1}, {99, 1}, {10, 0}};
   BoardContext board(rows);
-  auto& lookup = boards::wordLookupFor(board.words());
+  auto& lookup = boards::wordLookup(board.ctx);
 
   struct Case {
     const char* lang;
@@ -485,11 +485,11 @@ TEST(BoardWordLookup, UntidyRowsGiveEachWordOnceWithItsLeastText) {
 
 TEST(BoardWordLookup, AWriteToTheStoreIsSeenByTheNextBoard) {
   BoardContext board(WordRows::numbered(2, 2));
-  EXPECT_EQ(boards::wordLookupFor(board.words()).usableWords(2, "en").size(), 2u);
+  EXPECT_EQ(boards::wordLookup(board.ctx).usableWords(2, "en").size(), 2u);
   app::sqlite::exec(board.words(),
                     "INSERT INTO words (id, word_ru, word_en) VALUES (500, 'н', 'new');"
                     "INSERT INTO word_links (id, word, category) VALUES (500, 500, 2)");
-  auto& lookup = boards::wordLookupFor(board.words());
+  auto& lookup = boards::wordLookup(board.ctx);
   EXPECT_EQ(lookup.usableWords(2, "en").size(), 3u);
   EXPECT_EQ(lookup.categoriesOf(500), std::vector<int64_t>{2});
 }

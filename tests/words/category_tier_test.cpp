@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "app/sqlite_util.h"
+#include "app/word_lookup.h"
 #include "app/word_store.h"
-#include "boards/word_lookup.h"
 #include "words/support/temp_folder.h"
 #include "wordsdb/word_database.h"
 #include "wordsdb/word_source.h"
@@ -39,7 +39,7 @@ TEST(CategoryTiers, TravelFromTheRegisterToTheBoardDrawing) {
   wordsdb::writeWordDatabase(sources.list, folder.path() / "words.db");
   app::WordStore store;
   store.fillFrom(folder.path() / "words.db");
-  const boards::WordLookup lookup(store.db_words());
+  const app::WordLookup lookup(store.db_words());
   EXPECT_EQ(lookup.categoriesAboveTier(1), (std::set<int64_t>{15, 16}));
   EXPECT_EQ(lookup.categoriesAboveTier(2), (std::set<int64_t>{16}));
   EXPECT_TRUE(lookup.categoriesAboveTier(3).empty());
@@ -59,7 +59,7 @@ TEST(CategoryTiers, AListWithoutTiersIsEverydayThroughout) {
   EXPECT_EQ(wordsdb::readWordDatabase(db).categories.back().tier, 1);
   app::WordStore store;
   store.fillFrom(db);
-  EXPECT_TRUE(boards::WordLookup(store.db_words()).categoriesAboveTier(1).empty());
+  EXPECT_TRUE(app::WordLookup(store.db_words()).categoriesAboveTier(1).empty());
 }
 
 }  // namespace

@@ -99,6 +99,7 @@ BoardContext::BoardContext(const WordRows& rows, const std::string& lang) {
   ctx.services.engine = &engine;
   ctx.services.settings = &*settings_;
   ctx.services.db_words = words_.db_words();
+  ctx.services.wordLookup = &wordLookup_;
   ctx.services.hashes = &*hashes_;
   ctx.layout.width = engine.content().width;
   ctx.layout.height = engine.content().height;

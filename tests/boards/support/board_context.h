@@ -17,6 +17,7 @@
 #include "app/key_router.h"
 #include "app/l10n.h"
 #include "app/settings_store.h"
+#include "app/word_lookup.h"
 #include "app/word_store.h"
 #include "engine/engine.h"
 #include "support/temp_dir.h"
@@ -66,6 +67,7 @@ class BoardContext {
   brind_test::TempDir dir_;
   std::optional<app::SettingsStore> settings_;
   app::WordStore words_;
+  app::CurrentWordLookup wordLookup_{words_.db_words()};
   std::optional<app::IntegrityHash> hashes_;
   app::l10n::Localization localization_;
 };

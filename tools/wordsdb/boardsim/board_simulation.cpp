@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/word_lookup.h"
 #include "boards/board_generator.h"
 #include "boards/pair_rules.h"
-#include "boards/word_lookup.h"
 
 namespace wordsdb {
 
@@ -266,7 +266,7 @@ std::set<int64_t> drawnCategories(const std::vector<boards::BoardEntry>& board) 
 SimulationResult simulateBoards(sqlite3* words, const std::string& lang, int boards,
                                 engine::Random& random, int highestTier,
                                 StrandingCounts* strandings, CrossLimit limit) {
-  boards::WordLookup lookup(words);
+  app::WordLookup lookup(words);
   SimulationResult result;
   std::set<int64_t> older;
   std::set<int64_t> last;

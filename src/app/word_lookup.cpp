@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "boards/word_lookup.h"
+#include "app/word_lookup.h"
 
 #include <algorithm>
-#include <memory>
 
-namespace boards {
+namespace app {
 namespace {
 
 // Rejection draws before the exact (scanning) draw takes over; only a board
@@ -15,7 +14,7 @@ const char* languageCode(const std::string& lang) {
   return lang == "ru" ? "ru" : "en";
 }
 
-bool isWhole(const app::sqlite::Statement& row, int column) {
+bool isWhole(const sqlite::Statement& row, int column) {
   return row.columnType(column) == SQLITE_INTEGER;
 }
 
@@ -32,9 +31,9 @@ WordLookup::WordLookup(sqlite3* words) : db_(words), holdsConnection_(words, "SE
 // Links per category with running totals turn a random link number into its
 // category with one binary search. Linked words without a text still count.
 void WordLookup::readLinkWeights() {
-  app::sqlite::Statement select(db_,
-                                "SELECT category, count(*) FROM main.word_links "
-                                "WHERE category <> 0 GROUP BY category ORDER BY category");
+  sqlite::Statement select(db_,
+                           "SELECT category, count(*) FROM main.word_links "
+                           "WHERE category <> 0 GROUP BY category ORDER BY category");
   while (select.step()) {
     totalLinks_ += select.columnInt(1);
     weights_.push_back({select.columnInt(0), select.columnInt(1), totalLinks_});
@@ -44,7 +43,7 @@ void WordLookup::readLinkWeights() {
 // A text that is NULL or empty fails `<> ''`; a word id listed twice counts
 // once, with the least of its texts (bytewise, as the store orders them).
 void WordLookup::readTexts() {
-  app::sqlite::Statement select(db_, "SELECT id, word_ru, word_en FROM main.words");
+  sqlite::Statement select(db_, "SELECT id, word_ru, word_en FROM main.words");
   while (select.step()) {
     if (!isWhole(select, 0)) continue;
     Texts& texts = texts_[select.columnInt(0)];
@@ -53,7 +52,7 @@ void WordLookup::readTexts() {
   }
 }
 
-void WordLookup::keepLeast(std::string& least, const app::sqlite::Statement& row, int column) {
+void WordLookup::keepLeast(std::string& least, const sqlite::Statement& row, int column) {
   if (row.columnType(column) == SQLITE_NULL) return;
   std::string text = row.columnText(column);
   if (!text.empty() && (least.empty() || text < least)) least = std::move(text);
@@ -62,7 +61,7 @@ void WordLookup::keepLeast(std::string& least, const app::sqlite::Statement& row
 // Links are read in the store's order, which is the order of a word's
 // categories.
 void WordLookup::readLinks() {
-  app::sqlite::Statement select(db_, "SELECT word, category FROM main.word_links ORDER BY rowid");
+  sqlite::Statement select(db_, "SELECT word, category FROM main.word_links ORDER BY rowid");
   while (select.step()) {
     if (!isWhole(select, 0)) continue;
     const int64_t word = select.columnInt(0), category = select.columnInt(1);
@@ -78,10 +77,10 @@ void WordLookup::readLinks() {
 // A store made before categories had tiers has no such column: every
 // category is then an everyday one.
 void WordLookup::readTiers() {
-  app::sqlite::Statement column(
+  sqlite::Statement column(
       db_, "SELECT 1 FROM pragma_table_info('categories', 'main') WHERE name = 'tier'");
   if (!column.step()) return;
-  app::sqlite::Statement select(db_, "SELECT id, tier FROM main.categories WHERE tier > 1");
+  sqlite::Statement select(db_, "SELECT id, tier FROM main.categories WHERE tier > 1");
   while (select.step()) {
     if (isWhole(select, 0) && isWhole(select, 1)) tiers_[select.columnInt(0)] = select.columnInt(1);
   }
@@ -154,7 +153,7 @@ const std::map<int64_t, std::string>& WordLookup::categoryNames(const std::strin
   const std::string code = languageCode(lang);
   auto found = names_.find(code);
   if (found != names_.end()) return found->second;
-  app::sqlite::Statement select(
+  sqlite::Statement select(
       db_,
       code == "ru"
           ? "SELECT id, name_ru FROM main.categories WHERE name_ru IS NOT NULL ORDER BY id, rowid"
@@ -164,12 +163,9 @@ const std::map<int64_t, std::string>& WordLookup::categoryNames(const std::strin
   return names_.emplace(code, std::move(names)).first->second;
 }
 
-WordLookup& wordLookupFor(sqlite3* words) {
-  static std::unique_ptr<WordLookup> cached;
-  if (!cached || cached->db() != words || cached->isStale()) {
-    cached = std::make_unique<WordLookup>(words);
-  }
-  return *cached;
+WordLookup& CurrentWordLookup::get() {
+  if (!lookup_ || lookup_->isStale()) lookup_ = std::make_unique<WordLookup>(words_);
+  return *lookup_;
 }
 
-}  // namespace boards
+}  // namespace app

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -20,7 +21,7 @@
 #include "app/sqlite_util.h"
 #include "engine/engine.h"
 
-namespace boards {
+namespace app {
 
 struct UsableWord {
   int64_t id = 0;
@@ -34,7 +35,6 @@ class WordLookup {
   WordLookup(const WordLookup&) = delete;
   WordLookup& operator=(const WordLookup&) = delete;
 
-  sqlite3* db() const { return db_; }
   // True when the store was written to since the copies were made.
   bool isStale() const;
 
@@ -72,7 +72,7 @@ class WordLookup {
 
   void readLinkWeights();
   void readTexts();
-  static void keepLeast(std::string& least, const app::sqlite::Statement& row, int column);
+  static void keepLeast(std::string& least, const sqlite::Statement& row, int column);
   void readLinks();
   void readTiers();
   int64_t exactLinkCategory(const std::set<int64_t>& excluded, engine::Random& random);
@@ -80,7 +80,7 @@ class WordLookup {
   sqlite3* db_;
   // A prepared statement keeps a closed connection allocated until it goes,
   // so the address above always names the connection this was made for.
-  app::sqlite::Statement holdsConnection_;
+  sqlite::Statement holdsConnection_;
   int64_t totalLinks_ = 0;
   int64_t changesAtBuild_ = 0;
   std::vector<CategoryWeight> weights_;       // by category
@@ -91,8 +91,19 @@ class WordLookup {
   std::map<int64_t, int64_t> tiers_;  // category -> tier, for those above everyday
 };
 
-// The lookup of `words`, kept for the life of the process and made again
-// when another store is asked for or the store was written to.
-WordLookup& wordLookupFor(sqlite3* words);
+// The lookup of the word store the boards draw from, owned by the
+// application and reached as ctx.services.wordLookup: made on first use, and
+// made again when the store was written to since. What it hands out holds
+// until then, so the category names a board was drawn with stay valid while
+// its pairs are checked.
+class CurrentWordLookup {
+ public:
+  explicit CurrentWordLookup(sqlite3* words) : words_(words) {}
+  WordLookup& get();
 
-}  // namespace boards
+ private:
+  sqlite3* words_;
+  std::unique_ptr<WordLookup> lookup_;
+};
+
+}  // namespace app
