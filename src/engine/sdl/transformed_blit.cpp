@@ -5,10 +5,13 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/sdl/premultiplied_pixels.h"
 #include "engine/sdl/row_loop.h"
 
 namespace engine {
 namespace {
+
+using namespace pixels;
 
 // Positions on the source are kept as 16.16 fixed point and worked out from
 // whole numbers only, so a pixel's sample never depends on where a row of
@@ -19,59 +22,6 @@ constexpr int64_t kHalf = kOne / 2;
 
 int64_t fixedOf(double v) {
   return int64_t(std::llround(v * double(kOne)));
-}
-
-// Two 8-bit lanes at once (bits 0-7 and 16-23), each x / 255 rounded.
-uint32_t divide255Lanes(uint32_t x) {
-  x += 0x00800080u;
-  return ((x + ((x >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-}
-
-uint32_t scaleLanes(uint32_t lanes, uint32_t by255) {
-  return divide255Lanes((lanes & 0x00ff00ffu) * by255);
-}
-
-uint32_t premultipliedPixel(uint32_t p) {
-  const uint32_t a = p >> 24;
-  if (a == 255) return p;
-  if (a == 0) return 0;
-  return (a << 24) | scaleLanes(p, a) | ((divide255Lanes(((p >> 8) & 0xffu) * a) & 0xffu) << 8);
-}
-
-// p + (q - p) * w / 256, every channel, w in 0..256.
-__attribute__((always_inline)) inline uint32_t mix(uint32_t p, uint32_t q, uint32_t w) {
-  const uint32_t keep = 256 - w;
-  const uint32_t rb = (((p & 0x00ff00ffu) * keep + (q & 0x00ff00ffu) * w) >> 8) & 0x00ff00ffu;
-  const uint32_t ag =
-      (((p >> 8) & 0x00ff00ffu) * keep + ((q >> 8) & 0x00ff00ffu) * w) & 0xff00ff00u;
-  return rb | ag;
-}
-
-// A premultiplied pixel blended over the target's: out = s + d * (1 - s.a).
-__attribute__((always_inline)) inline uint32_t over(uint32_t s, uint32_t d) {
-  const uint32_t keep = 255 - (s >> 24);
-  if (keep == 0) return s;
-  return s + (scaleLanes(d, keep) | (scaleLanes(d >> 8, keep) << 8));
-}
-
-// Every channel of a premultiplied pixel times factor / 65536 (colour
-// factors per channel, alpha's last).
-uint32_t faded(uint32_t s, uint32_t rk, uint32_t gk, uint32_t bk, uint32_t ak) {
-  auto scaled = [](uint32_t v, uint32_t k) { return (v * k + 32768) >> 16; };
-  return (scaled(s >> 24, ak) << 24) | (scaled((s >> 16) & 0xff, rk) << 16) |
-         (scaled((s >> 8) & 0xff, gk) << 8) | scaled(s & 0xff, bk);
-}
-
-// Every channel times k / 256, k in 0..256.
-uint32_t fadedEvenly(uint32_t s, uint32_t k) {
-  return ((((s & 0x00ff00ffu) * k) >> 8) & 0x00ff00ffu) |
-         (((s >> 8) & 0x00ff00ffu) * k & 0xff00ff00u);
-}
-
-// The four texels around a sample, interpolated.
-__attribute__((always_inline)) inline uint32_t bilinear(uint32_t p00, uint32_t p10, uint32_t p01,
-                                                        uint32_t p11, uint32_t wx, uint32_t wy) {
-  return mix(mix(p00, p10, wx), mix(p01, p11, wx), wy);
 }
 
 // The range of whole x (pixel left edges) where lo < start + step * x < hi,
@@ -118,13 +68,6 @@ struct RowModulation {
   uint8_t r, g, b;
 };
 
-// premultipliedPixel without a branch: an opaque pixel's colours times 255
-// divide back to themselves, a transparent one's come out 0.
-inline uint32_t premultipliedEvenly(uint32_t p) {
-  const uint32_t a = p >> 24;
-  return (a << 24) | scaleLanes(p, a) | ((divide255Lanes(((p >> 8) & 0xffu) * a) & 0xffu) << 8);
-}
-
 // Two source rows mixed texel by texel (weight of the lower one, 0..255),
 // into premultiplied colours.
 template <bool kPremultiplied>
@@ -139,20 +82,6 @@ ROW_LOOP void mixRows(const uint32_t* __restrict top, const uint32_t* __restrict
   }
 }
 
-// One target row of an upright picture, premultiplied texels already mixed
-// down the columns. No branch: a column that is not drawn, a transparent
-// sample or an untouched opacity each come out as what the turned path's
-// tests would leave, so the loop becomes vector instructions.
-// over(s, d) for every pixel, two channels to a multiply: a veil over the
-// whole window is a lot of pixels. A loop of its own, so that the compiler
-// knows nothing else is written and turns it into vector instructions.
-ROW_LOOP void veilRow(uint32_t* __restrict row, int n, uint32_t s, uint32_t keep) {
-  for (int x = 0; x < n; ++x) {
-    const uint32_t d = row[x];
-    row[x] = s + (scaleLanes(d, keep) | (scaleLanes(d >> 8, keep) << 8));
-  }
-}
-
 template <bool kWhite>
 inline uint32_t modulatedTexel(uint32_t s, int cover, const RowModulation& modulation) {
   const uint32_t alphaK = (modulation.alpha16 * uint32_t(cover)) >> 8;
@@ -164,6 +93,10 @@ inline uint32_t modulatedTexel(uint32_t s, int cover, const RowModulation& modul
   }
 }
 
+// One target row of an upright picture, premultiplied texels already mixed
+// down the columns. No branch: a column that is not drawn, a transparent
+// sample or an untouched opacity each come out as what the turned path's
+// tests would leave, so the loop becomes vector instructions.
 template <bool kWhite>
 ROW_LOOP void blendUprightRow(const uint32_t* texels, const Line* __restrict columns,
                               uint32_t* __restrict row, int n, int rowCover,
@@ -206,6 +139,16 @@ ROW_LOOP void blendInnerRun(const uint32_t* __restrict pixels, int pitch, int32_
     }
     const uint32_t d = row[i], keep = 255 - (s >> 24);
     row[i] = s + (scaleLanes(d, keep) | (scaleLanes(d >> 8, keep) << 8));
+  }
+}
+
+// over(s, d) for every pixel, two channels to a multiply: a veil over the
+// whole window is a lot of pixels. A loop of its own, so that the compiler
+// knows nothing else is written and turns it into vector instructions.
+ROW_LOOP void veilRow(uint32_t* __restrict row, int n, uint32_t s, uint32_t keep) {
+  for (int x = 0; x < n; ++x) {
+    const uint32_t d = row[x];
+    row[x] = s + (scaleLanes(d, keep) | (scaleLanes(d >> 8, keep) << 8));
   }
 }
 
