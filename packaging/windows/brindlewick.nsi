@@ -5,7 +5,9 @@
 ;   -DVERSION=1.6.5 -DSTAGE=<folder holding brindlewick.exe, resources\ and licences\>
 ;   -DICON=<brindlewick.ico> -DLICENCES=<all licences in one text> -DOUTFILE=<setup.exe>
 ; /S installs or uninstalls without a window; /D=<folder> picks another folder.
-Unicode true
+; A 64-bit installer for the 64-bit game: it runs where the game runs, and it
+; sees the real Program Files and registry, with no 32-bit redirection.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 ManifestDPIAware true

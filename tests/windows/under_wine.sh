@@ -3,13 +3,17 @@
 # The Windows build under Wine; the game as a player named Пётр (the Wine user's
 # name, so his profile folder C:\users\Пётр holds his data):
 #   under_wine.sh BUILD INSTALLER
+# 0. the manifest Windows reads before the game starts (per-monitor DPI);
 # 1. the unit suites through CTest (the cross-compiling emulator is wine);
 # 2. brindlewick.exe headless through the driver: intro, menu, level 1
 #    cleared, the save read back by a second start;
 # 3. the default data folder: %APPDATA%\Brindlewick under the Cyrillic name;
 # 4. a real window under Xvfb, its screenshot kept as BUILD/screens/windows-menu.png;
-# 5. the installer installed and uninstalled silently, leaving only the
-#    player's data (where Wine runs 32-bit programs: NSIS installers are).
+# 5. the installer installed silently into a fresh Wine, the installed game
+#    started to its menu, then uninstalled silently, leaving only the
+#    player's data.
+# Each Wine folder holds a copy of Wine's own DLLs (about 700 MB): each is
+# removed once its tests are done.
 set -euo pipefail
 build=$(realpath "$1")
 installer=$(realpath "$2")
@@ -32,7 +36,17 @@ start_wine() {
   wineserver -p
   wine cmd /c exit >/dev/null 2>&1
 }
-trap 'for p in "$build"/wine-units "$build"/wine-player; do WINEPREFIX=$p wineserver -k 2>/dev/null || true; done' EXIT
+prefixes=("$build"/wine-units "$build"/wine-player "$build"/wine-install)
+stop_wine() {
+  for p in "$@"; do
+    WINEPREFIX=$p wineserver -k 2>/dev/null || true
+    rm -rf "$p"
+  done
+}
+trap 'stop_wine "${prefixes[@]}"' EXIT
+
+step "the game's manifest"
+python3 "$here/check_manifest.py" "$build/brindlewick.exe"
 
 # The suites under an ASCII user name: GoogleTest finds its temporary folder
 # through the code page, which has no Cyrillic letters. The stack trace names
@@ -41,6 +55,7 @@ step "unit suites"
 start_wine "$build/wine-units"
 (cd "$build" && ctest --output-on-failure -j "${BRIND_JOBS:-$(nproc)}" --timeout 300 \
   -E '^UnhandledErrors\.TheStackTraceNamesItsFrames$')
+stop_wine "$build/wine-units"
 
 export USER=Пётр LOGNAME=Пётр
 start_wine "$build/wine-player"
@@ -73,39 +88,54 @@ xvfb-run -a -s "-screen 0 1366x768x24" bash -c '
   import -window root "$3"
   wineserver -k
 ' window "$build/brindlewick.exe" "$scratch/window-data" "$shot"
-start_wine "$WINEPREFIX"
 [ -s "$shot" ] || fail "no screenshot"
 spread=$(convert "$shot" -colorspace Gray -format '%[fx:standard_deviation]' info:)
 awk -v s="$spread" 'BEGIN { exit !(s > 0.05) }' || fail "the window shows a blank screen ($spread)"
 
-step "installer"
-# NSIS makes 32-bit installers; a Wine without its 32-bit half cannot run one.
-if ! command -v wine32 >/dev/null && [ ! -e /usr/lib/wine/wine ] &&
-  ! dpkg-query -W -f='${Status}' wine32 2>/dev/null | grep -q "install ok installed"; then
-  echo "windows tests: SKIPPED the installer: it is a 32-bit program and this Wine has no wine32" >&2
-  step "all passed but the installer"
-  exit 0
-fi
+stop_wine "$build/wine-player"
+step "installer: installed, played and uninstalled"
+# A fresh Wine stands for the machine the installer comes to: what is there
+# before it runs is all that may be there after the uninstaller, with the
+# player's data beside it. Both run silently (/S), as a deployment tool runs
+# them. The uninstaller's copy of itself in the temporary folder (~nsu*.tmp)
+# is left out of the comparison: Windows deletes it at the next restart.
+start_wine "$build/wine-install"
+profile=$WINEPREFIX/drive_c/users/$USER
+appdata=$profile/AppData/Roaming/Brindlewick
 program_files=$WINEPREFIX/drive_c/Program\ Files/Brindlewick
 start_menu=$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start\ Menu/Programs
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Brindlewick'
+machine() {
+  (cd "$WINEPREFIX/drive_c" && find . -name '~nsu*.tmp' -prune -o -print | LC_ALL=C sort)
+}
+before=$(machine)
 wine "$installer" /S
 for file in brindlewick.exe uninstall.exe resources/words.db resources/fonts/faces.txt; do
   [ -s "$program_files/$file" ] || fail "the installer left no $file"
 done
 ls "$program_files"/licences/*OFL* >/dev/null 2>&1 || fail "the installer left no licences"
-[ -s "$start_menu/Brindlewick HD.lnk" ] || fail "no Start-menu entry"
-wine reg query "$key" /v UninstallString >/dev/null 2>&1 || fail "no entry in Apps and features"
-rm -rf "$appdata"
+shortcut=$start_menu/Brindlewick\ HD.lnk
+[ -s "$shortcut" ] || fail "no Start-menu entry"
+# The shortcut names its target's whole path as text.
+target='C:\Program Files\Brindlewick\brindlewick.exe'
+grep -qFx "$target" <<<"$(strings -a "$shortcut")" ||
+  fail "the Start-menu entry does not start $target"
+uninstall=$(wine reg query "$key" /v UninstallString 2>/dev/null | tr -d '\r') ||
+  fail "no entry in Apps and features"
+grep -qi 'Brindlewick\\uninstall\.exe' <<<"$uninstall" || fail "Apps and features starts: $uninstall"
+[ ! -e "$appdata" ] || fail "the installer made the player's folder"
 menu=$(printf 'advance 6300\ndump\nquit\n' |
   SDL_VIDEODRIVER=dummy wine "$program_files/brindlewick.exe" --driver --seed 3 | sed -n 2p)
 grep -q '^{"app":{[^}]*"scene":"menu"' <<<"$menu" || fail "the installed game shows no menu"
+[ -s "$appdata/savedata.db" ] || fail "the installed game kept no data in $appdata"
 wine "$program_files/uninstall.exe" /S
-# The uninstaller runs a copy of itself from the temporary folder and returns
-# at once; its copy removes the folder.
+# The uninstaller hands over to its copy and returns at once; the copy removes
+# the folder.
 for _ in $(seq 60); do [ -e "$program_files" ] || break; sleep 1; done
 [ ! -e "$program_files" ] || fail "the uninstaller left $(cd "$program_files" && find . | head)"
-[ ! -e "$start_menu/Brindlewick HD.lnk" ] || fail "the uninstaller left the Start-menu entry"
-! wine reg query "$key" >/dev/null 2>&1 || fail "the uninstaller left its registry entry"
+! wine reg query "$key" >/dev/null 2>&1 || fail "the uninstaller left its entry in Apps and features"
 [ -s "$appdata/savedata.db" ] || fail "the uninstaller took the player's data"
+left=$(LC_ALL=C comm -13 <(printf '%s\n' "$before") <(machine) |
+  grep -v "^\./users/$USER/AppData/Roaming\(/Brindlewick\(/.*\)\?\)\?$" || true)
+[ -z "$left" ] || fail "the uninstaller left behind: $(head -20 <<<"$left")"
 step "all passed"

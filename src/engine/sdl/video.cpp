@@ -139,6 +139,15 @@ bool Video::Impl::openHeadless(int width, int height) {
 }
 
 bool Video::Impl::openWindow() {
+#if defined(_WIN32)
+  // The window is placed and sized in the screen's own pixels and the content
+  // scales to it, so Windows must not stretch it on a scaled display: the
+  // game's manifest says so before it starts, and SDL asks for the same in
+  // the programs built without that manifest (the test suites). SDL's own
+  // scaling stays off: it would turn those pixel sizes into points.
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "0");
+#endif
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     log::error("video: cannot start SDL video: %s", SDL_GetError());
     return false;
