@@ -84,6 +84,8 @@ std::shared_ptr<engine::Container> newDecorationsLayer(const app::AppContext& ct
   auto layer = engine::newContainer(&parent, ctx.layout.width, ctx.layout.height);
   layer->anchorX = layer->anchorY = 0;  // its children stand in content units
   layer->name = "nishtyakiGroup";
+  // The flowers fall every frame over a background that stands still.
+  layer->stillBelow = true;
   return layer;
 }
 

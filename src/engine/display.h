@@ -212,6 +212,12 @@ class Group : public DisplayObject {
   // Keeps a child alive while the caller holds its raw pointer.
   ObjectPtr shared(DisplayObject* child) const;
 
+  // Set on a layer whose children move every frame over layers that seldom
+  // change: a frame drawn in software keeps everything drawn before the
+  // first such group composed in a picture of its own, so that a change in
+  // or above it costs a copy of that picture, not every layer below again.
+  bool stillBelow = false;
+
   double width() const override;
   double height() const override;
   Bounds localBounds() const override;

@@ -63,8 +63,9 @@ void addCommonLook(LookDigest& d, const DisplayObject& o, const Affine& m, doubl
 // The walk over the tree, one frame long.
 class Describer {
  public:
-  Describer(LookMaker& looks, DamageTracker& damage, std::vector<FrameItem>& items)
-      : looks_(looks), damage_(damage), items_(items) {}
+  Describer(LookMaker& looks, DamageTracker& damage, std::vector<FrameItem>& items,
+            StillPart* still)
+      : looks_(looks), damage_(damage), items_(items), still_(still) {}
 
   void collect(const DisplayObject& o, const State& parent, PixelRect& drawnBounds);
 
@@ -77,12 +78,25 @@ class Describer {
   static PixelRect shapeBounds(const DisplayObject& o, const Affine& m, LookDigest& look);
   static PixelRect lineBounds(const Line& l, const Affine& m, LookDigest& look);
 
+  // Whether what is described now still belongs to the still part.
+  bool inStillPart() const { return still_ && !still_->found; }
+  void reportStillGroup(const Group& g, size_t firstItem,
+                        std::vector<const DisplayObject*> children);
+
   LookMaker& looks_;
   DamageTracker& damage_;
   std::vector<FrameItem>& items_;
+  StillPart* still_;
 };
 
 void Describer::collect(const DisplayObject& o, const State& parent, PixelRect& drawnBounds) {
+  // The still part ends at a marked group even while it is hidden, so that
+  // showing it moves nothing between the parts.
+  const bool group = o.kind() == Kind::Group || o.kind() == Kind::Container;
+  if (group && inStillPart() && static_cast<const Group&>(o).stillBelow) {
+    still_->found = true;
+    still_->items = items_.size();
+  }
   if (!o.isVisible || o.alpha <= 0) return;
   State state;
   state.toWindow = o.localTransform().then(parent.toWindow);
@@ -107,14 +121,28 @@ void Describer::collect(const DisplayObject& o, const State& parent, PixelRect& 
 
 void Describer::collectChildren(const Group& g, const State& state, PixelRect& drawnBounds) {
   PixelRect mine;
-  std::vector<const DisplayObject*> order;
+  std::vector<const DisplayObject*> order, stillOrder;
   order.reserve(g.numChildren());
+  const bool still = inStillPart();
+  const size_t firstItem = items_.size();
   for (const ObjectPtr& child : g.children()) {
     order.push_back(child.get());
+    if (inStillPart()) stillOrder.push_back(child.get());
     collect(*child, state, mine);
   }
   damage_.group(g, mine, std::move(order));
+  if (still) reportStillGroup(g, firstItem, std::move(stillOrder));
   drawnBounds = drawnBounds.united(mine);
+}
+
+// A group the still part began in is told with the children it drew there
+// and the pixels of its items there, so that their order is watched too.
+void Describer::reportStillGroup(const Group& g, size_t firstItem,
+                                 std::vector<const DisplayObject*> children) {
+  const size_t end = still_->found ? still_->items : items_.size();
+  PixelRect bounds;
+  for (size_t i = firstItem; i < end; ++i) bounds = bounds.united(items_[i].bounds);
+  still_->damage->group(g, bounds, std::move(children));
 }
 
 std::optional<PixelRect> Describer::containerClip(const Container& c, const State& state) {
@@ -229,18 +257,22 @@ void Describer::describe(const DisplayObject& o, const State& state, PixelRect& 
   if (state.clip) bounds = bounds.intersection(*state.clip);
   items_.push_back({&o, state.toWindow, state.alpha, state.clip, bounds});
   damage_.object(o, look.value(), bounds);
+  if (inStillPart()) still_->damage->object(o, look.value(), bounds);
   drawnBounds = drawnBounds.united(bounds);
 }
 
 }  // namespace
 
 void describeFrame(const Group& stage, const Affine& toWindow, LookMaker& looks,
-                   DamageTracker& damage, std::vector<FrameItem>& items) {
+                   DamageTracker& damage, std::vector<FrameItem>& items, StillPart* still) {
   items.clear();
+  if (still) still->found = false, still->items = 0;
+  if (still && !still->damage) still = nullptr;
   State root;
   root.toWindow = toWindow;
   PixelRect everything;
-  Describer(looks, damage, items).collect(stage, root, everything);
+  Describer(looks, damage, items, still).collect(stage, root, everything);
+  if (still && !still->found) still->items = items.size();
 }
 
 }  // namespace engine

@@ -48,9 +48,19 @@ class LookMaker {
   virtual std::optional<MadeLook> text(const Text& t) = 0;
 };
 
+// The items drawn before the first group marked `stillBelow` (the still
+// part), told apart from the rest so that they can be kept composed.
+struct StillPart {
+  DamageTracker* damage = nullptr;  // told about the still part alone
+  bool found = false;               // the frame has a marked group
+  size_t items = 0;                 // how many items come before it
+};
+
 // Describes `stage` drawn through `toWindow` (content units to window pixels)
-// into `items`, and to `damage` as its next frame.
+// into `items`, and to `damage` as its next frame; with `still`, also where
+// its still part ends and, to `still->damage`, what that part alone looks like.
 void describeFrame(const Group& stage, const Affine& toWindow, LookMaker& looks,
-                   DamageTracker& damage, std::vector<FrameItem>& items);
+                   DamageTracker& damage, std::vector<FrameItem>& items,
+                   StillPart* still = nullptr);
 
 }  // namespace engine

@@ -137,6 +137,9 @@ class ChangedAreasTest : public ::testing::Test {
     dot_->fill = {1, 0, 0, 1};
   }
 
+  // A long list of changes applied one after the other, each frame compared.
+  void everyKindOfChangeMatchesAWholeRedraw();
+
   // Draws the frame both ways and compares.
   void expectSameFrame(const std::string& what) {
     whole_->render(stage());
@@ -167,8 +170,9 @@ class ChangedAreasTest : public ::testing::Test {
 };
 fs::path ChangedAreasTest::dir_;
 
-TEST_F(ChangedAreasTest, EveryKindOfChangeMatchesAWholeRedraw) {
+void ChangedAreasTest::everyKindOfChangeMatchesAWholeRedraw() {
   DisplayObject* leaf = leaves_->child(2);
+  std::shared_ptr<Image> under;
   struct Change {
     const char* name;
     std::function<void()> apply;
@@ -222,13 +226,57 @@ TEST_F(ChangedAreasTest, EveryKindOfChangeMatchesAWholeRedraw) {
       {"the line gets a point", [&] { line_->append(1100, 600); }},
       {"the circle grows", [&] { dot_->radius = 55; }},
       {"the circle's anchor moves", [&] { dot_->anchorX = 0; }},
+      {"a picture is slipped in under the leaves",
+       [&] {
+         under = newImageRect(nullptr, "images/sheet.png", 120, 60);
+         under->x = 300, under->y = 120, under->alpha = 0.6;
+         stage().insertAt(1, under);
+       }},
+      {"the picture under the leaves turns", [&] { under->rotation = 12; }},
+      {"it goes above the leaves", [&] { stage().toFront(under.get()); }},
+      {"the ground fades", [&] { stage().child(0)->alpha = 0.7; }},
+      {"the leaves are hidden", [&] { leaves_->isVisible = false; }},
+      {"and shown", [&] { leaves_->isVisible = true; }},
       {"a group of everything is removed", [&] { leaves_->removeSelf(); }},
+      {"the panel moves where the leaves were", [&] { panel_->x = 300; }},
   };
   expectSameFrame("the first frame");
   for (const Change& change : changes) {
     change.apply();
     expectSameFrame(change.name);
   }
+}
+
+TEST_F(ChangedAreasTest, EveryKindOfChangeMatchesAWholeRedraw) {
+  everyKindOfChangeMatchesAWholeRedraw();
+}
+
+// The same changes with the leaves marked as moving over still layers: what
+// is drawn before them is kept composed, and the split moves with the layer
+// (behind the ground, back, hidden, gone).
+TEST_F(ChangedAreasTest, KeptStillLayersMatchAWholeRedrawAfterEveryKindOfChange) {
+  leaves_->stillBelow = true;
+  everyKindOfChangeMatchesAWholeRedraw();
+}
+
+TEST_F(ChangedAreasTest, AChangeOverKeptStillLayersComposesNothingUnderIt) {
+  leaves_->stillBelow = true;
+  expectSameFrame("the first frame");
+  const uint64_t whole = changed_->stillPixelCount();
+  EXPECT_EQ(whole, 1366u * 768u) << "the still layers are composed whole at first";
+  leaves_->child(0)->y += 1;
+  word_->setText("другое");
+  expectSameFrame("a leaf and a text above it change");
+  EXPECT_EQ(changed_->stillPixelCount(), whole);
+  auto under = newImageRect(nullptr, "images/leaf.png", 50, 50);
+  under->x = 600, under->y = 300;
+  stage().insertAt(1, under);
+  expectSameFrame("a picture under the leaves");
+  const uint64_t composed = changed_->stillPixelCount() - whole;
+  EXPECT_GT(composed, 0u);
+  EXPECT_LT(composed, 60u * 60u) << "only around the new picture";
+  // A whole redraw paints every layer itself and keeps none.
+  EXPECT_EQ(whole_->stillPixelCount(), 0u);
 }
 
 TEST_F(ChangedAreasTest, AnObjectInTheAddressOfARemovedOneIsDrawnAsNew) {

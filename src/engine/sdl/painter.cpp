@@ -21,13 +21,16 @@ void Painter::setClip(const std::optional<SDL_Rect>& clip) {
   currentClip_ = clip;
 }
 
-void Painter::paint(const std::vector<FrameItem>& items, const PixelRect& area) {
+void Painter::paintPart(const std::vector<FrameItem>& items, const PixelRect& area,
+                        const Part& part) {
   // The renderer's clip is unknown after a change of target: set it anew.
   SDL_Rect whole = toSdl(area);
   SDL_RenderSetClipRect(canvas_.renderer, &whole);
   currentClip_ = whole;
-  pendingClear_ = whole;
-  for (const FrameItem& item : items) {
+  pendingClear_.reset();
+  if (part.cleared) pendingClear_ = whole;
+  for (size_t i = part.first; i < std::min(part.last, items.size()); ++i) {
+    const FrameItem& item = items[i];
     if (!item.bounds.intersects(area)) continue;
     PixelRect clip = item.clip ? item.clip->intersection(area) : area;
     if (clip.empty()) continue;
@@ -36,7 +39,7 @@ void Painter::paint(const std::vector<FrameItem>& items, const PixelRect& area) 
   }
   setClip(whole);
   clearPending();
-  blackLetterbox();
+  if (part.bars) blackLetterbox();
 }
 
 void Painter::clearPending() {

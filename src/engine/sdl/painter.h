@@ -24,7 +24,16 @@ class Painter {
   Painter(const Engine& engine, Canvas& canvas, TextureCaches& caches)
       : engine_(engine), canvas_(canvas), caches_(caches) {}
 
-  void paint(const std::vector<FrameItem>& items, const PixelRect& area);
+  void paint(const std::vector<FrameItem>& items, const PixelRect& area) {
+    paintPart(items, area, {0, items.size(), true, true});
+  }
+  // Which items of a frame to paint into an area, and around them.
+  struct Part {
+    size_t first = 0, last = 0;  // items [first, last)
+    bool cleared = true;         // the area starts black; else it holds the items before
+    bool bars = true;            // the letterbox is painted over it last
+  };
+  void paintPart(const std::vector<FrameItem>& items, const PixelRect& area, const Part& part);
   // After the last rectangle: the renderer's clip is lifted.
   void finish() { setClip(std::nullopt); }
 

@@ -23,6 +23,7 @@
 #include "engine/sdl/painter.h"
 #include "engine/sdl/present.h"
 #include "engine/sdl/sdl_values.h"
+#include "engine/sdl/still_layers.h"
 #include "engine/sdl/surface_effects.h"
 #include "engine/sdl/text_renderer.h"
 #include "engine/sdl/texture_caches.h"
@@ -58,6 +59,7 @@ struct Video::Impl : LookMaker {
   DamageTracker damage;
   Presenter presenter{canvas, damage, [this] { dropTextures(); }};
   Painter painter{engine, canvas, caches};
+  StillLayers still{canvas, painter};
   InputTranslator input{engine, windowHooks()};
   std::vector<FrameItem> items;  // the frame last described
   std::weak_ptr<const DisplayObject> lastStage;
@@ -261,6 +263,7 @@ bool Video::Impl::drawFrame(const Group& stage) {
       area.scale != lastArea.scale || area.offsetX != lastArea.offsetX ||
       area.offsetY != lastArea.offsetY || !presenter.drawn || config.fullRedraw) {
     damage.invalidate();
+    still.invalidate();
   }
   lastArea = area;
   canvas.images->setPixelsPerUnit(area.scale);
@@ -268,16 +271,22 @@ bool Video::Impl::drawFrame(const Group& stage) {
   if (!keptOk) damage.invalidate();  // the back buffer only
   ++canvas.frame;
   const Affine toWindow{area.scale, 0, 0, area.scale, area.offsetX, area.offsetY};
-  describeFrame(stage, toWindow, *this, damage, items);
+  describeFrame(stage, toWindow, *this, damage, items, &still.part());
   for (const FrameItem& item : items) caches.keepEffectOf(*item.object);
-  std::vector<PixelRect> rects = damage.finishFrame(outputRect());
-  if (rects.empty()) return false;
+  const PixelRect screen = outputRect();
+  std::vector<PixelRect> rects = damage.finishFrame(screen);
   SDL_Texture* kept = presenter.kept();
+  // A whole redraw (the reference the redraw check compares with) paints
+  // every layer itself.
+  const bool composed = still.prepare(screen, !kept && !config.fullRedraw, rects);
+  if (rects.empty()) return false;
   if (kept) SDL_SetRenderTarget(canvas.renderer, kept);
-  for (const PixelRect& r : rects) {
-    painter.paint(items, r);
-    damagedPixels += uint64_t(r.area());
+  if (composed) {
+    still.paint(items, rects);
+  } else {
+    for (const PixelRect& r : rects) painter.paint(items, r);
   }
+  for (const PixelRect& r : rects) damagedPixels += uint64_t(r.area());
   presenter.drawnRects(rects);
   painter.finish();
   if (kept) SDL_SetRenderTarget(canvas.renderer, nullptr);
@@ -444,6 +453,9 @@ uint64_t Video::presentCount() const {
 }
 uint64_t Video::drawnPixelCount() const {
   return impl_->damagedPixels;
+}
+uint64_t Video::stillPixelCount() const {
+  return impl_->still.composedPixels();
 }
 
 bool Video::isHeadless() const {

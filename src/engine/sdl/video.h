@@ -65,6 +65,8 @@ class Video : public Renderer {
   uint64_t presentCount() const;
   // Pixels drawn so far, summed over frames (a whole frame counts them all).
   uint64_t drawnPixelCount() const;
+  // Pixels of the kept still layers composed again so far (see still_layers.h).
+  uint64_t stillPixelCount() const;
 
   bool isHeadless() const;
   bool isFullscreen() const;
