@@ -338,6 +338,7 @@ void steadyVsWhole(benchmark::State& state, RealBoard& scene) {
   constexpr int kCountedFrames = 120;
   CapturedImage before = scene.changed().capture();
   const uint64_t drawnBefore = scene.changed().drawnPixelCount();
+  const uint64_t stillBefore = scene.changed().stillPixelCount();
   long long changed = 0;
   for (int i = 0; i < kCountedFrames; ++i) {
     scene.engine().runFrame();
@@ -350,6 +351,9 @@ void steadyVsWhole(benchmark::State& state, RealBoard& scene) {
   state.counters["changed_px"] = double(changed) / kCountedFrames;
   state.counters["redrawn_px"] = redrawn / kCountedFrames;
   state.counters["redrawn_over_changed"] = changed > 0 ? redrawn / double(changed) : 0;
+  // The layers under the flowers, composed again (nothing while they stand still).
+  state.counters["still_px"] =
+      double(scene.changed().stillPixelCount() - stillBefore) / kCountedFrames;
   scene.whole().render(stage);
   const uint64_t pixelsBefore = scene.changed().drawnPixelCount();
   double steadySeconds = 0, wholeSeconds = 0;
