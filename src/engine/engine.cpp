@@ -243,6 +243,10 @@ void Engine::stepFrame() {
       guarded([&] { listener(now_); });
       return false;
     });
+    frameWatchers_.walk([&](auto& watcher) {
+      guarded([&] { watcher(now_); });
+      return false;
+    });
   }
   if (renderer && renderEveryFrame) guarded([&] { renderer->render(*stage_); });
 }
@@ -314,6 +318,14 @@ int Engine::addEnterFrameListener(std::function<void(double now)> listener) {
 
 void Engine::removeEnterFrameListener(int id) {
   enterFrame_.remove(id);
+}
+
+int Engine::addFrameWatcher(std::function<void(double now)> watcher) {
+  return frameWatchers_.add(std::move(watcher));
+}
+
+void Engine::removeFrameWatcher(int id) {
+  frameWatchers_.remove(id);
 }
 
 // ---- Input

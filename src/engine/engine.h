@@ -141,6 +141,11 @@ class Engine {
   Transitions& transitions() { return transitions_; }
   int addEnterFrameListener(std::function<void(double now)> listener);
   void removeEnterFrameListener(int id);
+  // Told at every frame that runs, after the enter-frame listeners, but
+  // keeping nothing awake: a screen with only watchers sleeps, and they
+  // with it (for what counts frames, not time).
+  int addFrameWatcher(std::function<void(double now)> watcher);
+  void removeFrameWatcher(int id);
 
   // ---- Input (content coordinates); queued and handled at the next frame
   void injectTouch(TouchEvent::Phase phase, double x, double y, int id = 0);
@@ -264,6 +269,7 @@ class Engine {
   // Declared before the timers and tweens: what those hold when the engine
   // goes (whole screens, at exit) may still unregister its listeners.
   ListenerList<void(double)> enterFrame_;
+  ListenerList<void(double)> frameWatchers_;
   ListenerList<bool(TouchEvent&)> runtimeTouch_;
   ListenerList<void(const TouchEvent&)> touchObservers_;
   ListenerList<bool(const KeyEvent&)> keyListeners_;

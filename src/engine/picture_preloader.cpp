@@ -12,11 +12,12 @@ PicturePreloader::PicturePreloader(Engine& engine, std::vector<std::string> file
 
 PicturePreloader::~PicturePreloader() {
   if (listener_) engine_.removeEnterFrameListener(listener_);
-  if (keepAlive_) engine_.cancelTimer(keepAlive_);
+  if (watcher_) engine_.removeFrameWatcher(watcher_);
 }
 
 void PicturePreloader::start() {
-  keepAlive_ = {};
+  if (watcher_) engine_.removeFrameWatcher(watcher_);
+  watcher_ = 0;
   if (!engine_.renderer || files_.empty()) return;
   next_ = started_ = 0;
   startDecodings();
@@ -39,8 +40,11 @@ void PicturePreloader::step() {
   if (isDone() && listener_) {
     engine_.removeEnterFrameListener(listener_);
     listener_ = 0;
-    // A timer, not a listener: a still screen may sleep until it is due.
-    keepAlive_ = engine_.performWithDelay(kKeepAliveMs, [this](const TimerEvent&) { start(); });
+    // A watcher, not a listener or a timer: a still screen sleeps on.
+    loadedAt_ = engine_.frameCount();
+    watcher_ = engine_.addFrameWatcher([this](double) {
+      if (engine_.frameCount() - loadedAt_ >= kKeepAliveFrames) start();
+    });
   }
 }
 

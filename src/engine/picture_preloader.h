@@ -6,14 +6,13 @@
 // decoding starts a thread, and a long list started at once would stall the
 // frame that asks for it); each frame takes at most one finished file in (its
 // texture is made) and starts the next, never waiting for one still being
-// decoded. While the preloader lives the files
-// stay loaded: they are taken in again now and then, before the cache would
-// let unused pictures go. Works through the engine's renderer; without one
-// it does nothing. Stops when destroyed.
+// decoded. While the preloader lives the files stay loaded: they are taken in
+// again every so many frames, before the cache would let unused pictures go.
+// Works through the engine's renderer; without one it does nothing. Stops
+// when destroyed.
+#include <cstdint>
 #include <string>
 #include <vector>
-
-#include "engine/timers.h"
 
 namespace engine {
 
@@ -28,8 +27,10 @@ class PicturePreloader {
 
   bool isDone() const { return next_ >= files_.size(); }
 
-  // Shorter than the time the renderer keeps a preloaded picture undrawn.
-  static constexpr double kKeepAliveMs = 20000;
+  // Fewer than the frames the renderer keeps a preloaded picture undrawn.
+  // Counted in frames as the renderer counts them: a still screen that
+  // sleeps ages no picture, and nothing wakes it to take them in again.
+  static constexpr uint64_t kKeepAliveFrames = 1200;
   // Enough to have the next file ready each frame: a decoding takes a few
   // milliseconds.
   static constexpr size_t kDecodingAtOnce = 4;
@@ -44,7 +45,8 @@ class PicturePreloader {
   size_t next_ = 0;     // the next file to take in
   size_t started_ = 0;  // files whose decoding was started
   int listener_ = 0;
-  TimerHandle keepAlive_{};
+  int watcher_ = 0;        // counts the frames until the files are taken in again
+  uint64_t loadedAt_ = 0;  // the engine's frame when they were last
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -89,12 +90,13 @@ TEST_F(PicturePreloaderTest, LoadedFilesAreTakenInAgainLaterWithoutHoldingTheLoo
   PicturePreloader preloader(engine_, files_);
   frames(3);
   ASSERT_EQ(renderer_.taken, files_);
-  // Nothing runs each frame any more: only the keep-alive timer is due.
-  EXPECT_GT(engine_.msUntilDue(), 1000.0 / 60.0);
+  // Nothing runs each frame any more and nothing is due: a still screen
+  // sleeps with no timer.
+  EXPECT_EQ(engine_.msUntilDue(), std::numeric_limits<double>::infinity());
 
   renderer_.started.clear();
   renderer_.taken.clear();
-  frames(static_cast<int>(PicturePreloader::kKeepAliveMs / (1000.0 / 60.0)) + 4);
+  frames(static_cast<int>(PicturePreloader::kKeepAliveFrames) + 4);
   EXPECT_EQ(renderer_.started, files_);
   EXPECT_EQ(renderer_.taken, files_);
 }
@@ -108,7 +110,7 @@ TEST_F(PicturePreloaderTest, NothingMoreIsAskedOnceThePreloaderIsGone) {
   }
   renderer_.started.clear();
   renderer_.taken.clear();
-  frames(static_cast<int>(PicturePreloader::kKeepAliveMs / (1000.0 / 60.0)) + 4);
+  frames(static_cast<int>(PicturePreloader::kKeepAliveFrames) + 4);
   EXPECT_TRUE(renderer_.started.empty());
   EXPECT_TRUE(renderer_.taken.empty());
 }
