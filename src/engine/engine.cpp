@@ -56,8 +56,10 @@ void collectPlayingSprites(const Group& group, std::vector<std::shared_ptr<Sprit
     if (child->kind() == Kind::Sprite) {
       auto sprite = std::static_pointer_cast<Sprite>(child);
       if (sprite->isPlaying()) out.push_back(std::move(sprite));
-    } else if (const auto* inner = dynamic_cast<const Group*>(child.get())) {
-      collectPlayingSprites(*inner, out);
+    } else if (child->kind() == Kind::Group || child->kind() == Kind::Container) {
+      // Walked every frame: the kind says what a cast through the type
+      // information would, for a fraction of its cost.
+      collectPlayingSprites(static_cast<const Group&>(*child), out);
     }
   }
 }
