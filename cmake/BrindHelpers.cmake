@@ -1,12 +1,16 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# brind_library(NAME DIR LIBS...)
-# A static library made of every .cpp in DIR; headers are included as
-# "engine/display.h", "app/settings_store.h" and so on, relative to src/.
+# brind_library(NAME [EXCLUDE FILE...] LIBS...)
+# A static library made of every .cpp in DIR but the EXCLUDE'd ones (which a
+# library of their own holds); headers are included as "engine/display.h",
+# "app/settings_store.h" and so on, relative to src/.
 function(brind_library name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   # A tool's main.cpp belongs to its executable, not to its library.
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  foreach(file IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+  endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})

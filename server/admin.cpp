@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/utf8.h"
+
 namespace server {
 namespace {
 
@@ -24,12 +26,6 @@ std::optional<int64_t> wholeNumber(const std::string& text) {
   return value;
 }
 
-size_t utf8Length(const std::string& text) {
-  size_t n = 0;
-  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
-  return n;
-}
-
 // The game sends codes in capitals; ASCII letters are raised here so that a
 // code typed in lower case at the console still matches.
 std::optional<std::string> normalisedCode(std::string code) {
@@ -38,7 +34,7 @@ std::optional<std::string> normalisedCode(std::string code) {
     if (u <= 0x20 || u == 0x7F) return std::nullopt;
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  if (code.empty() || utf8Length(code) > kMaxCodeCharacters) return std::nullopt;
+  if (code.empty() || engine::utf8::length(code) > kMaxCodeCharacters) return std::nullopt;
   return code;
 }
 
@@ -261,40 +257,24 @@ std::string printable(const std::string& text) {
     shown += kHex[byte >> 4];
     shown += kHex[byte & 0xF];
   };
-  for (size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == '\\') {
+  // A malformed byte (engine/utf8.h: no complete shortest-form character)
+  // and the C1 controls (U+0080 to U+009F), which terminals obey too, are
+  // shown byte by byte; every other character as it is.
+  engine::utf8::forEachCharacter(text, [&](std::string_view bytes, std::optional<char32_t> code) {
+    if (!code || (*code >= 0x80 && *code < 0xA0)) {
+      for (const char byte : bytes) escaped(static_cast<unsigned char>(byte));
+    } else if (*code == '\\') {
       shown += "\\\\";
-    } else if (c == '\n') {
+    } else if (*code == '\n') {
       shown += "\\n";
-    } else if (c == '\t') {
+    } else if (*code == '\t') {
       shown += "\\t";
-    } else if (c < 0x20 || c == 0x7F) {
-      escaped(c);
-    } else if (c < 0x80) {
-      shown += static_cast<char>(c);
+    } else if (*code < 0x20 || *code == 0x7F) {
+      escaped(static_cast<unsigned char>(*code));
     } else {
-      // A whole UTF-8 character is shown as it is, unless it is one of the
-      // C1 controls (U+0080 to U+009F), which terminals obey too.
-      const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
-      bool whole = length > 0 && c < 0xF5 && i + length <= text.size();
-      for (size_t k = 1; whole && k < length; ++k) {
-        whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-      }
-      const bool control = whole && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
-      if (!whole || control) {
-        for (size_t k = 0; k < (whole ? length : 1); ++k) {
-          escaped(static_cast<unsigned char>(text[i + k]));
-        }
-        i += whole ? length : 1;
-        continue;
-      }
-      shown.append(text, i, length);
-      i += length;
-      continue;
+      shown += bytes;
     }
-    ++i;
-  }
+  });
   return shown;
 }
 

@@ -42,6 +42,8 @@ TEST_F(AdminTest, CreateCodeChecksItsArguments) {
       {{"create-code", "GIFT5", "--uses", "1"}, 1},  // exists already, whatever the case
       {{"create-code", "ПРИЗ", "--uses", "1"}, 0},   // five characters, not bytes
       {{"create-code", "TOOLONG", "--uses", "1"}, 2},
+      // A stray continuation byte is a character of its own, as in the game.
+      {{"create-code", "AB\x80\x80\x80\x80", "--uses", "1"}, 2},
       {{"create-code", "A B", "--uses", "1"}, 2},
       {{"create-code", "OK1"}, 2},
       {{"create-code", "OK1", "--uses", "0"}, 2},
@@ -130,6 +132,8 @@ TEST_F(AdminTest, ListingsShowControlCharactersEscaped) {
        "31m",
        "c1 \\xc2\\x9b31m"},
       {"broken \xff\xc3 utf-8", "broken \\xff\\xc3 utf-8"},
+      // An overlong form of ESC is no character: its bytes are shown.
+      {"long \xe0\x80\x9b", "long \\xe0\\x80\\x9b"},
       {"back\\slash", "back\\\\slash"},
       {"Ошибка ✓ 𝄞", "Ошибка ✓ 𝄞"},
   };
