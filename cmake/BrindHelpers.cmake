@@ -16,13 +16,17 @@ function(brind_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# brind_test_suite(NAME LIBS...)
-# One test executable made of every *_test.cpp in the calling folder, its cases
-# registered with CTest one by one.
+# brind_test_suite(NAME [ROOMS DIR...] LIBS...)
+# One test executable made of every *_test.cpp in the calling folder and in
+# its ROOMS sub-folders, its cases registered with CTest one by one.
 function(brind_test_suite name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;ROOMS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
+  foreach(room IN LISTS ARG_ROOMS)
+    file(GLOB room_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${room}/*_test.cpp)
+    list(APPEND sources ${room_sources})
+  endforeach()
   if(WIN32)
     foreach(file IN LISTS BRIND_TESTS_NOT_ON_WINDOWS)
       list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/tests/${file})
