@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The browser build measured in headless Chromium on loopback (run through
 // tests/web/run bench/web_page.mjs; a script, not a test):
-//   - the page's weight as sent (compressed) until the menu shows, and what
-//     of it the first frame needed;
+//   - the page's weight as sent (compressed) until the menu shows, what of
+//     it the menu needed (all but the later package, which comes while the
+//     intro plays) and what the first frame needed;
 //   - navigation to the first drawn frame, and to the menu (the intro plays
 //     between them by design);
 //   - the board's main-thread time per frame (the game's own frames, as the
@@ -27,8 +28,15 @@ async function oneLoad(browser) {
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
   await cdp.send('Network.enable');
-  let sent = 0, sentAtFirstFrame = null;
-  cdp.on('Network.loadingFinished', (event) => { sent += event.encodedDataLength; });
+  // What the menu needs is everything but the later package, which comes
+  // while the intro plays.
+  let sent = 0, sentAtFirstFrame = null, later = 0;
+  const urls = new Map();
+  cdp.on('Network.requestWillBeSent', (event) => urls.set(event.requestId, event.request.url));
+  cdp.on('Network.loadingFinished', (event) => {
+    sent += event.encodedDataLength;
+    if (/\/later-[^/]*$/.test(urls.get(event.requestId) || '')) later += event.encodedDataLength;
+  });
   await page.goto(process.env.BRIND_WEB_URL);
   await page.waitForFunction(() => globalThis.Module && Module.gameReady);
   await page.evaluate(() => Module.gameReady);
@@ -37,9 +45,9 @@ async function oneLoad(browser) {
     () => performance.getEntriesByName('brind-first-frame')[0].startTime);
   await waitForScene(page, 'menu');
   const menu = await page.evaluate(() => performance.now());
-  const sentAtMenu = sent;
+  const sentAtMenu = sent, neededForMenu = sent - later;
   await context.close();
-  return { firstFrame, menu, sentAtFirstFrame, sentAtMenu };
+  return { firstFrame, menu, sentAtFirstFrame, sentAtMenu, neededForMenu };
 }
 
 // The board steady (only the falling flowers move): the game's frames' own
@@ -79,8 +87,9 @@ await browser.close();
 const desk = desktopFrameMs();
 
 const perFrame = board.total_ms / board.frames;
-console.log(`page weight sent (compressed): ${mb(median(loads.map((l) => l.sentAtMenu)))} MB to the menu, ` +
-            `${mb(median(loads.map((l) => l.sentAtFirstFrame)))} MB by the first frame (target <= 10 MB)`);
+console.log(`page weight sent (compressed): ${mb(median(loads.map((l) => l.sentAtMenu)))} MB by the time the menu shows, ` +
+            `of which the menu needed ${mb(median(loads.map((l) => l.neededForMenu)))} MB (target <= 10 MB); ` +
+            `${mb(median(loads.map((l) => l.sentAtFirstFrame)))} MB by the first frame`);
 console.log(`navigation -> first frame: ${median(loads.map((l) => l.firstFrame)).toFixed(0)} ms (target <= 1500 ms)`);
 console.log(`navigation -> menu: ${median(loads.map((l) => l.menu)).toFixed(0)} ms (the intro included)`);
 console.log(`board frame, main thread: ${perFrame.toFixed(2)} ms mean over ${board.frames} frames, ` +

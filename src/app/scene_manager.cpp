@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/key_router.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "tinkerloom/display_extensions.h"
@@ -110,6 +111,7 @@ SceneManager::SceneManager(AppContext& ctx, SceneRegistry registry)
 
 SceneManager::~SceneManager() {
   if (swapTimer_ && ctx_.services.engine) ctx_.services.engine->cancelTimer(swapTimer_);
+  if (waitTimer_ && ctx_.services.engine) ctx_.services.engine->cancelTimer(waitTimer_);
   if (ctx_.services.engine) {
     for (const engine::TimerHandle& reclaim : reclaimTimers_) {
       ctx_.services.engine->cancelTimer(reclaim);
@@ -125,14 +127,28 @@ bool SceneManager::isLoaded(std::string_view scene) const {
 }
 
 nlohmann::json SceneManager::appState() const {
-  return {{"scene", currentName_}, {"changing", changing_}};
+  nlohmann::json state = {{"scene", currentName_}, {"changing", changing_}};
+  if (waitShield_) state["waiting_for_files"] = true;
+  return state;
 }
 
 void SceneManager::changeScene(const nlohmann::json& paramsOrName, const nlohmann::json& name) {
   if (changing_) return;
-  changing_ = true;
   Request request = normalise(paramsOrName, name);
+  const bool firstScreen =
+      std::find(firstScreens_.begin(), firstScreens_.end(), request.scene) != firstScreens_.end();
+  if (!firstScreen && laterFilesMissing()) {
+    if (!registry_.has(request.scene)) fail("Scene \"" + request.scene + "\" does not exist");
+    changing_ = true;
+    heldChange_ = std::move(request);
+    holdUntilFilesArrive();
+    return;
+  }
+  changing_ = true;
+  startChange(std::move(request));
+}
 
+void SceneManager::startChange(Request request) {
   if (request.scene != "menu") ctx_.services.settings->setSetting("session_game_played", 1);
 
   adopt(currentName_, currentScreen_.get());
@@ -241,6 +257,43 @@ void SceneManager::swap() {
   nextName_ = kNoScene;
   changing_ = false;
   protection_->isVisible = false;
+  if (laterFilesMissing()) holdUntilFilesArrive();
+}
+
+void SceneManager::waitForLaterFiles(std::function<bool()> arrived,
+                                     std::vector<std::string> firstScreens) {
+  laterFilesArrived_ = std::move(arrived);
+  firstScreens_ = std::move(firstScreens);
+}
+
+// A shield over everything, the topmost taker of keys, and a look every few
+// frames whether the files are in.
+void SceneManager::holdUntilFilesArrive() {
+  if (!waitShield_) {
+    auto shield =
+        tinkerloom::newRect(protectionView_.get(), ctx_.layout.center_x, ctx_.layout.center_y,
+                            ctx_.layout.width * 3, ctx_.layout.height * 3);
+    shield->name = "waiting-for-files";
+    shield->alpha = kInvisibleAlpha;
+    shield->addTouchListener([](engine::TouchEvent&) { return true; });
+    shield->addTapListener([](engine::TapEvent&) { return true; });
+    if (ctx_.services.keys) ctx_.services.keys->add(*shield, [](Action) { return true; });
+    waitShield_ = shield;
+  }
+  if (!waitTimer_) {
+    waitTimer_ = ctx_.services.engine->performWithDelay(
+        kFilesCheckMs, [this](const engine::TimerEvent&) { checkFilesArrived(); }, 0);
+  }
+}
+
+void SceneManager::checkFilesArrived() {
+  if (laterFilesMissing()) return;
+  ctx_.services.engine->cancelTimer(waitTimer_);
+  waitTimer_ = {};
+  waitShield_->removeSelf();
+  waitShield_.reset();
+  if (heldPreload_) preloadPictures(*std::exchange(heldPreload_, std::nullopt));
+  if (heldChange_) startChange(*std::exchange(heldChange_, std::nullopt));
 }
 
 void shiftChildren(engine::Group& group, double dx) {
@@ -261,6 +314,10 @@ void SceneManager::relayout(double dx) {
 }
 
 void SceneManager::preloadPictures(const std::vector<std::string>& scenes) {
+  if (laterFilesMissing()) {
+    heldPreload_ = scenes;
+    return;
+  }
   std::vector<std::string> files;
   for (const auto& scene : scenes) {
     for (auto& file : registry_.pictures(scene, ctx_)) {

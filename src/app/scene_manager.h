@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -82,6 +83,7 @@ class SceneError : public std::logic_error {
 class SceneManager {
  public:
   static constexpr double kSwapDelayMs = 50;
+  static constexpr double kFilesCheckMs = 100;  // how often a wait looks for the files
   static constexpr double kReclaimDelayMs = 200;
   static constexpr const char* kNoScene = "main";
   static constexpr const char* kSceneTag = "scene";  // in a stage object's fields
@@ -110,6 +112,14 @@ class SceneManager {
   // call takes over.
   void preloadPictures(const std::vector<std::string>& scenes);
 
+  // Files that come after the start (a browser page fetches its pictures
+  // while the game runs). While `arrived` says no, a change to a scene that
+  // is not one of `firstScreens` waits for them with the screen shown, the
+  // screen shown takes no touch or key, and pictures are loaded ahead only
+  // once they are there. Without it every file is there from the start.
+  void waitForLaterFiles(std::function<bool()> arrived, std::vector<std::string> firstScreens);
+  bool isWaitingForFiles() const { return waitShield_ != nullptr; }
+
   // "main" stands for no scene.
   const std::string& currentName() const { return currentName_; }
   const std::string& nextName() const { return nextName_; }
@@ -135,7 +145,11 @@ class SceneManager {
   SceneModule& load(const std::string& scene);
   std::shared_ptr<engine::Group> build(SceneModule& module, const std::string& scene,
                                        const nlohmann::json& params);
+  void startChange(Request request);
   void swap();
+  bool laterFilesMissing() const { return laterFilesArrived_ && !laterFilesArrived_(); }
+  void holdUntilFilesArrive();
+  void checkFilesArrived();
   void dropModule(const std::string& scene);
   void replaceView(std::shared_ptr<engine::Group>& view);
   [[noreturn]] void fail(const std::string& message);
@@ -158,6 +172,13 @@ class SceneManager {
   // The screens let go of a little later (dropModule): cancelled with the
   // manager, so none outlives the context it was made with.
   std::vector<engine::TimerHandle> reclaimTimers_;
+
+  std::function<bool()> laterFilesArrived_;
+  std::vector<std::string> firstScreens_;
+  std::shared_ptr<engine::DisplayObject> waitShield_;  // on the stage while files are awaited
+  engine::TimerHandle waitTimer_;
+  std::optional<Request> heldChange_;
+  std::optional<std::vector<std::string>> heldPreload_;
 };
 
 }  // namespace app

@@ -138,7 +138,9 @@ void Application::setScreenValues() {
   ctx_.layout.height = content.height;
   ctx_.layout.center_x = content.width / 2;
   ctx_.layout.center_y = content.height / 2;
-  ctx_.layout.graphicsX2 = content.longSidePixels() > kPlainImagesUpTo ? "@2x" : "";
+  const bool doublePictures =
+      options_.doublePictures.value_or(content.longSidePixels() > kPlainImagesUpTo);
+  ctx_.layout.graphicsX2 = doublePictures ? "@2x" : "";
   ctx_.services.userID = 0;
   ctx_.services.appID = "brind";
   ctx_.services.resourceDir = engine::utf8FromPath(options_.resourceDir);
@@ -200,6 +202,9 @@ void Application::openStores() {
 
 void Application::loadSceneManager() {
   scenes_ = std::make_unique<SceneManager>(ctx_, std::move(registry_));
+  // The menu's own screen comes with the first files; its windows and every
+  // other screen may still be on their way.
+  if (options_.laterFilesArrived) scenes_->waitForLaterFiles(options_.laterFilesArrived, {"menu"});
   const Platform platform = platformFromName(ctx_.services.platformName);
   if (platform != Platform::Win) call(options_.hooks.loadPushService);
   if (platform == Platform::Android) call(options_.hooks.startAndroidServices);

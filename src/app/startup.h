@@ -61,6 +61,13 @@ struct StartupOptions {
   // the player chose in the settings window, which stays stored.
   bool languageGiven = false;
   StartupHooks hooks;
+  // Where files come after the start (a browser page fetches most pictures
+  // while the intro plays): whether they are all in now. Empty: every file
+  // is there from the start.
+  std::function<bool()> laterFilesArrived;
+  // The platform chose the pictures' density (true: "@2x"); empty: the game
+  // takes "@2x" on screens over 960 pixels on the long side.
+  std::optional<bool> doublePictures;
   // When the game closes with writes still waiting for the disk: true asks
   // the player (an alert with Retry and Quit), false says it on stderr and
   // quits with kUnsavedExitCode (headless runs).

@@ -119,6 +119,8 @@ int main(int systemArgc, char** systemArgv) {
     startup.style = options.style;
     startup.languageGiven = options.device.language.has_value();
     startup.askBeforeQuitting = !options.platform.headless;
+    startup.laterFilesArrived = runner.laterFilesArrived();
+    startup.doublePictures = runner.chosenDoublePictures();
     online::installAdRotation(startup.hooks);
     // Owned by the run; the menu's slot only looks at them.
     running->services = online::installOnlineServices(startup.hooks);

@@ -360,7 +360,7 @@ void BoardScreen::buildBar() {
     return centre;
   };
 
-  addBarButton("menu-button", "images/menu-button.png", kMenuButtonSize, kMenuButtonSize,
+  addBarButton("menu-button", ctx_.layout.image("menu-button"), kMenuButtonSize, kMenuButtonSize,
                next(kMenuButtonSize), y, &BoardScreen::menuPressed);
 
   const double panelX = next(kIndicatorWidth);

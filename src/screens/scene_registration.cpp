@@ -37,7 +37,7 @@ std::vector<std::string> boardPictures(app::AppContext& ctx) {
                                     ctx.layout.image("ind-bg"),
                                     ctx.layout.image("help-" + ctx.services.lang),
                                     ctx.layout.image("restart-" + ctx.services.lang),
-                                    "images/menu-button.png",
+                                    ctx.layout.image("menu-button"),
                                     ctx.layout.image("popup-window")};
   if (std::string decoration = boards::decorationImage(ctx, style); !decoration.empty()) {
     files.push_back(decoration);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/key_router.h"
 #include "app/settings_store.h"
 #include "engine/engine.h"
 #include "engine/sdl/native_ui.h"
@@ -368,3 +369,82 @@ TEST_F(SceneManagerTest, AnErrorInsideATimerReachesTheUnhandledErrorPath) {
 }
 
 }  // namespace
+
+// A platform whose pictures come after the start (a browser page): only
+// "menu" is among the first screens; `arrived` says when the rest is in.
+class LaterFilesTest : public SceneManagerTest {
+ protected:
+  LaterFilesTest() : keys_(ctx_) {
+    ctx_.services.keys = &keys_;
+    manager().waitForLaterFiles([this] { return arrived_; }, {"menu"});
+  }
+
+  // Taps and Enter on the face of the screen shown, counted.
+  void countInput(const std::string& face) {
+    engine::DisplayObject* shown = find(face);
+    ASSERT_NE(shown, nullptr);
+    shown->addTapListener([this](engine::TapEvent&) { return ++taps_, true; });
+    keys_.add(*shown, [this](app::Action) { return ++keyActions_, true; });
+  }
+  void tapAndPressEnter() {
+    engine_.injectTap(512, 384);
+    engine_.injectKey("enter");
+    engine_.injectKey("enter", false);
+    engine_.advance(20);
+  }
+
+  app::KeyRouter keys_;
+  bool arrived_ = false;
+  int taps_ = 0, keyActions_ = 0;
+};
+
+TEST_F(LaterFilesTest, AChangeToALaterScreenWaitsWithTheScreenShownUntilTheFilesArrive) {
+  enter("menu");
+  manager().changeScene("game");
+  engine_.advance(2000);
+  EXPECT_EQ(manager().currentName(), "menu");
+  EXPECT_TRUE(manager().isChanging());
+  EXPECT_EQ(manager().appState().value("waiting_for_files", false), true);
+  EXPECT_EQ(find("game-face"), nullptr);  // nothing of it is built yet
+
+  arrived_ = true;
+  engine_.advance(app::SceneManager::kFilesCheckMs + app::SceneManager::kSwapDelayMs + 20);
+  EXPECT_EQ(manager().currentName(), "game");
+  EXPECT_FALSE(manager().isChanging());
+  EXPECT_FALSE(manager().appState().contains("waiting_for_files"));
+  EXPECT_EQ(log_.built, (std::vector<std::string>{"menu", "game"}));
+}
+
+TEST_F(LaterFilesTest, AFirstScreenShowsAtOnceButTakesNoTouchOrKeyUntilTheFilesArrive) {
+  enter("menu");
+  EXPECT_EQ(manager().currentName(), "menu");
+  countInput("menu-face");
+  tapAndPressEnter();
+  EXPECT_EQ(taps_, 0);
+  EXPECT_EQ(keyActions_, 0);
+
+  arrived_ = true;
+  engine_.advance(app::SceneManager::kFilesCheckMs + 20);
+  EXPECT_FALSE(manager().isWaitingForFiles());
+  tapAndPressEnter();
+  EXPECT_EQ(taps_, 1);
+  EXPECT_EQ(keyActions_, 1);
+}
+
+TEST_F(LaterFilesTest, NothingWaitsOnceTheFilesAreInOrWithoutLaterFiles) {
+  arrived_ = true;
+  enter("menu");
+  enter("game");
+  EXPECT_EQ(manager().currentName(), "game");
+
+  manager().waitForLaterFiles(nullptr, {});
+  arrived_ = false;
+  enter("relax");
+  EXPECT_FALSE(manager().isWaitingForFiles());
+}
+
+TEST_F(LaterFilesTest, AChangeToAnUnknownSceneFailsAtOnceEvenWhileWaiting) {
+  enter("menu");
+  EXPECT_THROW(manager().changeScene("nowhere"), app::SceneError);
+  EXPECT_FALSE(manager().isChanging());
+}

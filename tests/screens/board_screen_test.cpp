@@ -50,7 +50,7 @@ TEST(BoardBar, ItemsSitInOrderOnTheBarLineWithTheirPicturesAndSizes) {
       std::string file;
       double width, height;
     } items[] = {
-        {"menu-button", "images/menu-button.png", 63, 63},
+        {"menu-button", f.ctx.layout.image("menu-button"), 63, 63},
         {"indicator-panel", f.ctx.layout.image("ind-bg"), 229, 64},
         {"hint-button", f.ctx.layout.image("help-" + l), 228, 63},
         {"restart-button", f.ctx.layout.image("restart-" + l), 228, 63},

@@ -5,8 +5,8 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import {
-  desktop, driver, findNode, launchBrowser, openGame, pageUrl, tap, waitForDump, waitForNode,
-  waitForScene,
+  desktop, driver, findNode, launchBrowser, openGame, pageUrl, phoneSideways, tap, waitForDump,
+  waitForNode, waitForScene,
 } from './support/game_page.mjs';
 import { serverEnvironment, startServer } from './support/reference_server.mjs';
 
@@ -55,4 +55,33 @@ test('a code made with create-code is redeemed from the page', async () => {
   assert.equal(face, 'success', server.log());
   assert.match(await server.admin('list-codes'), /GIFT\t50\t10\t1\t/);
   assert.deepEqual(page.problems, []);
+});
+
+// On a phone the field raises the on-screen keyboard: the page's hidden input
+// takes the focus. Its typing comes as text without key events (as an
+// on-screen keyboard writes); a key's Backspace deletes one letter, not two;
+// Enter redeems; the keyboard goes with the window.
+test('on a phone the promo field takes the on-screen keyboard\'s typing and Enter redeems', async () => {
+  await server.admin('create-code', 'tap', '--uses', '10', '--value', '20');
+  const phone = await openGame(browser, phoneSideways, serverEnvironment(server));
+  const focused = () => phone.evaluate(() => document.activeElement && document.activeElement.id);
+  await waitForScene(phone, 'menu');
+  assert.notEqual(await focused(), 'keyboard');
+  await tap(phone, 'promo-code');
+  await waitForNode(phone, 'promo-caret');
+  assert.equal(await focused(), 'keyboard');
+
+  await phone.keyboard.insertText('tapp');
+  await phone.keyboard.press('Backspace');
+  await phone.keyboard.press('Enter');
+  const face = await waitForDump(phone, (d) =>
+    (findNode(d.root, 'success-icon') && 'success') || (findNode(d.root, 'unsuccess-icon') && 'failure'),
+  'the redemption\'s answer');
+  assert.equal(face, 'success', server.log());
+  assert.match(await server.admin('list-codes'), /TAP\t20\t10\t1\t/);
+  await tap(phone, 'promo-close');
+  await waitForDump(phone, (d) => !findNode(d.root, 'promo-close') && d, 'the window closed');
+  assert.notEqual(await focused(), 'keyboard');
+  assert.deepEqual(phone.problems, []);
+  await phone.context().close();
 });

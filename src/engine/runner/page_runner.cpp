@@ -162,6 +162,20 @@ EMSCRIPTEN_KEEPALIVE const char* brind_frame_times() {
   return answer.c_str();
 }
 
+// What the page's keyboard input typed (page.js: an on-screen keyboard types
+// into the shell's hidden input, not as key presses).
+EMSCRIPTEN_KEEPALIVE void brind_type_text(const char* text) {
+  if (engine::PageExports::runner && text) engine::PageExports::runner->engine().injectText(text);
+}
+
+// A key the on-screen keyboard pressed without a key event of its own
+// ("backspace").
+EMSCRIPTEN_KEEPALIVE void brind_press_key(const char* name) {
+  if (!engine::PageExports::runner || !name) return;
+  engine::PageExports::runner->engine().injectKey(name, true);
+  engine::PageExports::runner->engine().injectKey(name, false);
+}
+
 EMSCRIPTEN_KEEPALIVE void brind_toggle_fullscreen() {
   engine::PageExports::toggleFullscreen();
 }

@@ -246,6 +246,22 @@ bool PlatformRunner::runsAfterReturn() const {
   return kInPage;
 }
 
+std::function<bool()> PlatformRunner::laterFilesArrived() const {
+#if defined(__EMSCRIPTEN__)
+  return &web::laterFilesArrived;
+#else
+  return {};
+#endif
+}
+
+std::optional<bool> PlatformRunner::chosenDoublePictures() const {
+#if defined(__EMSCRIPTEN__)
+  return web::pageTakesDoublePictures();
+#else
+  return std::nullopt;
+#endif
+}
+
 int PlatformRunner::runDriver(std::istream& in, std::ostream& out,
                               std::function<nlohmann::json()> appState) {
   Driver driver(*engine_, options_.resourceDir, std::move(appState));

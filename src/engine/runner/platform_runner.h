@@ -84,6 +84,14 @@ class PlatformRunner {
   // everything the game uses must outlive the caller (runsAfterReturn).
   int run(std::function<nlohmann::json()> appState = {});
   bool runsAfterReturn() const;
+  // Where files come after the start (a browser page fetches most of its
+  // pictures while the game runs): whether they are all in. Empty where every
+  // file is there from the start.
+  std::function<bool()> laterFilesArrived() const;
+  // Where the platform has already chosen the pictures' density (a page
+  // fetches only the pictures of one): true for the "@2x" ones. Empty where
+  // the game chooses by the screen.
+  std::optional<bool> chosenDoublePictures() const;
   // The automation driver on any pair of streams.
   int runDriver(std::istream& in, std::ostream& out, std::function<nlohmann::json()> appState = {});
 

@@ -2,6 +2,9 @@
 #include "engine/sdl/native_ui.h"
 
 #include <SDL.h>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +30,21 @@ const Color kBorderColor{0.55, 0.55, 0.55, 1};
 }  // namespace
 
 class OverlayTextField;
+
+// A phone's browser raises its on-screen keyboard only for an element of the
+// page that takes text: the page shell's hidden input takes the focus while a
+// field has it and hands what is typed on to the game (page.js).
+void showPageKeyboard(bool shown) {
+#if defined(__EMSCRIPTEN__)
+  EM_ASM(
+      {
+        if (Module.brindShowKeyboard) Module.brindShowKeyboard($0 != 0);
+      },
+      shown ? 1 : 0);
+#else
+  static_cast<void>(shown);
+#endif
+}
 
 // Owns the top layer the fields are drawn in and knows which field has the
 // keyboard focus. One per NativeUi.
@@ -98,6 +116,7 @@ class OverlayTextField : public TextField, public std::enable_shared_from_this<O
       return field && field->key(key);
     });
     if (host_->platformTextInput) SDL_StartTextInput();
+    showPageKeyboard(true);
     emit(TextFieldEvent::Phase::Began);
   }
 
@@ -108,6 +127,7 @@ class OverlayTextField : public TextField, public std::enable_shared_from_this<O
     host_->engine.removeKeyListener(keyListener_);
     keyListener_ = 0;
     if (host_->platformTextInput) SDL_StopTextInput();
+    showPageKeyboard(false);
     host_->blurred(this);
     emit(TextFieldEvent::Phase::Ended);
   }

@@ -38,6 +38,14 @@ void keepWrittenFiles() {
   });
 }
 
+bool laterFilesArrived() {
+  return EM_ASM_INT({ return Module.brindLaterFilesArrived ? 1 : 0; }) != 0;
+}
+
+bool pageTakesDoublePictures() {
+  return EM_ASM_INT({ return Module.brindDoublePictures ? 1 : 0; }) != 0;
+}
+
 void markFirstFrame() {
   static bool marked = false;
   if (marked) return;

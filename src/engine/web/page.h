@@ -15,6 +15,14 @@ void stopAnimationFrames();
 // under it was written since the last time (cheap when nothing was).
 void keepWrittenFiles();
 
+// Whether the files the page fetches after the first frame (the pictures of
+// every screen but the intro and the menu, the board music) are all in.
+bool laterFilesArrived();
+
+// Whether the page chose the "@2x" pictures (by its size in the screen's
+// pixels): it fetches only those of one density.
+bool pageTakesDoublePictures();
+
 // Marks the moment of the first frame on the page (performance.mark), once.
 void markFirstFrame();
 

@@ -10,6 +10,13 @@
 //  - HTTP through fetch() for the engine's HTTP client;
 //  - Module.driver(command): the automation driver's one-line commands, each
 //    answered with the same JSON text as on the desktop;
+//  - the resources, from the packages the page shell started fetching (one
+//    picture density only): the first package before main runs, the later
+//    one after the first frame (Module.brindLaterFilesArrived says when it
+//    is in; the game waits for it before it shows anything drawn from it);
+//  - the on-screen keyboard of a phone: while a text field of the game has
+//    the focus, the shell's hidden input has the page's, and what is typed
+//    into it goes on to the game;
 //  - what a page shows once the game has quit.
 var Module = typeof Module !== 'undefined' ? Module : {};
 
@@ -54,7 +61,55 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   }
   Module.brindKeepFiles = keepFiles;
 
+  // ---- The resources
+  var resources = '/resources';
+  var opened = {};  // every resource the game opened, for the page's tests
+
+  // A package: its table (the packer's .json) and its bytes, as files under /.
+  function unpack(files) {
+    var table = files[0], bytes = new Uint8Array(files[1]);
+    table.files.forEach(function (file) {
+      var slash = file.filename.lastIndexOf('/');
+      var folder = file.filename.slice(0, slash), name = file.filename.slice(slash + 1);
+      FS.createPath('/', folder.slice(1), true, true);
+      FS.createDataFile(folder, name, bytes.subarray(file.start, file.end), true, true, true);
+    });
+  }
+  function packageFailed(error) {
+    var status = document.getElementById('status');
+    if (status) {
+      status.hidden = false;
+      status.textContent = 'The game could not be loaded / Игру не удалось загрузить: ' + error;
+    }
+    throw error;
+  }
+  function watchOpens() {
+    var original = FS.open;
+    FS.open = function (path) {
+      if (typeof path === 'string' && path.indexOf(resources + '/') === 0) {
+        opened[path.slice(resources.length + 1)] = true;
+      }
+      return original.apply(FS, arguments);
+    };
+  }
+  Module.brindOpenedResources = function () { return Object.keys(opened).sort(); };
+  Module.brindLaterFilesArrived = false;
+  function fetchLater() {
+    Module.brindFetchPackage('later').then(function (files) {
+      unpack(files);
+      Module.brindLaterFilesArrived = true;
+    }, packageFailed);
+  }
+
   Module.preRun = Module.preRun || [];
+  Module.preRun.push(function () {
+    watchOpens();
+    addRunDependency('brind-first-files');
+    Module.brindFirstFiles.then(function (files) {
+      unpack(files);
+      removeRunDependency('brind-first-files');
+    }, packageFailed);
+  });
   Module.preRun.push(function () {
     var env = globalThis.BRIND_ENV || {};
     Object.keys(env).forEach(function (key) {
@@ -136,6 +191,53 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     if (abort) abort.abort();
   };
 
+  // ---- The on-screen keyboard
+  // A hardware key reaches the game as SDL's own key and text events; an
+  // on-screen keyboard often sends no key events, only what it wrote into
+  // the input. The input keeps one space before the caret, so that even a
+  // deletion in an empty field shows as a change.
+  var keyboard = null, typedByKey = false, deletedByKey = false;
+  var kept = ' ';
+  function resetKeyboard() {
+    keyboard.value = kept;
+    keyboard.setSelectionRange(kept.length, kept.length);
+  }
+  function takeTyping() {
+    var value = keyboard.value;
+    if (value.indexOf(kept) !== 0) {
+      if (!deletedByKey) Module.ccall('brind_press_key', null, ['string'], ['backspace']);
+    } else if (value.length > kept.length && !typedByKey) {
+      Module.ccall('brind_type_text', null, ['string'], [value.slice(kept.length)]);
+    }
+    resetKeyboard();
+  }
+  function watchKeyboard() {
+    keyboard = document.getElementById('keyboard');
+    if (!keyboard) return;
+    // A key's input event comes in the same task as its key events.
+    function forgetKeys() { typedByKey = deletedByKey = false; }
+    keyboard.addEventListener('keypress', function () { typedByKey = true; });
+    keyboard.addEventListener('keydown', function (event) {
+      deletedByKey = event.key === 'Backspace';
+      setTimeout(forgetKeys, 0);
+    });
+    keyboard.addEventListener('input', function (event) {
+      if (!event.isComposing) takeTyping();  // a word still being composed comes at its end
+    });
+    keyboard.addEventListener('compositionend', takeTyping);
+  }
+  Module.brindShowKeyboard = function (shown) {
+    if (!keyboard) watchKeyboard();
+    if (!keyboard) return;
+    if (shown) {
+      resetKeyboard();
+      keyboard.focus({ preventScroll: true });
+    } else if (document.activeElement === keyboard) {
+      keyboard.blur();
+      if (Module.canvas) Module.canvas.focus();
+    }
+  };
+
   // ---- The driver and the page's state
   Module.driver = function (command) {
     return Module.ccall('brind_driver', 'string', ['string'], [String(command)]);
@@ -153,10 +255,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   Module.brindFirstFrame = function () {
     if (typeof performance !== 'undefined' && performance.mark) performance.mark('brind-first-frame');
     ready();
-    // The board music is not needed for the menu: it comes while the intro runs.
-    var later = document.createElement('script');
-    later.src = 'later.js';
-    document.body.appendChild(later);
+    // What the intro and the menu do not draw comes while the intro plays.
+    fetchLater();
   };
   Module.brindShowClosed = function () {
     var closed = document.getElementById('closed');

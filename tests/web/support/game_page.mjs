@@ -37,8 +37,10 @@ export const phoneSideways = {
 // collected in page.problems. `environment` becomes the game's environment
 // (BRIND_GATEWAY_URL...), as on the desktop; `query` goes after the address
 // (?args=... gives the game command-line options).
-export async function openGame(browser, options, environment = {}, query = '') {
+// `prepare(context)` runs before the page loads (to hold back a request).
+export async function openGame(browser, options, environment = {}, query = '', prepare = null) {
   const context = await browser.newContext(options);
+  if (prepare) await prepare(context);
   await context.addInitScript((env) => {
     globalThis.BRIND_ENV = env;
   }, environment);
@@ -47,6 +49,8 @@ export async function openGame(browser, options, environment = {}, query = '') {
   page.problems = [];
   page.on('console', (message) => {
     if (message.type() === 'error') page.problems.push(`console: ${message.text()}`);
+    // The game's own word that a picture it asked for is not there.
+    if (/cannot load picture/.test(message.text())) page.problems.push(`missing: ${message.text()}`);
   });
   page.on('pageerror', (error) => page.problems.push(`page error: ${error.message}`));
   await page.goto(pageUrl + query);
@@ -104,8 +108,11 @@ export async function waitForDump(page, test, what, timeoutMs = 30000) {
   throw new Error(`timed out waiting for ${what}; scene ${JSON.stringify(last?.app)}`);
 }
 
+// The scene shown and ready for the player: no change under way and no
+// package of pictures still awaited.
 export const waitForScene = (page, scene) =>
-  waitForDump(page, (d) => d.app.scene === scene && !d.app.changing && d, `the ${scene} scene`);
+  waitForDump(page, (d) => d.app.scene === scene && !d.app.changing && !d.app.waiting_for_files && d,
+    `the ${scene} scene`);
 
 // Waits for the node named `name` to be shown (a tap area may be transparent).
 export async function waitForNode(page, name) {
