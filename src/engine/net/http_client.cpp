@@ -72,20 +72,6 @@ size_t appendReceived(char* data, size_t size, size_t count, void* target) {
 
 }  // namespace
 
-struct HttpClient::Listeners {
-  // Touched on the event thread only: by request, cancel and the delivered replies.
-  std::unordered_map<HttpRequestId, HttpListener> byId;
-
-  void deliver(const HttpResponse& response) {
-    auto it = byId.find(response.requestId);
-    if (it == byId.end()) return;  // cancelled meanwhile
-    // Taken out first: the listener may start requests or destroy the client.
-    HttpListener listener = std::move(it->second);
-    byId.erase(it);
-    if (listener) listener(response);
-  }
-};
-
 struct HttpClient::Worker {
   Worker(EventPoster poster, std::weak_ptr<Listeners> listeners, std::size_t replyLimit)
       : poster_(std::move(poster)), listeners_(std::move(listeners)), replyLimit_(replyLimit) {
@@ -322,10 +308,6 @@ HttpRequestId HttpClient::request(std::string url, std::string method, HttpReque
 void HttpClient::cancel(HttpRequestId id) {
   if (listeners_->byId.erase(id) == 0) return;
   worker_->cancel(id);
-}
-
-std::size_t HttpClient::pending() const {
-  return listeners_->byId.size();
 }
 
 }  // namespace engine

@@ -64,4 +64,8 @@ HttpRequestId HttpClient::uploadFile(std::string url, HttpHeaders headers,
   return request(std::move(url), "POST", std::move(params), std::move(listener));
 }
 
+std::size_t HttpClient::pending() const {
+  return listeners_->byId.size();
+}
+
 }  // namespace engine

@@ -103,18 +103,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void brind_fetch_done(int id, int status, char* 
   done(status, std::move(reply), error ? std::string(error) : std::string());
 }
 
-struct HttpClient::Listeners {
-  std::unordered_map<HttpRequestId, HttpListener> byId;
-
-  void deliver(const HttpResponse& response) {
-    auto it = byId.find(response.requestId);
-    if (it == byId.end()) return;  // cancelled meanwhile
-    HttpListener listener = std::move(it->second);
-    byId.erase(it);
-    if (listener) listener(response);
-  }
-};
-
 // The transfers of one client, by request, so that cancelling or destroying
 // the client aborts them in the page.
 struct HttpClient::Worker {
@@ -206,10 +194,6 @@ void HttpClient::cancel(HttpRequestId id) {
   inFlight().erase(it->second);
   brind_fetch_abort(it->second);
   worker_->transfers.erase(it);
-}
-
-std::size_t HttpClient::pending() const {
-  return listeners_->byId.size();
 }
 
 }  // namespace engine
