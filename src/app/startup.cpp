@@ -184,12 +184,12 @@ void Application::openStores() {
   try {
     settings_.emplace(SettingsStore::open(options_.documentsDir, engine_.wallSeconds()));
   } catch (const SettingsStoreError& e) {
-    engine::log::error("%s: %s", e.path().c_str(), e.detail().c_str());
+    engine::log::error("%s: %s", engine::utf8FromPath(e.path()).c_str(), e.detail().c_str());
     throw StartupError(e.what());
   }
   if (settings_->setAside()) {
     engine::log::warning("savedata.db was damaged and is kept as %s",
-                         settings_->setAside()->c_str());
+                         engine::utf8FromPath(*settings_->setAside()).c_str());
   }
   settings_->onWaiting([this] { retryWritesUntilIn(); });
   engine_.setQuitGate([this](int exitCode) { return beforeQuitting(exitCode); });

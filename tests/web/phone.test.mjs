@@ -54,8 +54,12 @@ test('sideways, taps open the first level and a dealt pair breaks naming its cat
   assert.ok(!levelTwoOpen(choice), 'a fresh game has level 2 locked');
   const pair = dealtPair(await tilesOf());
   await tapPair(pair);
-  const names = categoryNames(pair[0].correct_cat);
-  assert.ok(names.length, `category ${pair[0].correct_cat} is in the word list`);
+  // The pop-up names a category the two words share: the one they were dealt
+  // for, or another they also share.
+  const shared = pair[0].categories.filter((c) => pair[1].categories.includes(c));
+  const names = shared.flatMap(categoryNames);
+  assert.ok(categoryNames(pair[0].correct_cat).length,
+    `category ${pair[0].correct_cat} is in the word list`);
   const shown = await waitForDump(page, (d) => {
     const left = activeTiles(d.root).map((t) => t.index);
     return !left.includes(pair[0].index) && !left.includes(pair[1].index) &&
