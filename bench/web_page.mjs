@@ -15,9 +15,9 @@ import { execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import {
-  desktop, launchBrowser, openGame, tap, waitForDump, waitForScene,
+  desktop, launchBrowser, openGame, waitForScene,
 } from '../tests/web/support/game_page.mjs';
-import { activeTiles } from '../tests/web/support/board.mjs';
+import { openLevelOne } from '../tests/web/support/board.mjs';
 
 const runs = Number(process.env.BRIND_WEB_RUNS || 5);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -54,12 +54,7 @@ async function oneLoad(browser) {
 // main-thread time over a few seconds.
 async function boardFrames(browser) {
   const page = await openGame(browser, desktop, {}, '?args=--seed%2042');
-  await waitForScene(page, 'menu');
-  await tap(page, 'start-game');
-  await tap(page, 'game');
-  await tap(page, 'level-1');
-  await waitForScene(page, 'game');
-  await waitForDump(page, (d) => activeTiles(d.root).length === 28, 'a full board');
+  await openLevelOne(page);
   await page.waitForTimeout(1500);
   await page.evaluate(() => Module.frameTimes());  // starts the count afresh
   await page.waitForTimeout(5000);

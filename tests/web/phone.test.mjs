@@ -4,7 +4,9 @@
 // pauses; the cleared level is still cleared after a reload.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { activeTiles, categoryNames, dealtPair, wrongPair } from './support/board.mjs';
+import {
+  activeTiles, categoryNames, dealtPair, openLevelOne, wrongPair,
+} from './support/board.mjs';
 import {
   dump, findNode, gameReady, hasText, launchBrowser, nodes, openGame, pageUrl, phoneSideways, setHidden,
   tap, tapNode,
@@ -33,23 +35,11 @@ async function tapPair([a, b]) {
 }
 
 // The first level's board, reached by taps: START GAME, the campaign, level 1.
-async function openLevelOne() {
-  await waitForScene(page, 'menu');
-  await tap(page, 'start-game');
-  await tap(page, 'game');
-  await waitForNode(page, 'level-1');
-  const choice = (await dump(page)).root;
-  await tap(page, 'level-1');
-  await waitForScene(page, 'game');
-  await waitForDump(page, (d) => activeTiles(d.root).length === 28 && d, 'a full board');
-  return choice;
-}
-
 let levelOneBefore;
 const levelTwoOpen = (root) => [...nodes(root)].some((n) => (n.name || '').startsWith('level-2-'));
 
 test('sideways, taps open the first level and a dealt pair breaks naming its category', async () => {
-  const choice = await openLevelOne();
+  const choice = await openLevelOne(page);
   levelOneBefore = findNode(choice, 'level-1').file;
   assert.ok(!levelTwoOpen(choice), 'a fresh game has level 2 locked');
   const pair = dealtPair(await tilesOf());

@@ -5,9 +5,9 @@
 // committing them.
 import { fileURLToPath } from 'node:url';
 import {
-  desktop, launchBrowser, openGame, phoneSideways, tap, waitForDump, waitForScene,
+  desktop, launchBrowser, openGame, phoneSideways, waitForScene,
 } from './support/game_page.mjs';
-import { activeTiles } from './support/board.mjs';
+import { openLevelOne } from './support/board.mjs';
 
 const folder = fileURLToPath(new URL('../../docs/screens/', import.meta.url));
 const browser = await launchBrowser();
@@ -20,11 +20,7 @@ async function take(name, options) {
   await waitForScene(page, 'menu');
   await page.waitForTimeout(1500);  // the menu's entrance is over
   await shot(page, `${folder}web-${name}-menu.png`);
-  await tap(page, 'start-game');
-  await tap(page, 'game');
-  await tap(page, 'level-1');
-  await waitForScene(page, 'game');
-  await waitForDump(page, (d) => activeTiles(d.root).length === 28, 'a full board');
+  await openLevelOne(page);
   await page.waitForTimeout(1500);
   await shot(page, `${folder}web-${name}-board.png`);
   if (options.isMobile) {

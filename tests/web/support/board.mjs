@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a board from the dump: its stones with their words and categories,
-// the pairs a player makes, and the names the pop-up shows.
+// the pairs a player makes, the names the pop-up shows, and the way to the
+// first level's board.
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
-import { nodes } from './game_page.mjs';
+import { dump, nodes, tap, waitForDump, waitForNode, waitForScene } from './game_page.mjs';
 
 // The stones still on the board: { index, word, correct_cat, categories, node }.
 export function activeTiles(root) {
@@ -42,3 +43,17 @@ const names = new Map(
     .map(([id, , ru, en]) => [Number(id), [ru, en]]),
 );
 export const categoryNames = (id) => names.get(id) || [];
+
+// From the menu to level 1's full board, tapping as a player does: START GAME,
+// the campaign, level 1. Answers the level choice's dump root, as it was shown.
+export async function openLevelOne(page) {
+  await waitForScene(page, 'menu');
+  await tap(page, 'start-game');
+  await tap(page, 'game');
+  await waitForNode(page, 'level-1');
+  const choice = (await dump(page)).root;
+  await tap(page, 'level-1');
+  await waitForScene(page, 'game');
+  await waitForDump(page, (d) => activeTiles(d.root).length === 28, 'a full board');
+  return choice;
+}
